@@ -1,0 +1,22 @@
+// Counts heap allocations in a benchmark program, so a benchmark can report allocations per frame.
+// Include in exactly one source file of a benchmark program: it replaces global new and delete.
+#pragma once
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace sky::bench {
+inline std::atomic<long long> allocations{0};
+}  // namespace sky::bench
+
+void* operator new(std::size_t size) {
+  ++sky::bench::allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

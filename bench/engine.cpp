@@ -1,0 +1,168 @@
+// Engine core figures: frame cost per component, event raises, cloning, scene loading, and
+// allocations per warm frame.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "alloc_counter.h"
+#include "platform/data/assets.h"
+#include "platform/data/fields.h"
+#include "platform/scene/event.h"
+#include "platform/scene/world.h"
+
+namespace sky {
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+// Three small behaviours of the kind the game has: a mover, a spinner and a timer with a routine.
+class Mover : public Component {
+ public:
+  Vec3 velocity{0.1f, 0, 0.2f};
+  void Reflect(Fields& f) override { f("velocity", velocity); }
+  void OnUpdate() override {
+    Object().SetLocalPosition(Object().LocalPosition() + velocity * Time().DeltaTime());
+  }
+};
+class Spinner : public Component {
+ public:
+  float degreesPerSecond = 90;
+  void Reflect(Fields& f) override { f("degreesPerSecond", degreesPerSecond); }
+  void OnLateUpdate() override {
+    Object().SetLocalRotation(Object().LocalRotation() *
+                              AngleAxis(degreesPerSecond * Time().DeltaTime(), kUp));
+  }
+};
+class Ticker : public Component {
+ public:
+  int ticks = 0;
+  Event<int>* tick = nullptr;
+  void OnStart() override { StartRoutine(Tick()); }
+  void OnUpdate() override {
+    if (tick) tick->Raise(ticks);
+  }
+  Routine Tick() {
+    for (;;) {
+      co_await Seconds(0.25f);
+      ++ticks;
+    }
+  }
+};
+class Listener : public Component {
+ public:
+  long long sum = 0;
+  void OnTick(int v) { sum += v; }
+};
+
+SKY_REGISTER_COMPONENT(Mover);
+SKY_REGISTER_COMPONENT(Spinner);
+
+void BuildCrowd(World& world, int objects) {
+  World::CreationBatch batch(world);
+  for (int i = 0; i < objects; ++i) {
+    SceneObject& o = world.CreateObject("figure");
+    o.AddComponent<Mover>();
+    o.AddComponent<Spinner>();
+    o.AddComponent<Ticker>();
+  }
+}
+
+void BM_FramePerComponent(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  World world;
+  BuildCrowd(world, objects);
+  for (int i = 0; i < 120; ++i) world.Step(kDt);  // warm: starts done, lists sized
+  const long long before = bench::allocations.load();
+  long long frames = 0;
+  for (auto _ : state) {
+    world.Step(kDt);
+    ++frames;
+  }
+  const long long allocs = bench::allocations.load() - before;
+  state.counters["ns_per_component"] = benchmark::Counter(
+      static_cast<double>(frames) * objects * 3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+}
+BENCHMARK(BM_FramePerComponent)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_EventRaise(benchmark::State& state) {
+  World world;
+  Event<int> event;
+  for (int i = 0; i < state.range(0); ++i)
+    event.Subscribe(&world.CreateObject("l").AddComponent<Listener>(), &Listener::OnTick);
+  const long long before = bench::allocations.load();
+  for (auto _ : state) event.Raise(1);
+  state.counters["allocs"] = static_cast<double>(bench::allocations.load() - before);
+}
+BENCHMARK(BM_EventRaise)->Arg(100);
+
+// A data folder with one template of `objects` nested objects and a scene of `sceneObjects`.
+std::filesystem::path WriteData(int templateObjects, int sceneObjects) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("skydrop-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "scenes");
+  fs::create_directories(dir / "templates");
+  {
+    std::ofstream t(dir / "templates" / "Squad.json");
+    t << R"({"name": "Squad", "children": [)";
+    for (int i = 1; i < templateObjects; ++i)
+      t << (i > 1 ? "," : "") << R"({"name": "m)" << i << R"(", "position": [)" << i
+        << R"(, 0, 0], "components": [{"type": "Mover"}, {"type": "Spinner"}]})";
+    t << "]}";
+  }
+  {
+    std::ofstream s(dir / "scenes" / "Big.json");
+    s << R"({"objects": [)";
+    for (int i = 0; i < sceneObjects; ++i)
+      s << (i ? "," : "") << R"({"name": "o)" << i << R"(", "position": [)" << i
+        << R"(, 1, 2], "components": [{"type": "Mover", "velocity": [1, 0, 0]}, {"type": "Spinner"}]})";
+    s << "]}";
+  }
+  std::ofstream(dir / "build.json") << R"({"scenes": ["Big"]})";
+  return dir;
+}
+
+void BM_CloneTemplate(benchmark::State& state) {
+  const auto dir = WriteData(static_cast<int>(state.range(0)), 1);
+  World world;
+  std::vector<Problem> problems;
+  auto assets = Assets::Load(world, dir, problems);
+  if (!assets || !problems.empty()) {
+    state.SkipWithError("bench data did not load");
+    return;
+  }
+  SceneObject* prototype = assets->FindTemplate("Squad");
+  for (auto _ : state) {
+    SceneObject& clone = world.Instantiate(*prototype);
+    state.PauseTiming();
+    world.Destroy(clone);
+    world.Step(kDt);
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_CloneTemplate)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadScene(benchmark::State& state) {
+  const auto dir = WriteData(2, static_cast<int>(state.range(0)));
+  World world;
+  std::vector<Problem> problems;
+  auto assets = Assets::Load(world, dir, problems);
+  if (!assets || !problems.empty()) {
+    state.SkipWithError("bench data did not load");
+    return;
+  }
+  world.Scenes().SetSource(assets.get());
+  for (auto _ : state) {
+    if (!world.Scenes().LoadNow(0)) state.SkipWithError("scene did not load");
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadScene)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sky
+
+BENCHMARK_MAIN();

@@ -1,0 +1,11 @@
+#include "core/list_holder.h"
+
+#include "platform/data/fields.h"
+
+namespace sky {
+
+SKY_REGISTER_COMPONENT(ListHolder);
+
+void ListHolder::Reflect(Fields& f) { f("attackers", attackers); }
+
+}  // namespace sky

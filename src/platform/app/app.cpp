@@ -1,0 +1,273 @@
+#include "platform/app/app.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "platform/app/window.h"
+#include "platform/data/assets.h"
+#include "platform/scene/world.h"
+#include "platform/services/input.h"
+#include "platform/services/input_script.h"
+#include "platform/services/log.h"
+#include "platform/services/settings_store.h"
+#include "platform/services/trace.h"
+
+#ifndef SKYDROP_SOURCE_DATA_DIR
+#define SKYDROP_SOURCE_DATA_DIR "data"
+#endif
+
+namespace sky {
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void RequestStop(int) { stopRequested = 1; }
+
+// Headless input: the script's events for each frame, on a screen of the given size.
+class ScriptedInput final : public FrameBackend {
+ public:
+  ScriptedInput(const InputScript* script, glm::ivec2 size) : script_(script), size_(size) {}
+  void PollInput(Input& input) override {
+    input.SetScreenSize(size_);
+    if (script_) script_->FeedFrame(frame_, input);
+    ++frame_;
+  }
+
+ private:
+  const InputScript* script_;
+  glm::ivec2 size_;
+  int64_t frame_ = 0;
+};
+
+// Windowed input: the window's events, then the script's (screenshots of scripted play).
+class WindowWithScript final : public FrameBackend {
+ public:
+  WindowWithScript(Window& window, const InputScript* script) : window_(window), script_(script) {}
+  void PollInput(Input& input) override {
+    window_.PollInput(input);
+    if (script_) script_->FeedFrame(frame_, input);
+    ++frame_;
+  }
+  void Render(World& world) override { window_.Render(world); }
+
+ private:
+  Window& window_;
+  const InputScript* script_;
+  int64_t frame_ = 0;
+};
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X'))
+    return false;
+  if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+}  // namespace
+
+std::string DefaultSettingsPath() {
+  namespace fs = std::filesystem;
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = fs::path(home) / ".local" / "share";
+  } else {
+    base = fs::temp_directory_path();
+  }
+  return (base / "skydrop" / "settings.db").string();
+}
+
+std::string DefaultDataDir() {
+  if (std::filesystem::exists("data/build.json")) return "data";
+  return SKYDROP_SOURCE_DATA_DIR;
+}
+
+int Check(const std::string& dataDir) {
+  const std::vector<Problem> problems = CheckData(dataDir);
+  for (const Problem& p : problems) std::cout << p.ToString() << "\n";
+  if (!problems.empty()) {
+    std::cerr << problems.size() << (problems.size() == 1 ? " problem" : " problems") << " in "
+              << dataDir << "\n";
+    return 1;
+  }
+  std::cout << "check: " << dataDir << " has no problems\n";
+  return 0;
+}
+
+int Play(const AppOptions& options) {
+  std::optional<InputScript> script;
+  if (!options.inputFile.empty()) {
+    std::string error;
+    script = InputScript::LoadFile(options.inputFile, error);
+    if (!script) {
+      std::cerr << "skydrop: bad --input: " << error << "\n";
+      return 2;
+    }
+  }
+
+  WorldOptions worldOptions;
+  worldOptions.seed = options.seed;
+  worldOptions.echoLog = true;
+  worldOptions.settingsPath =
+      options.settingsFile.empty() ? DefaultSettingsPath() : options.settingsFile;
+  World world(worldOptions);
+
+  std::unique_ptr<Trace> trace;
+  if (!options.traceFile.empty()) {
+    std::string error;
+    trace = Trace::Open(options.traceFile, error);
+    if (!trace) {
+      std::cerr << "skydrop: bad --trace: " << error << "\n";
+      return 2;
+    }
+    world.SetTrace(trace.get());
+    world.Log().AddListener(
+        [t = trace.get()](LogLevel, std::string_view text) { t->Record("log", {{"text", text}}); });
+    world.Settings().onWrite = [t = trace.get()](std::string_view key, int value) {
+      t->Record("settings", {{"key", key}, {"value", value}});
+    };
+  }
+
+  const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  std::vector<Problem> problems;
+  std::unique_ptr<Assets> assets = Assets::Load(world, dataDir, problems);
+  for (const Problem& p : problems) world.Log().Error(p.ToString());
+  if (!assets) {
+    std::cerr << "skydrop: cannot read the game data in " << dataDir << "\n";
+    return 1;
+  }
+  world.Scenes().SetSource(assets.get());
+
+  std::unique_ptr<Window> window;
+  std::unique_ptr<FrameBackend> backend;
+  const glm::ivec2 size{options.width, options.height};
+  if (options.headless) {
+    backend = std::make_unique<ScriptedInput>(script ? &*script : nullptr, size);
+  } else {
+    std::string error;
+    window = Window::Open(options.width, options.height, error);
+    if (!window) {
+      std::cerr << "skydrop: " << error << " (try --headless)\n";
+      return 3;
+    }
+    backend = std::make_unique<WindowWithScript>(*window, script ? &*script : nullptr);
+  }
+  world.SetBackend(backend.get());
+  world.Input().SetScreenSize(size);
+
+  const int first = options.stage.value_or(0);
+  if (!world.Scenes().LoadNow(first)) {
+    std::cerr << "skydrop: cannot start: scene " << first << " could not be entered\n";
+    return 1;
+  }
+
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  const float fixedDt = options.fixedDt.value_or(options.headless ? 1.0f / 60 : 0.0f);
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  int exitCode = 0;
+  for (int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
+    if (stopRequested || (window && window->QuitRequested())) break;
+    const auto now = Clock::now();
+    float dt = fixedDt > 0 ? fixedDt : std::chrono::duration<float>(now - last).count();
+    last = now;
+    dt = std::min(dt, 0.1f);  // a stall (debugger, dragged window) is not a jump in game time
+    world.Step(dt);
+    if (window) {
+      if (const int change = window->TakePauseChange()) world.NotifyAppPause(change < 0);
+      if (frame == options.screenshotFrame && !options.screenshotFile.empty()) {
+        std::string error;
+        if (!window->SaveScreenshot(options.screenshotFile, error)) {
+          world.Log().Error(error);
+          exitCode = 1;
+        }
+      }
+      window->Present();
+      const int fps = world.Time().TargetFrameRate();
+      if (fps > 0 && fixedDt <= 0) {
+        const auto budget = std::chrono::duration<double>(1.0 / fps);
+        const auto spent = Clock::now() - now;
+        if (spent < budget) std::this_thread::sleep_for(budget - spent);
+      }
+    }
+  }
+  return exitCode;
+}
+
+int RunApp(int argc, char** argv) {
+  CLI::App app{"Skydrop: aim the cannon, fire your allies through the gates, clear the platforms."};
+  app.set_version_flag("--version", "skydrop 0.1");
+  AppOptions o;
+  std::string size = "720x1280";
+  int64_t frames = 0, seed = 0;
+  float fixedDt = 0;
+  int stage = 0;
+  app.add_flag("--headless", o.headless, "Run without a window or GL (scripted input only)");
+  auto* framesOpt =
+      app.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+  app.add_option("--seed", seed, "Seed of the random generator")->check(CLI::NonNegativeNumber);
+  auto* dtOpt = app.add_option("--fixed-dt", fixedDt, "Fixed frame time in seconds (headless: 1/60)")
+                    ->check(CLI::Range(0.0001f, 1.0f));
+  app.add_option("--input", o.inputFile, "Scripted pointer input (JSON list of events)");
+  app.add_option("--trace", o.traceFile, "Write one JSON line per observable thing to FILE");
+  app.add_option("--data", o.dataDir, "Scene data folder (default: data)");
+  app.add_option("--settings", o.settingsFile, "Settings store file");
+  auto* stageOpt =
+      app.add_option("--stage", stage, "Start at this build index")->check(CLI::NonNegativeNumber);
+  app.add_option("--size", size, "Screen size WxH in pixels (default 720x1280)");
+  app.add_option("--screenshot", o.screenshotFile, "Save a PNG of frame --at-frame (windowed)");
+  app.add_option("--at-frame", o.screenshotFrame, "Frame of the screenshot");
+
+  std::string checkDir;
+  CLI::App* check = app.add_subcommand("check", "Check every scene and template; exit 1 on problems");
+  check->add_option("dir", checkDir, "Data folder (default: data)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return 2;
+  }
+
+  if (check->parsed()) return Check(checkDir.empty() ? DefaultDataDir() : checkDir);
+
+  if (!ParseSize(size, o.width, o.height)) {
+    std::cerr << "skydrop: --size: expected WxH such as 720x1280, found \"" << size << "\"\n";
+    return 2;
+  }
+  if (!o.screenshotFile.empty() && o.screenshotFrame < 0) {
+    std::cerr << "skydrop: --screenshot needs --at-frame N\n";
+    return 2;
+  }
+  if (!o.screenshotFile.empty() && o.headless) {
+    std::cerr << "skydrop: --screenshot needs a window; drop --headless (SDL_VIDEODRIVER=offscreen "
+                 "works without a display)\n";
+    return 2;
+  }
+  if (*framesOpt) o.frames = frames;
+  if (*dtOpt) o.fixedDt = fixedDt;
+  if (*stageOpt) o.stage = stage;
+  o.seed = static_cast<uint64_t>(seed);
+  return Play(o);
+}
+
+}  // namespace sky

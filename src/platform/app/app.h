@@ -1,0 +1,42 @@
+// The program's entry: the command line, the engine set-up and the frame loop, windowed or
+// headless.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sky {
+
+// Exit codes: 0 played or checked fine, 1 data problems, 2 bad command line or input script,
+// 3 no window or GL context.
+int RunApp(int argc, char** argv);
+
+struct AppOptions {
+  bool headless = false;
+  std::optional<int64_t> frames;
+  uint64_t seed = 0;
+  std::optional<float> fixedDt;
+  std::string inputFile;
+  std::string traceFile;
+  std::string dataDir;
+  std::string settingsFile;
+  std::optional<int> stage;
+  int width = 720, height = 1280;
+  std::string screenshotFile;
+  int64_t screenshotFrame = -1;
+};
+
+// The settings file used when none is given: $XDG_DATA_HOME/skydrop/settings.db, or the same
+// under ~/.local/share.
+std::string DefaultSettingsPath();
+// The data folder used when none is given: ./data when it holds a build list, else the one in
+// the source tree the program was built from.
+std::string DefaultDataDir();
+
+// Plays with parsed options; returns the exit code.
+int Play(const AppOptions& options);
+int Check(const std::string& dataDir);
+
+}  // namespace sky

@@ -1,0 +1,132 @@
+#include "platform/app/window.h"
+
+#include <SDL.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/services/input.h"
+
+namespace sky {
+
+struct Window::Sdl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  ~Sdl() {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+  }
+};
+
+std::unique_ptr<Window> Window::Open(int width, int height, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot start the video system: ") + SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<Window> w(new Window());
+  w->sdl_ = std::make_unique<Sdl>();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  w->sdl_->window =
+      SDL_CreateWindow("Skydrop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!w->sdl_->window) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  w->sdl_->context = SDL_GL_CreateContext(w->sdl_->window);
+  if (!w->sdl_->context) {
+    error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_SetSwapInterval(1);
+  SDL_GL_GetDrawableSize(w->sdl_->window, &w->width_, &w->height_);
+  return w;
+}
+
+Window::~Window() = default;
+
+void Window::PollInput(Input& input) {
+  SDL_Event e;
+  auto size = [&] { return glm::vec2(width_, height_); };
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          SDL_GL_GetDrawableSize(sdl_->window, &width_, &height_);
+        } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                   e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+          if (!paused_) pauseChange_ = -1, paused_ = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                   e.window.event == SDL_WINDOWEVENT_SHOWN) {
+          if (paused_) pauseChange_ = +1, paused_ = false;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+        input.Feed({e.type == SDL_MOUSEBUTTONDOWN ? PointerEventType::Down : PointerEventType::Up,
+                    {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}});
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        input.Feed({PointerEventType::Move,
+                    {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}});
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION: {
+        const PointerEventType type = e.type == SDL_FINGERDOWN ? PointerEventType::Down
+                                      : e.type == SDL_FINGERUP ? PointerEventType::Up
+                                                               : PointerEventType::Move;
+        input.Feed({type, glm::vec2(e.tfinger.x, e.tfinger.y) * size()});
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  input.SetScreenSize({width_, height_});
+}
+
+void Window::Render(World& /*world*/) {
+  glViewport(0, 0, width_, height_);
+  glClearColor(0.53f, 0.74f, 0.92f, 1.0f);  // the sky until the renderer draws one
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Window::Present() { SDL_GL_SwapWindow(sdl_->window); }
+
+bool Window::SaveScreenshot(const std::string& path, std::string& error) {
+  std::vector<unsigned char> pixels(static_cast<size_t>(width_) * height_ * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  // GL reads bottom-up; PNG rows go top-down.
+  const size_t stride = static_cast<size_t>(width_) * 4;
+  std::vector<unsigned char> flipped(pixels.size());
+  for (int y = 0; y < height_; ++y)
+    std::copy_n(pixels.data() + stride * static_cast<size_t>(height_ - 1 - y), stride,
+                flipped.data() + stride * static_cast<size_t>(y));
+  if (!stbi_write_png(path.c_str(), width_, height_, 4, flipped.data(),
+                      static_cast<int>(stride))) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+int Window::TakePauseChange() { return std::exchange(pauseChange_, 0); }
+
+}  // namespace sky

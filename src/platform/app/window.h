@@ -1,0 +1,38 @@
+// The desktop window: SDL2 with an OpenGL 3.3 core context, pointer input from the mouse or
+// touch, and screenshots read back before the swap.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/scene/world.h"
+
+namespace sky {
+
+class Window final : public FrameBackend {
+ public:
+  // Null with `error` filled when no window or GL context can be had.
+  static std::unique_ptr<Window> Open(int width, int height, std::string& error);
+  ~Window() override;
+
+  void PollInput(Input& input) override;
+  void Render(World& world) override;
+  // Shows the frame; a requested screenshot is taken first.
+  void Present();
+  bool SaveScreenshot(const std::string& path, std::string& error);
+
+  bool QuitRequested() const { return quit_; }
+  // Set when the window was hidden or shown since the last call: +1 resumed, -1 paused.
+  int TakePauseChange();
+
+ private:
+  Window() = default;
+  struct Sdl;
+  std::unique_ptr<Sdl> sdl_;
+  int width_ = 0, height_ = 0;
+  bool quit_ = false;
+  int pauseChange_ = 0;
+  bool paused_ = false;
+};
+
+}  // namespace sky

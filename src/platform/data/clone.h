@@ -1,0 +1,12 @@
+// Copies of scene objects: the subtree, its components and their fields; references that point
+// inside the copied subtree are redirected to the copies.
+#pragma once
+
+namespace sky {
+
+class SceneObject;
+
+// The copy comes to life (creation notifications) before this returns when it is active.
+SceneObject& CloneObject(const SceneObject& original, SceneObject* parent);
+
+}  // namespace sky

@@ -1,0 +1,106 @@
+// Base of every piece of behaviour: a component lives on one scene object and receives the
+// engine's notifications. Notifications are virtual and empty by default.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/scene/component_type.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/routine.h"
+
+namespace sky {
+
+class Collider;
+class Fields;
+class SceneObject;
+class World;
+class Clock;
+class Input;
+class Random;
+class SettingsStore;
+class Log;
+class SceneManager;
+
+class Component : public Handled {
+ public:
+  ~Component() override;
+
+  SceneObject& Object() const { return *object_; }
+  World& GetWorld() const;
+  const ComponentType& Type() const { return *type_; }
+  const std::string& Name() const;  // the scene object's name
+
+  // A disabled component gets no per-frame calls; its object stays as it is.
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled and on an object that is active in the hierarchy.
+  bool IsLive() const { return notifiedEnabled_; }
+
+  // The field and method list of this type. Derived types call their base's Reflect first.
+  virtual void Reflect(Fields& /*f*/) {}
+
+  // Engine services, reached through the scene rather than globals.
+  const sky::Clock& Time() const;
+  sky::Input& Input() const;
+  sky::Random& Random() const;
+  sky::SettingsStore& Settings() const;
+  sky::Log& Log() const;
+  sky::SceneManager& Scenes() const;
+
+  // Routines run until they end, are stopped, or this object is deactivated or destroyed.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+
+  // Calls a method listed in Reflect after `delay` seconds; cancelled by name or all at once.
+  void Invoke(std::string_view method, float delay);
+  void CancelInvoke(std::string_view method);
+  void CancelInvoke();
+  bool IsInvoking(std::string_view method) const;
+
+  // Destroys a scene object at the end of this frame (or after `delay` seconds).
+  void Destroy(SceneObject& target, float delay = 0) const;
+
+  // Notifications. Overrides stay public so the engine can tell which ones a type has.
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnStart() {}
+  virtual void OnUpdate() {}
+  virtual void OnLateUpdate() {}
+  virtual void OnGui() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnAppPause(bool /*paused*/) {}
+  virtual void OnDestroy() {}
+
+ protected:
+  Component() = default;
+
+ private:
+  friend class World;
+  friend class SceneObject;
+
+  SceneObject* object_ = nullptr;
+  const ComponentType* type_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool notifiedEnabled_ = false;
+  bool destroyed_ = false;
+  int listIndex_[3] = {-1, -1, -1};  // position in the update, late-update and GUI lists
+};
+
+template <class T>
+uint32_t HooksOf() {
+  uint32_t hooks = 0;
+  if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>) hooks |= kHookUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
+    hooks |= kHookLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::OnGui), void (Component::*)()>) hooks |= kHookGui;
+  return hooks;
+}
+
+}  // namespace sky

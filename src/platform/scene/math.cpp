@@ -1,0 +1,53 @@
+#include "platform/scene/math.h"
+
+#include <cmath>
+
+namespace sky {
+
+Vec3 Normalized(Vec3 v) {
+  const float len = glm::length(v);
+  return len > kNormalizeEpsilon ? v / len : Vec3(0);
+}
+
+Vec2 Normalized(Vec2 v) {
+  const float len = glm::length(v);
+  return len > kNormalizeEpsilon ? v / len : Vec2(0);
+}
+
+Quat AngleAxis(float degrees, Vec3 axis) { return glm::angleAxis(glm::radians(degrees), axis); }
+
+Quat QuatFromEuler(Vec3 degrees) {
+  return AngleAxis(degrees.y, kUp) * AngleAxis(degrees.x, kRight) * AngleAxis(degrees.z, kForward);
+}
+
+Vec3 EulerFromQuat(Quat q) {
+  // Inverse of QuatFromEuler (y * x * z): read pitch from the rotated forward and up vectors.
+  const Mat4 m = glm::mat4_cast(glm::normalize(q));
+  const float sinPitch = glm::clamp(-m[2][1], -1.0f, 1.0f);
+  float pitch = std::asin(sinPitch);
+  float yaw, roll;
+  if (std::abs(sinPitch) < 0.9999f) {
+    yaw = std::atan2(m[2][0], m[2][2]);
+    roll = std::atan2(m[0][1], m[1][1]);
+  } else {
+    yaw = std::atan2(-m[0][2], m[0][0]);
+    roll = 0;
+  }
+  auto wrap = [](float deg) { return deg < 0 ? deg + 360.0f : deg; };
+  return {wrap(glm::degrees(pitch)), wrap(glm::degrees(yaw)), wrap(glm::degrees(roll))};
+}
+
+Quat LookRotation(Vec3 forward, Vec3 up) {
+  const Vec3 f = Normalized(forward);
+  if (f == Vec3(0)) return Quat(1, 0, 0, 0);
+  Vec3 right = Normalized(glm::cross(up, f));
+  if (right == Vec3(0)) {
+    // Looking straight along `up`: any right vector perpendicular to forward will do.
+    right = Normalized(glm::cross(std::abs(f.z) < 0.9f ? kForward : kRight, f));
+  }
+  const Vec3 u = glm::cross(f, right);
+  glm::mat3 basis(right, u, f);  // columns: where +x, +y and +z go
+  return glm::normalize(glm::quat_cast(basis));
+}
+
+}  // namespace sky

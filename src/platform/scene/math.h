@@ -1,0 +1,40 @@
+// Maths types shared by engine and game: y-up, left-handed, forward +z, angles in degrees.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace sky {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;
+using Mat4 = glm::mat4;
+
+// Colour as four linear or sRGB floats; the owner of a value says which.
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  friend bool operator==(const Color&, const Color&) = default;
+};
+
+inline constexpr Vec3 kUp{0, 1, 0};
+inline constexpr Vec3 kForward{0, 0, 1};
+inline constexpr Vec3 kRight{1, 0, 0};
+
+// Vectors this short have no meaningful direction; they normalise to zero instead of NaN.
+inline constexpr float kNormalizeEpsilon = 0.00001f;
+Vec3 Normalized(Vec3 v);
+Vec2 Normalized(Vec2 v);
+
+// Rotation applying z, then x, then y (roll, pitch, yaw), each in degrees.
+Quat QuatFromEuler(Vec3 degrees);
+Vec3 EulerFromQuat(Quat q);
+
+// Rotation whose forward (+z) points along `forward` and whose up is as close to `up` as it can
+// be. A zero forward gives the identity.
+Quat LookRotation(Vec3 forward, Vec3 up = kUp);
+
+Quat AngleAxis(float degrees, Vec3 axis);
+
+}  // namespace sky

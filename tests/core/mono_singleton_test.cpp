@@ -1,0 +1,119 @@
+// Scene singletons: registration, duplicates, and `instance` after its object is gone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/list_holder.h"
+#include "core/mono_singleton.h"
+#include "platform/scene/world.h"
+
+namespace sky {
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+class Manager : public MonoSingleton<Manager> {
+ public:
+  bool ownStepRan = false;
+  bool strayOnCreate = false;
+  bool strayOnStart = false;
+  void OnCreate() override {
+    MonoSingleton::OnCreate();
+    strayOnCreate = IsStray();
+    ownStepRan = true;  // runs on a duplicate too
+  }
+  void OnStart() override { strayOnStart = IsStray(); }
+  using MonoSingleton::IsStray;
+};
+
+struct Warning {
+  std::string text;
+  Logger::LogLevel level;
+};
+
+class SingletonTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Logger::SetWatcher([this](std::string_view text, Logger::LogLevel level, const SceneObject*) {
+      warnings.push_back({std::string(text), level});
+    });
+  }
+  void TearDown() override { Logger::SetWatcher({}); }
+
+  // One scene holding a manager object per name, all created before any first frame.
+  std::vector<Manager*> Scene(World& world, std::initializer_list<const char*> names) {
+    std::vector<Manager*> made;
+    World::CreationBatch batch(world);
+    for (const char* name : names) made.push_back(&world.CreateObject(name).AddComponent<Manager>());
+    return made;
+  }
+
+  std::vector<Warning> warnings;
+};
+
+TEST_F(SingletonTest, TheFirstStaysAndADuplicateDestroysItselfAtTheEndOfTheFrame) {
+  World world;
+  EXPECT_FALSE(Manager::instance);
+  auto made = Scene(world, {"CameraRig", "CameraRig (1)"});
+  Manager& first = *made[0];
+  Manager& second = *made[1];
+  Ref<SceneObject> duplicate = &second.Object();
+
+  EXPECT_EQ(Manager::instance, &first);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].text, "Duplicate singleton found for CameraRig. Destroying this: CameraRig (1)");
+  EXPECT_EQ(warnings[0].level, Logger::LogLevel::Warning);
+  EXPECT_FALSE(first.strayOnCreate);
+  EXPECT_TRUE(second.strayOnCreate);
+  EXPECT_TRUE(second.ownStepRan) << "a deriving class's own creation steps run on a duplicate";
+
+  world.Step(kDt);
+  EXPECT_TRUE(second.strayOnStart) << "the duplicate keeps working until the frame ends";
+  EXPECT_FALSE(first.strayOnStart);
+  EXPECT_FALSE(duplicate);
+  EXPECT_EQ(Manager::instance, &first);
+}
+
+TEST_F(SingletonTest, InstanceReadsNoneOnceDestroyedAndTheNextSceneRegistersWithoutWarning) {
+  World world;
+  Manager& old = *Scene(world, {"GameManager"})[0];
+  world.Step(kDt);
+  world.Destroy(old.Object());  // as when its scene is unloaded
+  world.Step(kDt);
+  EXPECT_FALSE(Manager::instance);
+  EXPECT_EQ(Manager::instance, nullptr);
+
+  Manager& next = *Scene(world, {"GameManager"})[0];
+  EXPECT_EQ(Manager::instance, &next);
+  EXPECT_TRUE(warnings.empty());
+
+  // The same once the whole engine is gone: the class-wide handle outlives it safely.
+  {
+    World other;
+    Scene(other, {"Other"});
+  }
+  EXPECT_FALSE(Manager::instance);
+}
+
+TEST_F(SingletonTest, AKeptAliveInstanceStaysRegisteredAndItsCopyInALaterSceneIsADuplicate) {
+  World world;
+  Manager& kept = *Scene(world, {"Analytics"})[0];
+  world.Scenes().KeepAlive(kept.Object());
+  Manager& copy = *Scene(world, {"Analytics"})[0];
+  EXPECT_TRUE(copy.IsStray());
+  EXPECT_FALSE(kept.IsStray());
+  world.Step(kDt);
+  EXPECT_EQ(Manager::instance, &kept);
+  EXPECT_EQ(warnings.size(), 1u);
+}
+
+TEST_F(SingletonTest, ListHolderIsASingletonWithAnEmptyList) {
+  World world;
+  ListHolder& holder = world.CreateObject("ListHolder").AddComponent<ListHolder>();
+  EXPECT_EQ(ListHolder::instance, &holder);
+  EXPECT_TRUE(holder.attackers.empty());
+}
+
+}  // namespace
+}  // namespace sky
