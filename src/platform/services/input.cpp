@@ -1,0 +1,25 @@
+#include "platform/services/input.h"
+
+namespace sky {
+
+void Input::Feed(const PointerEvent& event) {
+  position_ = event.position;
+  switch (event.type) {
+    case PointerEventType::Down:
+      if (!held_) {
+        pressed_ = true;
+        held_ = true;
+      }
+      break;
+    case PointerEventType::Move:
+      break;
+    case PointerEventType::Up:
+      if (held_) {
+        released_ = true;
+        held_ = false;
+      }
+      break;
+  }
+}
+
+}  // namespace sky

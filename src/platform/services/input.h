@@ -1,0 +1,44 @@
+// Pointer input state for one frame (a finger or the mouse), fed with events by the app or by an
+// input script in headless runs.
+#pragma once
+
+#include <glm/glm.hpp>
+
+namespace sky {
+
+enum class PointerEventType { Down, Move, Up };
+
+struct PointerEvent {
+  PointerEventType type;
+  glm::vec2 position;  // pixels from the top-left
+};
+
+class Input {
+ public:
+  // Went down this frame.
+  bool Pressed() const { return pressed_; }
+  bool Held() const { return held_; }
+  // Went up this frame.
+  bool Released() const { return released_; }
+  glm::vec2 Position() const { return position_; }
+
+  glm::ivec2 ScreenSize() const { return screenSize_; }
+  void SetScreenSize(glm::ivec2 size) { screenSize_ = size; }
+
+  void BeginFrame() {
+    pressed_ = false;
+    released_ = false;
+  }
+  // A down and an up within one frame report both Pressed and Released, so a quick tap is never
+  // lost. A down while already held and an up while not held only move the pointer.
+  void Feed(const PointerEvent& event);
+
+ private:
+  bool pressed_ = false;
+  bool held_ = false;
+  bool released_ = false;
+  glm::vec2 position_{0.0f, 0.0f};
+  glm::ivec2 screenSize_{0, 0};
+};
+
+}  // namespace sky

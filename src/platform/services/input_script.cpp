@@ -1,0 +1,179 @@
+#include "platform/services/input_script.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace sky {
+namespace {
+
+using nlohmann::json;
+
+// A short rendering of the offending value for error messages.
+std::string Describe(const json& value) {
+  std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+  constexpr size_t kMax = 40;
+  if (text.size() > kMax) text = text.substr(0, kMax) + "...";
+  return text;
+}
+
+std::string Pointer(size_t index) {
+  std::string out = "/";
+  out += std::to_string(index);
+  return out;
+}
+
+std::string Pointer(size_t index, std::string_view key) {
+  std::string out = Pointer(index) + "/";
+  // JSON pointer escaping, so a key holding '/' or '~' still names one member.
+  for (char c : key) {
+    if (c == '~') {
+      out += "~0";
+    } else if (c == '/') {
+      out += "~1";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Accepts 150 and 150.0; rejects negatives, fractions and anything that is not a number.
+std::optional<int64_t> AsFrame(const json& value) {
+  if (value.is_number_unsigned()) {
+    const uint64_t frame = value.get<uint64_t>();
+    if (frame <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+      return static_cast<int64_t>(frame);
+    }
+  } else if (value.is_number_integer()) {
+    const int64_t frame = value.get<int64_t>();
+    if (frame >= 0) return frame;
+  } else if (value.is_number_float()) {
+    const double frame = value.get<double>();
+    if (frame >= 0 && frame < 9.0e18 && std::floor(frame) == frame) {
+      return static_cast<int64_t>(frame);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<float> AsCoordinate(const json& value) {
+  if (!value.is_number()) return std::nullopt;
+  const float coordinate = static_cast<float>(value.get<double>());
+  if (!std::isfinite(coordinate)) return std::nullopt;
+  return coordinate;
+}
+
+}  // namespace
+
+std::optional<InputScript> InputScript::Parse(std::string_view text, std::string& error) {
+  json root;
+  try {
+    root = json::parse(text.begin(), text.end());
+  } catch (const json::parse_error& e) {
+    std::string what = e.what();
+    // Drop nlohmann's "[json.exception.parse_error.101] " tag; the rest names line and column.
+    if (const size_t tagEnd = what.find("] "); tagEnd != std::string::npos) {
+      what = what.substr(tagEnd + 2);
+    }
+    error = "malformed JSON at byte " + std::to_string(e.byte) + ": " + what;
+    return std::nullopt;
+  }
+  if (!root.is_array()) {
+    error = "expected an array of events, found " + Describe(root);
+    return std::nullopt;
+  }
+
+  InputScript script;
+  script.entries_.reserve(root.size());
+  static constexpr std::array<std::string_view, 4> kKeys = {"frame", "type", "x", "y"};
+  for (size_t i = 0; i < root.size(); ++i) {
+    const json& item = root[i];
+    if (!item.is_object()) {
+      error = Pointer(i) + ": expected an object, found " + Describe(item);
+      return std::nullopt;
+    }
+    for (const auto& [key, value] : item.items()) {
+      if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
+        error = Pointer(i, key) + R"(: unknown key (expected "frame", "type", "x", "y"))";
+        return std::nullopt;
+      }
+    }
+    for (std::string_view key : kKeys) {
+      if (!item.contains(key)) {
+        error = Pointer(i) + ": missing \"" + std::string(key) + "\"";
+        return std::nullopt;
+      }
+    }
+
+    Entry entry{};
+    const std::optional<int64_t> frame = AsFrame(item["frame"]);
+    if (!frame) {
+      error = Pointer(i, "frame") + ": expected a non-negative integer, found " +
+              Describe(item["frame"]);
+      return std::nullopt;
+    }
+    entry.frame = *frame;
+
+    const json& type = item["type"];
+    if (type == "down") {
+      entry.event.type = PointerEventType::Down;
+    } else if (type == "move") {
+      entry.event.type = PointerEventType::Move;
+    } else if (type == "up") {
+      entry.event.type = PointerEventType::Up;
+    } else {
+      error =
+          Pointer(i, "type") + R"(: expected one of "down", "move", "up", found )" + Describe(type);
+      return std::nullopt;
+    }
+
+    for (int axis = 0; axis < 2; ++axis) {
+      const char* key = axis == 0 ? "x" : "y";
+      const std::optional<float> coordinate = AsCoordinate(item[key]);
+      if (!coordinate) {
+        error = Pointer(i, key) + ": expected a number, found " + Describe(item[key]);
+        return std::nullopt;
+      }
+      entry.event.position[axis] = *coordinate;
+    }
+    script.entries_.push_back(entry);
+  }
+  std::stable_sort(script.entries_.begin(), script.entries_.end(),
+                   [](const Entry& a, const Entry& b) { return a.frame < b.frame; });
+  return script;
+}
+
+std::optional<InputScript> InputScript::LoadFile(const std::string& path, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error = path + ": cannot open: " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  std::array<char, 8192> buffer;
+  size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) text.append(buffer.data(), n);
+  const bool failed = std::ferror(file);
+  const int readErrno = errno;
+  std::fclose(file);
+  if (failed) {
+    error = path + ": cannot read: " + std::strerror(readErrno);
+    return std::nullopt;
+  }
+  std::optional<InputScript> script = Parse(text, error);
+  if (!script) error = path + ": " + error;
+  return script;
+}
+
+void InputScript::FeedFrame(int64_t frame, Input& input) const {
+  const auto [first, last] = std::ranges::equal_range(entries_, frame, {}, &Entry::frame);
+  for (auto it = first; it != last; ++it) input.Feed(it->event);
+}
+
+}  // namespace sky
