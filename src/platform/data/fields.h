@@ -33,10 +33,12 @@ class Fields {
 
  protected:
   virtual void Field(std::string_view /*name*/, const FieldType& /*type*/, void* /*value*/) {}
-  virtual void OnMethod(std::string_view /*name*/, const std::function<void(Component&)>& /*call*/) {}
+  virtual void OnMethod(std::string_view /*name*/,
+                        const std::function<void(Component&)>& /*call*/) {}
 };
 
-// The method `name` of `target` as a callable, or an empty function when it lists none by that name.
+// The method `name` of `target` as a callable, or an empty function when it lists none by that
+// name.
 std::function<void(Component&)> FindMethod(Component& target, std::string_view name);
 
 }  // namespace sky

@@ -1,0 +1,83 @@
+// The game's data directory: the build list, the templates (prefabs) and the scenes, read as
+// JSON. Everything is checked before anything is built, so bad data never half-loads.
+//
+//   build.json          {"scenes": ["Boot", "Stage1"], "layers": ["Default", "Player", ...]}
+//                       scene i is scenes/<name>.json; "layers" names layer numbers (optional,
+//                       layer 0 is "Default" unless named otherwise).
+//   scenes/<name>.json  {"objects": [OBJECT or INSTANCE, ...]}
+//   templates/<T>.json  OBJECT: the template T's root; its "name" defaults to T.
+//
+//   OBJECT    {"name": "Cannon", "active": true, "layer": "Default" or 0,
+//              "position": [0, 0, 0], "rotation": [0, 90, 0] (Euler degrees), "scale": [1, 1, 1],
+//              "components": [{"type": "Cannon", "enabled": true, "shots": 3, ...}],
+//              "children": [OBJECT or INSTANCE, ...]}
+//   INSTANCE  {"template": "Enemy", "name": "Enemy1" (defaults to the template's root name),
+//              "active", "layer", "position", "rotation", "scale" as above,
+//              "overrides": [{"path": "" or "Body/Head", "type": "Health", "fields": {"hp": 5}}],
+//              "children": [...] (added after the template's own)}
+//
+// Only "name" is required, and only on objects. Component fields use the names their Reflect
+// lists (field_types.h says how each type is written). A reference is a path of names from the
+// file's root objects ("Level/Platforms/Marker"; in a template file it starts with the template's
+// root name) or null; a component reference takes the first component of its type on that
+// object. Overrides name paths relative to the instance. A template may place other templates
+// but never, directly or through others, itself.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/problem.h"
+#include "platform/data/scene_file.h"
+#include "platform/data/template_ref.h"
+#include "platform/scene/scene_manager.h"
+
+namespace sky {
+
+class World;
+
+class Assets final : public SceneSource {
+ public:
+  // Reads build.json and builds every template that is sound into a prototype under
+  // world.PrototypeRoot(); templates with problems (and those using them) are left out. Null
+  // only when build.json itself is unusable. Every problem found is appended to `problems`.
+  static std::unique_ptr<Assets> Load(World& world, const std::filesystem::path& dataDir,
+                                      std::vector<Problem>& problems);
+
+  int SceneCount() const override { return static_cast<int>(scenes_.size()); }
+  std::string SceneName(int index) const override;
+  // Reads and checks the scene file now; its objects are made by the PreparedScene's Build.
+  std::unique_ptr<PreparedScene> Prepare(int index, std::string& error) override;
+
+  // Checks any scene file (path relative to the data directory), appending every problem; null
+  // when it has any. Problems of templates it uses were reported by Load and are not repeated.
+  std::unique_ptr<PreparedScene> PrepareFile(const std::string& relative,
+                                             std::vector<Problem>& problems,
+                                             std::string* dependencyFailure = nullptr);
+
+  // An empty reference when no sound template has that name.
+  TemplateRef FindTemplate(std::string_view name) const;
+  std::vector<std::string> TemplateNames() const;
+  const std::filesystem::path& DataDir() const { return dataDir_; }
+  // The relative path of scene `index`'s file, e.g. "scenes/Boot.json".
+  static std::string SceneFilePath(std::string_view sceneName);
+
+ private:
+  Assets() = default;
+  void LoadTemplates(World& world, std::vector<Problem>& problems);
+  SceneFile::Context Context() const { return {&templates_, &layers_}; }
+
+  std::filesystem::path dataDir_;
+  std::vector<std::string> scenes_;
+  std::vector<std::string> layers_;
+  SceneFile::TemplateMap templates_;
+};
+
+// `skydrop check`: loads build.json, every template and every scene file (in the build or not)
+// into a throwaway world and returns all problems; empty when the data is sound.
+std::vector<Problem> CheckData(const std::filesystem::path& dataDir);
+
+}  // namespace sky

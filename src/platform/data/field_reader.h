@@ -1,0 +1,31 @@
+// What reading fields from data needs from its surroundings: where errors go and how the names
+// that data uses for objects, components and templates become handles.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/scene/handle.h"
+
+namespace sky {
+
+class Component;
+class SceneObject;
+struct ComponentRefType;
+
+class FieldReader {
+ public:
+  virtual ~FieldReader() = default;
+
+  // Reading goes on after an error, so one pass reports every problem of a file.
+  virtual void Error(const std::string& pointer, std::string message) = 0;
+
+  // Each returns false with `why` filled when the name means nothing. While data is only being
+  // checked the targets do not exist yet, and `out` stays none.
+  virtual bool FindObject(std::string_view path, Ref<SceneObject>& out, std::string& why) = 0;
+  virtual bool FindComponent(std::string_view path, const ComponentRefType& type, Component*& out,
+                             std::string& why) = 0;
+  virtual bool FindTemplate(std::string_view name, Ref<SceneObject>& out, std::string& why) = 0;
+};
+
+}  // namespace sky

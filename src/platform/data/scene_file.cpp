@@ -1,0 +1,622 @@
+#include "platform/data/scene_file.h"
+
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+
+#include "platform/data/clone.h"
+#include "platform/data/field_types.h"
+#include "platform/scene/component_type.h"
+#include "platform/scene/world.h"
+
+namespace sky {
+
+using nlohmann::json;
+
+namespace {
+// Deeper trees than this are surely a mistake, and would only exhaust the stack.
+constexpr int kMaxDepth = 128;
+constexpr int kLayerCount = 32;
+constexpr size_t kMaxFileBytes = 64u << 20;
+
+const std::vector<std::string_view> kObjectKeys = {"name",     "active", "layer",      "position",
+                                                   "rotation", "scale",  "components", "children"};
+const std::vector<std::string_view> kInstanceKeys = {"template", "name",      "active",
+                                                     "layer",    "position",  "rotation",
+                                                     "scale",    "overrides", "children"};
+const std::vector<std::string_view> kComponentKeys = {"type", "enabled"};
+const std::vector<std::string_view> kOverrideKeys = {"path", "type", "fields"};
+
+std::string Join(const std::vector<std::string_view>& items) {
+  std::string out;
+  for (std::string_view s : items) out += (out.empty() ? "" : ", ") + std::string(s);
+  return out;
+}
+
+std::string Quoted(std::string_view s) {
+  return json(std::string(s)).dump();
+}
+}  // namespace
+
+struct SceneFile::Node {
+  struct ComponentSpec {
+    const ComponentType* type = nullptr;
+    const json* data = nullptr;
+    std::string pointer;
+    bool enabled = true;
+    std::unique_ptr<Component> sample;  // holds the checked values; never attached to an object
+  };
+  struct Override {
+    std::string path;
+    const ComponentType* type = nullptr;
+    const json* fields = nullptr;
+    std::string pointer;  // of "fields"
+  };
+
+  std::string pointer;
+  std::string name;
+  const Template* instanceOf = nullptr;
+  std::optional<Vec3> position, scale;
+  std::optional<Quat> rotation;
+  std::optional<bool> active;
+  std::optional<int> layer;
+  std::vector<ComponentSpec> components;
+  std::vector<Override> overrides;
+  std::vector<Node> children;
+
+  // The same lookups the built objects answer: a template instance shows its template's
+  // children first, then its own additions, as the clone will.
+  const Node& Shape() const {
+    return instanceOf ? instanceOf->content->roots_.front().Shape() : *this;
+  }
+  const std::vector<ComponentSpec>& Components() const { return Shape().components; }
+  const Node* Child(std::string_view childName) const {
+    if (instanceOf)
+      if (const Node* n = Shape().Child(childName)) return n;
+    for (const Node& c : children)
+      if (c.name == childName) return &c;
+    return nullptr;
+  }
+  const Node* Find(std::string_view path, std::string& why) const {
+    const Node* node = this;
+    std::string walked = name;
+    while (!path.empty()) {
+      const size_t slash = path.find('/');
+      const std::string_view part = path.substr(0, slash);
+      const Node* next = node->Child(part);
+      if (!next) {
+        why = Quoted(walked) + " has no child " + Quoted(part);
+        return nullptr;
+      }
+      walked += "/" + std::string(part);
+      node = next;
+      path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return node;
+  }
+};
+
+SceneFile::~SceneFile() = default;
+
+// ---- reading files -------------------------------------------------------------------------
+
+std::unique_ptr<json> SceneFile::ReadJson(const std::filesystem::path& path,
+                                          const std::string& relative,
+                                          std::vector<Problem>& problems) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    problems.push_back({relative, "", "cannot read the file: " + ec.message()});
+    return nullptr;
+  }
+  if (size > kMaxFileBytes) {
+    problems.push_back({relative, "", "file too large: " + std::to_string(size) + " bytes"});
+    return nullptr;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    problems.push_back(
+        {relative, "", std::string("cannot read the file: ") + std::strerror(errno)});
+    return nullptr;
+  }
+  try {
+    return std::make_unique<json>(json::parse(text.str()));
+  } catch (const json::parse_error& e) {
+    // The library's text carries line and column; its "[json.exception...]" tag does not help.
+    std::string what = e.what();
+    const size_t tagEnd = what.find("] ");
+    if (tagEnd != std::string::npos) what = what.substr(tagEnd + 2);
+    problems.push_back({relative, "", "malformed JSON: " + what});
+    return nullptr;
+  }
+}
+
+std::unique_ptr<SceneFile> SceneFile::Parse(Kind kind, const std::filesystem::path& path,
+                                            std::string relative, std::vector<Problem>& problems) {
+  auto data = ReadJson(path, relative, problems);
+  if (!data) return nullptr;
+  auto file = std::unique_ptr<SceneFile>(new SceneFile());
+  file->kind_ = kind;
+  file->relative_ = std::move(relative);
+  file->data_ = std::move(data);
+  file->rootName_ = path.stem().string();
+  if (kind == Kind::Template && file->data_->is_object()) {
+    auto it = file->data_->find("name");
+    if (it != file->data_->end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+      file->rootName_ = it->get<std::string>();
+  }
+  return file;
+}
+
+std::vector<std::pair<std::string, std::string>> SceneFile::Includes() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  auto walk = [&](auto& self, const json& entry, const std::string& pointer, int depth) -> void {
+    if (!entry.is_object() || depth > kMaxDepth) return;
+    auto t = entry.find("template");
+    if (t != entry.end() && t->is_string())
+      out.emplace_back(t->get<std::string>(), JsonPointer(pointer, "template"));
+    auto children = entry.find("children");
+    if (children == entry.end() || !children->is_array()) return;
+    for (size_t i = 0; i < children->size(); ++i)
+      self(self, (*children)[i], JsonPointer(JsonPointer(pointer, "children"), i), depth + 1);
+  };
+  if (kind_ == Kind::Template) {
+    walk(walk, *data_, "", 0);
+  } else if (data_->is_object() && data_->contains("objects") && (*data_)["objects"].is_array()) {
+    const json& objects = (*data_)["objects"];
+    for (size_t i = 0; i < objects.size(); ++i)
+      walk(walk, objects[i], JsonPointer("/objects", i), 0);
+  }
+  return out;
+}
+
+// ---- checking ------------------------------------------------------------------------------
+
+class SceneFile::Checker final : public FieldReader {
+ public:
+  Checker(SceneFile& file, const Context& context, std::vector<Problem>& problems,
+          std::string& dependencyFailure)
+      : file_(file), context_(context), problems_(problems), dependency_(dependencyFailure) {}
+
+  bool ok = true;
+
+  void Error(const std::string& pointer, std::string message) override {
+    problems_.push_back({file_.relative_, pointer, std::move(message)});
+    ok = false;
+  }
+
+  void Run() {
+    const json& data = *file_.data_;
+    if (file_.kind_ == Kind::Template) {
+      file_.roots_.emplace_back();
+      ReadObject(data, "", file_.roots_.back(), 0, true);
+    } else if (!data.is_object()) {
+      Error("", "expected an object {\"objects\": [...]}, found " + DescribeJson(data));
+    } else {
+      for (auto it = data.begin(); it != data.end(); ++it)
+        if (it.key() != "objects")
+          Error(JsonPointer("", it.key()),
+                "unknown key " + Quoted(it.key()) + " (a scene file has only \"objects\")");
+      auto objects = data.find("objects");
+      if (objects == data.end()) {
+        Error("", "missing \"objects\", the list of the scene's root objects");
+      } else if (!objects->is_array()) {
+        Error("/objects", "expected an array of objects, found " + DescribeJson(*objects));
+      } else {
+        file_.roots_.resize(objects->size());
+        for (size_t i = 0; i < objects->size(); ++i)
+          ReadObject((*objects)[i], JsonPointer("/objects", i), file_.roots_[i], 0, false);
+      }
+    }
+    // Fields last: references may point at any object of the file, including later ones.
+    for (Node& root : file_.roots_) ReadNodeFields(root);
+  }
+
+  bool FindObject(std::string_view path, Ref<SceneObject>& /*out*/, std::string& why) override {
+    return Resolve(path, why) != nullptr;
+  }
+
+  bool FindComponent(std::string_view path, const ComponentRefType& type, Component*& /*out*/,
+                     std::string& why) override {
+    const Node* node = Resolve(path, why);
+    if (!node) return false;
+    for (const auto& c : node->Components())
+      if (c.sample && type.Accepts(*c.sample)) return true;
+    why = "object " + Quoted(path) + " has no " + type.TargetName() + " component";
+    return false;
+  }
+
+  bool FindTemplate(std::string_view name, Ref<SceneObject>& /*out*/, std::string& why) override {
+    const Template* t = LookUpTemplate(name, why);
+    if (!t) return false;
+    file_.referencedTemplates_.insert(t->name);
+    // A template still waiting for its own check is taken on trust here; Assets fails this file
+    // afterwards should that template fail.
+    if (t->state == Template::State::Failed) Dependency(fieldPointer_, *t);
+    return true;
+  }
+
+ private:
+  const Template* LookUpTemplate(std::string_view name, std::string& why) const {
+    auto it = context_.templates->find(name);
+    if (it != context_.templates->end()) return &it->second;
+    std::string known;
+    for (const auto& [n, t] : *context_.templates) known += (known.empty() ? "" : ", ") + n;
+    why = "unknown template " + Quoted(name) + " (templates: " + (known.empty() ? "none" : known) +
+          ")";
+    return nullptr;
+  }
+
+  void Dependency(const std::string& pointer, const Template& t) {
+    ok = false;
+    if (dependency_.empty())
+      dependency_ = file_.relative_ + ":" + pointer + ": template " + Quoted(t.name) +
+                    " failed to load (" + t.failure + ")";
+  }
+
+  const Node* Resolve(std::string_view path, std::string& why) const {
+    const std::string fullPath(path);
+    const size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (const Node& root : file_.roots_) {
+      if (root.name != head) continue;
+      if (slash == std::string_view::npos) return &root;
+      std::string detail;
+      if (const Node* n = root.Find(path.substr(slash + 1), detail)) return n;
+      why = "no object " + Quoted(fullPath) + " in this file: " + detail;
+      return nullptr;
+    }
+    why =
+        "no object " + Quoted(fullPath) + " in this file: there is no root object " + Quoted(head);
+    return nullptr;
+  }
+
+  static void CheckKeys(const json& entry, const std::vector<std::string_view>& allowed,
+                        const std::string& pointer, const std::string& what, Checker& self) {
+    for (auto it = entry.begin(); it != entry.end(); ++it)
+      if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end())
+        self.Error(JsonPointer(pointer, it.key()), "unknown key " + Quoted(it.key()) + " of " +
+                                                       what +
+                                                       " (expected one of: " + Join(allowed) + ")");
+  }
+
+  template <class T>
+  void ReadOptional(const json& entry, std::string_view key, const std::string& pointer,
+                    std::optional<T>& out) {
+    auto it = entry.find(key);
+    if (it == entry.end()) return;
+    T value{};
+    if (FieldTypeOf<T>().Read(*it, &value, *this, JsonPointer(pointer, key))) out = value;
+  }
+
+  void ReadLayer(const json& entry, const std::string& pointer, Node& out) {
+    auto it = entry.find("layer");
+    if (it == entry.end()) return;
+    const std::vector<std::string>& names = *context_.layers;
+    if (it->is_number_integer()) {
+      const int64_t n = it->get<int64_t>();
+      if (n >= 0 && n < kLayerCount) {
+        out.layer = static_cast<int>(n);
+        return;
+      }
+    } else if (it->is_string()) {
+      for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == it->get_ref<const std::string&>()) {
+          out.layer = static_cast<int>(i);
+          return;
+        }
+    }
+    std::string known;
+    for (const std::string& n : names)
+      if (!n.empty()) known += (known.empty() ? "" : ", ") + n;
+    Error(JsonPointer(pointer, "layer"), "expected a layer number 0..31 or a layer name (" + known +
+                                             "), found " + DescribeJson(*it));
+  }
+
+  void ReadObject(const json& entry, const std::string& pointer, Node& out, int depth,
+                  bool templateRoot) {
+    out.pointer = pointer;
+    if (!entry.is_object()) {
+      Error(pointer, "expected an object describing a scene object, found " + DescribeJson(entry));
+      return;
+    }
+    if (depth > kMaxDepth) {
+      Error(pointer, "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+      return;
+    }
+    auto templateKey = entry.find("template");
+    const bool instance = templateKey != entry.end();
+    CheckKeys(entry, instance ? kInstanceKeys : kObjectKeys, pointer,
+              instance ? "a template instance" : "an object", *this);
+    if (instance) {
+      const std::string tPointer = JsonPointer(pointer, "template");
+      std::string why;
+      if (templateRoot) {
+        Error(tPointer, "a template's root cannot itself be a template instance");
+      } else if (!templateKey->is_string()) {
+        Error(tPointer, "expected a template name, found " + DescribeJson(*templateKey));
+      } else if (const Template* t = LookUpTemplate(templateKey->get<std::string>(), why)) {
+        if (t->state != Template::State::Ok || !t->content) {
+          Dependency(tPointer, *t);
+        } else if (file_.kind_ == Kind::Scene && !t->prototype) {
+          Error(tPointer, "template " + Quoted(t->name) + " is no longer loaded");
+        } else {
+          out.instanceOf = t;
+          out.name = t->content->RootName();
+        }
+      } else {
+        Error(tPointer, why);
+      }
+    }
+    auto name = entry.find("name");
+    if (name != entry.end()) {
+      if (name->is_string() && !name->get_ref<const std::string&>().empty()) {
+        out.name = name->get<std::string>();
+      } else {
+        Error(JsonPointer(pointer, "name"),
+              "expected a non-empty name, found " + DescribeJson(*name));
+      }
+    } else if (templateRoot) {
+      out.name = file_.rootName_;
+    } else if (!instance) {
+      Error(pointer, "missing \"name\": every object needs one");
+    }
+    ReadOptional(entry, "position", pointer, out.position);
+    ReadOptional(entry, "rotation", pointer, out.rotation);
+    ReadOptional(entry, "scale", pointer, out.scale);
+    ReadOptional(entry, "active", pointer, out.active);
+    ReadLayer(entry, pointer, out);
+
+    if (!instance) ReadComponents(entry, pointer, out);
+    if (instance) ReadOverrides(entry, pointer, out);
+
+    auto children = entry.find("children");
+    if (children != entry.end()) {
+      const std::string cPointer = JsonPointer(pointer, "children");
+      if (!children->is_array()) {
+        Error(cPointer, "expected an array of objects, found " + DescribeJson(*children));
+      } else {
+        out.children.resize(children->size());
+        for (size_t i = 0; i < children->size(); ++i)
+          ReadObject((*children)[i], JsonPointer(cPointer, i), out.children[i], depth + 1, false);
+      }
+    }
+  }
+
+  const ComponentType* ReadTypeName(const json& entry, const std::string& pointer) {
+    auto type = entry.find("type");
+    if (type == entry.end()) {
+      Error(pointer, "missing \"type\": the component's type name");
+      return nullptr;
+    }
+    if (!type->is_string()) {
+      Error(JsonPointer(pointer, "type"),
+            "expected a component type name, found " + DescribeJson(*type));
+      return nullptr;
+    }
+    const ComponentType* found = ComponentTypes::Find(type->get_ref<const std::string&>());
+    if (!found) Error(JsonPointer(pointer, "type"), "unknown component type " + type->dump());
+    return found;
+  }
+
+  void ReadComponents(const json& entry, const std::string& pointer, Node& out) {
+    auto components = entry.find("components");
+    if (components == entry.end()) return;
+    const std::string listPointer = JsonPointer(pointer, "components");
+    if (!components->is_array()) {
+      Error(listPointer, "expected an array of components, found " + DescribeJson(*components));
+      return;
+    }
+    for (size_t i = 0; i < components->size(); ++i) {
+      const json& c = (*components)[i];
+      const std::string cPointer = JsonPointer(listPointer, i);
+      if (!c.is_object()) {
+        Error(cPointer, "expected a component {\"type\": ...}, found " + DescribeJson(c));
+        continue;
+      }
+      Node::ComponentSpec spec;
+      spec.pointer = cPointer;
+      spec.data = &c;
+      spec.type = ReadTypeName(c, cPointer);
+      std::optional<bool> enabled;
+      ReadOptional(c, "enabled", cPointer, enabled);
+      spec.enabled = enabled.value_or(true);
+      if (!spec.type) continue;
+      spec.sample = spec.type->create();
+      out.components.push_back(std::move(spec));
+    }
+  }
+
+  void ReadOverrides(const json& entry, const std::string& pointer, Node& out) {
+    auto overrides = entry.find("overrides");
+    if (overrides == entry.end()) return;
+    const std::string listPointer = JsonPointer(pointer, "overrides");
+    if (!overrides->is_array()) {
+      Error(listPointer, "expected an array of overrides, found " + DescribeJson(*overrides));
+      return;
+    }
+    for (size_t i = 0; i < overrides->size(); ++i) {
+      const json& o = (*overrides)[i];
+      const std::string oPointer = JsonPointer(listPointer, i);
+      if (!o.is_object()) {
+        Error(oPointer,
+              "expected an override {\"path\", \"type\", \"fields\"}, found " + DescribeJson(o));
+        continue;
+      }
+      CheckKeys(o, kOverrideKeys, oPointer, "an override", *this);
+      Node::Override spec;
+      auto path = o.find("path");
+      if (path != o.end() && !path->is_string()) {
+        Error(JsonPointer(oPointer, "path"),
+              "expected a path inside the instance (\"\" for its root), found " +
+                  DescribeJson(*path));
+        continue;
+      }
+      if (path != o.end()) spec.path = path->get<std::string>();
+      spec.type = ReadTypeName(o, oPointer);
+      auto fields = o.find("fields");
+      if (fields == o.end()) {
+        Error(oPointer, "missing \"fields\": the values to override");
+        continue;
+      }
+      spec.fields = &*fields;
+      spec.pointer = JsonPointer(oPointer, "fields");
+      if (spec.type) out.overrides.push_back(std::move(spec));
+    }
+  }
+
+  void ReadNodeFields(Node& node) {
+    for (auto& c : node.components) {
+      fieldPointer_ = c.pointer;
+      Component* sample = c.sample.get();
+      ReadFields([sample](Fields& f) { sample->Reflect(f); }, c.type->name, *c.data, *this,
+                 c.pointer, kComponentKeys);
+    }
+    for (auto& o : node.overrides) {
+      const std::string oPointer = o.pointer.substr(0, o.pointer.rfind('/'));
+      std::string why;
+      const Node* target = node.Find(o.path, why);
+      if (!target) {
+        Error(JsonPointer(oPointer, "path"),
+              "no object " + Quoted(o.path) + " in instance " + Quoted(node.name) + ": " + why);
+        continue;
+      }
+      bool found = false;
+      for (const auto& c : target->Components()) found = found || c.type == o.type;
+      if (!found) {
+        Error(JsonPointer(oPointer, "type"),
+              "object " + Quoted(o.path.empty() ? node.name : o.path) + " of instance " +
+                  Quoted(node.name) + " has no " + o.type->name + " component");
+        continue;
+      }
+      fieldPointer_ = o.pointer;
+      std::unique_ptr<Component> sample = o.type->create();
+      ReadFields([&sample](Fields& f) { sample->Reflect(f); }, o.type->name, *o.fields, *this,
+                 o.pointer);
+    }
+    for (Node& child : node.children) ReadNodeFields(child);
+  }
+
+  SceneFile& file_;
+  const Context& context_;
+  std::vector<Problem>& problems_;
+  std::string& dependency_;
+  std::string fieldPointer_;
+};
+
+bool SceneFile::Check(const Context& context, std::vector<Problem>& problems,
+                      std::string& dependencyFailure) {
+  roots_.clear();
+  referencedTemplates_.clear();
+  Checker checker(*this, context, problems, dependencyFailure);
+  checker.Run();
+  return checker.ok;
+}
+
+// ---- building ------------------------------------------------------------------------------
+
+class SceneFile::Builder final : public FieldReader {
+ public:
+  Builder(World& world, const Context& context) : world_(world), context_(context) {}
+
+  // The file was checked, so nothing here fails; a miss (data changed under a prototype by
+  // game code) leaves the reference none rather than stopping halfway.
+  void Error(const std::string&, std::string) override {}
+
+  bool FindObject(std::string_view path, Ref<SceneObject>& out, std::string&) override {
+    out = Resolve(path);
+    return static_cast<bool>(out);
+  }
+
+  bool FindComponent(std::string_view path, const ComponentRefType& type, Component*& out,
+                     std::string&) override {
+    if (SceneObject* o = Resolve(path))
+      for (Component* c : o->Components())
+        if (type.Accepts(*c)) {
+          out = c;
+          return true;
+        }
+    return false;
+  }
+
+  bool FindTemplate(std::string_view name, Ref<SceneObject>& out, std::string&) override {
+    auto it = context_.templates->find(name);
+    if (it == context_.templates->end()) return false;
+    out = it->second.prototype;
+    return true;
+  }
+
+  void Run(const SceneFile& file, SceneObject* root) {
+    for (const Node& node : file.roots_) roots_.push_back(&BuildNode(node, nullptr, root));
+    for (const Job& job : jobs_) {
+      Component* target = job.target;
+      ReadFields([target](Fields& f) { target->Reflect(f); }, target->Type().name, *job.data, *this,
+                 job.pointer, job.skip ? kComponentKeys : std::vector<std::string_view>{});
+    }
+  }
+
+ private:
+  struct Job {
+    Component* target;
+    const json* data;
+    std::string pointer;
+    bool skip;
+  };
+
+  SceneObject* Resolve(std::string_view path) const {
+    const size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (SceneObject* root : roots_) {
+      if (root->Name() != head) continue;
+      if (slash == std::string_view::npos) return root;
+      return root->Find(path.substr(slash + 1));
+    }
+    return nullptr;
+  }
+
+  SceneObject& BuildNode(const Node& node, SceneObject* parent, SceneObject* existing) {
+    SceneObject* o = existing;
+    if (!o && node.instanceOf && node.instanceOf->prototype) {
+      o = &CloneObjectInBatch(*node.instanceOf->prototype, parent);
+      o->SetName(node.name);
+    }
+    if (!o) o = &world_.CreateObject(node.name, parent);
+    if (node.position) o->SetLocalPosition(*node.position);
+    if (node.rotation) o->SetLocalRotation(*node.rotation);
+    if (node.scale) o->SetLocalScale(*node.scale);
+    if (node.layer) o->SetLayer(*node.layer);
+    if (node.active) o->SetActive(*node.active);
+    for (const auto& spec : node.components) {
+      Component& c = o->AddComponent(*spec.type);
+      if (!spec.enabled) c.SetEnabled(false);
+      jobs_.push_back({&c, spec.data, spec.pointer, true});
+    }
+    for (const Node& child : node.children) BuildNode(child, o, nullptr);
+    for (const auto& override : node.overrides) {
+      SceneObject* target = override.path.empty() ? o : o->Find(override.path);
+      if (!target) continue;
+      for (Component* c : target->Components())
+        if (&c->Type() == override.type) {
+          jobs_.push_back({c, override.fields, override.pointer, false});
+          break;
+        }
+    }
+    return *o;
+  }
+
+  World& world_;
+  const Context& context_;
+  std::vector<SceneObject*> roots_;
+  std::vector<Job> jobs_;
+};
+
+void SceneFile::Build(World& world, const Context& context, SceneObject* root) const {
+  Builder builder(world, context);
+  builder.Run(*this, root);
+}
+
+}  // namespace sky

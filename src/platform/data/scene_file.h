@@ -1,0 +1,85 @@
+// One scene or template file, read and checked completely before anything is built from it, so a
+// bad file never reaches the world half-made. Assets owns these; the format is in assets.h.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/data/problem.h"
+#include "platform/scene/handle.h"
+
+namespace sky {
+
+class SceneObject;
+class World;
+
+class SceneFile {
+ public:
+  enum class Kind { Scene, Template };
+
+  // A template as the files that place it see it.
+  struct Template {
+    enum class State { Pending, Ok, Failed };
+    std::string name;
+    std::string file;  // relative to the data directory
+    std::unique_ptr<SceneFile> content;
+    Ref<SceneObject> prototype;
+    State state = State::Pending;
+    std::string failure;  // the first problem that made it fail
+  };
+  using TemplateMap = std::map<std::string, Template, std::less<>>;
+
+  struct Context {
+    const TemplateMap* templates = nullptr;
+    const std::vector<std::string>* layers = nullptr;  // layer names by number
+  };
+
+  ~SceneFile();
+
+  // Reads and parses a JSON file; null with one problem when it is missing or malformed.
+  static std::unique_ptr<nlohmann::json> ReadJson(const std::filesystem::path& path,
+                                                  const std::string& relative,
+                                                  std::vector<Problem>& problems);
+  static std::unique_ptr<SceneFile> Parse(Kind kind, const std::filesystem::path& path,
+                                          std::string relative, std::vector<Problem>& problems);
+
+  // The templates this file places, each with the JSON pointer of the placing entry's "template".
+  std::vector<std::pair<std::string, std::string>> Includes() const;
+
+  // Checks everything without building. Faults of this file go to `problems`; a template it
+  // uses that failed to load makes it fail too, described in `dependencyFailure` only, since
+  // that template's own problems were reported already.
+  bool Check(const Context& context, std::vector<Problem>& problems,
+             std::string& dependencyFailure);
+  // Templates the fields of this file name (known after Check).
+  const std::set<std::string>& ReferencedTemplates() const { return referencedTemplates_; }
+
+  // Builds a checked file; cannot fail. A scene adds root objects; a template fills `root`, its
+  // prototype. The caller holds a World::CreationBatch open.
+  void Build(World& world, const Context& context, SceneObject* root) const;
+
+  const std::string& Relative() const { return relative_; }
+  // A template's root object name: its "name", or the file's stem.
+  const std::string& RootName() const { return rootName_; }
+
+ private:
+  struct Node;
+  SceneFile() = default;
+  class Checker;
+  class Builder;
+
+  Kind kind_ = Kind::Scene;
+  std::string relative_;
+  std::string rootName_;
+  std::unique_ptr<nlohmann::json> data_;
+  std::vector<Node> roots_;
+  std::set<std::string> referencedTemplates_;
+};
+
+}  // namespace sky

@@ -1,0 +1,85 @@
+// Small component and record types the data tests load, clone and check.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/data/fields.h"
+#include "platform/scene/component.h"
+#include "platform/scene/scene_object.h"
+
+namespace sky::test {
+
+SKY_ENUM(DataTheme, Grass, Desert, Snow);
+
+struct DataWave {
+  int count = 0;
+  float delay = 0;
+  Ref<SceneObject> spawnPoint;
+  void Reflect(Fields& f) {
+    f("count", count);
+    f("delay", delay);
+    f("spawnPoint", spawnPoint);
+  }
+};
+
+class DataHealth : public Component {
+ public:
+  int hp = 1;
+  void Reflect(Fields& f) override { f("hp", hp); }
+};
+
+class DataSpawner : public Component {
+ public:
+  int ammoPerPhase = 0;
+  float speed = 0;
+  bool loop = false;
+  std::string label;
+  Vec3 offset{0};
+  Quat tilt{1, 0, 0, 0};
+  Color tint;
+  DataTheme theme = DataTheme::Grass;
+  Ref<SceneObject> target;
+  Ref<DataHealth> health;
+  TemplateRef prefab;
+  std::vector<Ref<SceneObject>> points;
+  std::vector<DataWave> waves;
+
+  int creations = 0;
+  int ammoAtCreate = -1;  // what OnCreate saw: fields must be set before it runs
+
+  void Reflect(Fields& f) override {
+    f("ammoPerPhase", ammoPerPhase);
+    f("speed", speed);
+    f("loop", loop);
+    f("label", label);
+    f("offset", offset);
+    f("tilt", tilt);
+    f("tint", tint);
+    f("theme", theme);
+    f("target", target);
+    f("health", health);
+    f("prefab", prefab);
+    f("points", points);
+    f("waves", waves);
+  }
+  void OnCreate() override {
+    ++creations;
+    ammoAtCreate = ammoPerPhase;
+  }
+};
+
+// A data directory in the temp folder, removed with the object.
+class TempDataDir {
+ public:
+  TempDataDir();
+  ~TempDataDir();
+  void Write(const std::string& relative, const std::string& text) const;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace sky::test

@@ -1,0 +1,130 @@
+// Reading single field values: what each type accepts and the message for what it refuses.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "data_test_types.h"
+
+namespace sky::test {
+namespace {
+
+struct AllKinds {
+  bool b = false;
+  int i = 0;
+  float f = 0;
+  double d = 0;
+  std::string s;
+  Vec2 v2{0};
+  Vec4 v4{0};
+  Color c;
+  DataTheme e = DataTheme::Grass;
+  std::vector<int> list;
+  DataWave wave;
+  void Reflect(Fields& fields) {
+    fields("b", b);
+    fields("i", i);
+    fields("f", f);
+    fields("d", d);
+    fields("s", s);
+    fields("v2", v2);
+    fields("v4", v4);
+    fields("c", c);
+    fields("e", e);
+    fields("list", list);
+    fields("wave", wave);
+  }
+};
+
+// No objects: every reference is missing.
+class ErrorsOnly final : public FieldReader {
+ public:
+  std::vector<std::pair<std::string, std::string>> errors;
+  void Error(const std::string& pointer, std::string message) override {
+    errors.emplace_back(pointer, std::move(message));
+  }
+  bool FindObject(std::string_view, Ref<SceneObject>&, std::string& why) override {
+    why = "none";
+    return false;
+  }
+  bool FindComponent(std::string_view, const ComponentRefType&, Component*&,
+                     std::string& why) override {
+    why = "none";
+    return false;
+  }
+  bool FindTemplate(std::string_view, Ref<SceneObject>&, std::string& why) override {
+    why = "none";
+    return false;
+  }
+};
+
+TEST(DataFieldTypes, AcceptsEachWrittenFormAndNamesWhatItRefuses) {
+  struct Case {
+    std::string json;
+    std::string error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {R"({"b": true, "i": -7, "f": 1, "d": 0.25, "s": "x", "e": "Desert"})", ""},
+      {R"({"v2": [1, 2], "v4": [1, 2, 3, 4], "list": [1, 2], "wave": {"count": 3}})", ""},
+      {R"({"c": "#00ff00"})", ""},
+      {R"({"c": "#00FF0080"})", ""},
+      {R"({"c": [0, 1, 0]})", ""},
+      {R"({"c": [0, 1, 0, 0.5]})", ""},
+      {R"({"b": 1})", "/b: expected true or false, found 1"},
+      {R"({"i": 1.5})", "/i: expected an integer, found 1.5"},
+      {R"({"i": 3000000000})", "/i: expected an integer that fits in 32 bits, found 3000000000"},
+      {R"({"f": 1e300})", "/f: expected a number, found 1e+300"},
+      {R"({"s": null})", "/s: expected a string, found null"},
+      {R"({"v2": [1, 2, 3]})", "/v2: expected [x, y], found [1,2,3]"},
+      {R"({"c": "#GG0000"})", "/c: expected a colour"},
+      {R"({"c": [1, 1]})", "/c: expected a colour"},
+      {R"({"e": 1})", "/e: expected a DataTheme (one of: Grass, Desert, Snow), found 1"},
+      {R"({"list": {"a": 1}})", "/list: expected an array (list of integer), found an object"},
+      {R"({"wave": {"spawnPoint": "Nowhere"}})", "/wave/spawnPoint: none"},
+      {R"({"wave": 3})", "/wave: expected an object with the fields of DataWave, found 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    AllKinds value;
+    ErrorsOnly reader;
+    const bool ok = ReadFields([&](Fields& f) { value.Reflect(f); }, "AllKinds",
+                               nlohmann::json::parse(c.json), reader, "");
+    EXPECT_EQ(ok, c.error.empty());
+    if (c.error.empty()) {
+      EXPECT_TRUE(reader.errors.empty()) << reader.errors[0].second;
+      continue;
+    }
+    ASSERT_EQ(reader.errors.size(), 1u);
+    const std::string text = reader.errors[0].first + ": " + reader.errors[0].second;
+    EXPECT_NE(text.find(c.error), std::string::npos) << text;
+  }
+}
+
+TEST(DataFieldTypes, WrittenValuesReadBackEqual) {
+  AllKinds original;
+  original.b = true;
+  original.i = -3;
+  original.f = 0.5f;
+  original.s = "é/~";
+  original.v4 = {1, 2, 3, 4};
+  original.c = {0.25f, 0.5f, 1, 0.75f};
+  original.e = DataTheme::Snow;
+  original.list = {4, 5};
+  original.wave.count = 9;
+  const nlohmann::json written = WriteFields([&](Fields& f) { original.Reflect(f); });
+  AllKinds copy;
+  ErrorsOnly reader;
+  ASSERT_TRUE(ReadFields([&](Fields& f) { copy.Reflect(f); }, "AllKinds", written, reader, ""));
+  EXPECT_EQ(copy.b, original.b);
+  EXPECT_EQ(copy.i, original.i);
+  EXPECT_EQ(copy.f, original.f);
+  EXPECT_EQ(copy.s, original.s);
+  EXPECT_EQ(copy.v4, original.v4);
+  EXPECT_EQ(copy.c, original.c);
+  EXPECT_EQ(copy.e, original.e);
+  EXPECT_EQ(copy.list, original.list);
+  EXPECT_EQ(copy.wave.count, 9);
+  EXPECT_EQ(written["e"], "Snow");
+}
+
+}  // namespace
+}  // namespace sky::test
