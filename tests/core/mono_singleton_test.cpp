@@ -13,17 +13,21 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 
+// Names of the managers whose first frame found them stray; they may be gone when it is read.
+std::vector<std::string> strayOnStart;
+
 class Manager : public MonoSingleton<Manager> {
  public:
   bool ownStepRan = false;
   bool strayOnCreate = false;
-  bool strayOnStart = false;
   void OnCreate() override {
     MonoSingleton::OnCreate();
     strayOnCreate = IsStray();
     ownStepRan = true;  // runs on a duplicate too
   }
-  void OnStart() override { strayOnStart = IsStray(); }
+  void OnStart() override {
+    if (IsStray()) strayOnStart.push_back(Object().Name());
+  }
   using MonoSingleton::IsStray;
 };
 
@@ -35,6 +39,7 @@ struct Warning {
 class SingletonTest : public testing::Test {
  protected:
   void SetUp() override {
+    strayOnStart.clear();
     Logger::SetWatcher([this](std::string_view text, Logger::LogLevel level, const SceneObject*) {
       warnings.push_back({std::string(text), level});
     });
@@ -69,8 +74,8 @@ TEST_F(SingletonTest, TheFirstStaysAndADuplicateDestroysItselfAtTheEndOfTheFrame
   EXPECT_TRUE(second.ownStepRan) << "a deriving class's own creation steps run on a duplicate";
 
   world.Step(kDt);
-  EXPECT_TRUE(second.strayOnStart) << "the duplicate keeps working until the frame ends";
-  EXPECT_FALSE(first.strayOnStart);
+  EXPECT_EQ(strayOnStart, std::vector<std::string>{"CameraRig (1)"})
+      << "the duplicate keeps working until the frame ends";
   EXPECT_FALSE(duplicate);
   EXPECT_EQ(Manager::instance, &first);
 }
@@ -87,13 +92,19 @@ TEST_F(SingletonTest, InstanceReadsNoneOnceDestroyedAndTheNextSceneRegistersWith
   Manager& next = *Scene(world, {"GameManager"})[0];
   EXPECT_EQ(Manager::instance, &next);
   EXPECT_TRUE(warnings.empty());
+}
 
-  // The same once the whole engine is gone: the class-wide handle outlives it safely.
+TEST_F(SingletonTest, InstanceOutlivesTheEngineThatFilledItAndReadsNone) {
   {
-    World other;
-    Scene(other, {"Other"});
+    World world;
+    Scene(world, {"GameManager"});
+    EXPECT_TRUE(Manager::instance);
   }
   EXPECT_FALSE(Manager::instance);
+  World next;
+  Scene(next, {"GameManager"});
+  EXPECT_TRUE(Manager::instance);
+  EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(SingletonTest, AKeptAliveInstanceStaysRegisteredAndItsCopyInALaterSceneIsADuplicate) {

@@ -46,10 +46,8 @@ bool SceneObject::IsDescendantOf(const SceneObject& ancestor) const {
 
 std::string SceneObject::Path() const {
   std::string path = name_;
-  for (const SceneObject* o = parent_; o && !o->prototype_; o = o->parent_) {
-    if (o == world_->prototypeRoot_) break;
+  for (const SceneObject* o = parent_; o && o != world_->prototypeRoot_; o = o->parent_)
     path = o->name_ + "/" + path;
-  }
   return path;
 }
 

@@ -102,6 +102,12 @@ World::CreationBatch::CreationBatch(World& world) : world_(world) {
 World::CreationBatch::~CreationBatch() {
   std::vector<SceneObject*> created = std::move(world_.batches_.back());
   world_.batches_.pop_back();
+  if (!world_.batches_.empty()) {
+    // Inside a larger creation (a clone made while a scene is built): that one notifies.
+    auto& outer = world_.batches_.back();
+    outer.insert(outer.end(), created.begin(), created.end());
+    return;
+  }
   std::vector<Ref<SceneObject>> refs;
   refs.reserve(created.size());
   for (SceneObject* o : created) {

@@ -17,7 +17,7 @@ struct Result {
   std::string output;  // stdout and stderr together
 };
 
-Result Run(const std::string& args) {
+Result RunSkydrop(const std::string& args) {
   const std::string command = std::string(SKYDROP_BINARY) + " " + args + " 2>&1";
   Result r{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
@@ -49,7 +49,7 @@ class CommandLineTest : public testing::Test {
 };
 
 TEST_F(CommandLineTest, HeadlessRunOfTheShippedDataExitsCleanly) {
-  const Result r = Run("--headless --frames 10 " + data + " " + settings);
+  const Result r = RunSkydrop("--headless --frames 10 " + data + " " + settings);
   EXPECT_EQ(r.code, 0) << r.output;
 }
 
@@ -70,27 +70,27 @@ TEST_F(CommandLineTest, BadOptionsAndInputScriptsExitWithTwo) {
       {"--screenshot shot.png", "--at-frame"},
   };
   for (const Case& c : cases) {
-    const Result r = Run("--headless --frames 1 " + data + " " + settings + " " + c.args);
+    const Result r = RunSkydrop("--headless --frames 1 " + data + " " + settings + " " + c.args);
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
   }
 }
 
 TEST_F(CommandLineTest, CheckPassesOnTheShippedDataAndNamesTheProblemInABrokenCopy) {
-  const Result good = Run(std::string("check ") + SKYDROP_SOURCE_DIR + "/data");
+  const Result good = RunSkydrop(std::string("check ") + SKYDROP_SOURCE_DIR + "/data");
   EXPECT_EQ(good.code, 0) << good.output;
 
   const fs::path copy = dir / "data";
   fs::copy(fs::path(SKYDROP_SOURCE_DIR) / "data", copy, fs::copy_options::recursive);
   std::ofstream(copy / "scenes" / "Boot.json")
       << R"({"objects": [{"name": "A", "components": [{"type": "NoSuchComponent"}]}]})";
-  const Result bad = Run("check " + copy.string());
+  const Result bad = RunSkydrop("check " + copy.string());
   EXPECT_EQ(bad.code, 1) << bad.output;
   EXPECT_NE(bad.output.find("scenes/Boot.json:/objects/0/components/0"), std::string::npos)
       << bad.output;
 
   // The game refuses to enter that scene and says why, instead of playing half of it.
-  const Result play = Run("--headless --frames 2 --data " + copy.string() + " " + settings);
+  const Result play = RunSkydrop("--headless --frames 2 --data " + copy.string() + " " + settings);
   EXPECT_NE(play.code, 0);
   EXPECT_NE(play.output.find("NoSuchComponent"), std::string::npos) << play.output;
 }
