@@ -10,6 +10,9 @@ namespace sky::bench {
 inline std::atomic<long long> allocations{0};
 }  // namespace sky::bench
 
+// These replace the global operators, so malloc and free pair up; GCC cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
   ++sky::bench::allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;

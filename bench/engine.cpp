@@ -133,7 +133,7 @@ void BM_CloneTemplate(benchmark::State& state) {
     state.SkipWithError("bench data did not load");
     return;
   }
-  SceneObject* prototype = assets->FindTemplate("Squad");
+  SceneObject* prototype = assets->FindTemplate("Squad").Prototype();
   for (auto _ : state) {
     SceneObject& clone = world.Instantiate(*prototype);
     state.PauseTiming();
