@@ -1,10 +1,10 @@
 // Engine core figures: frame cost per component, event raises, cloning, scene loading, and
 // allocations per warm frame.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "alloc_counter.h"
 #include "platform/data/assets.h"
@@ -81,8 +81,9 @@ void BM_FramePerComponent(benchmark::State& state) {
     ++frames;
   }
   const long long allocs = bench::allocations.load() - before;
-  state.counters["ns_per_component"] = benchmark::Counter(
-      static_cast<double>(frames) * objects * 3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component"] =
+      benchmark::Counter(static_cast<double>(frames) * objects * 3,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
 }
 BENCHMARK(BM_FramePerComponent)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -1,3 +1,5 @@
 #include "platform/app/app.h"
 
-int main(int argc, char** argv) { return sky::RunApp(argc, argv); }
+int main(int argc, char** argv) {
+  return sky::RunApp(argc, argv);
+}

@@ -6,6 +6,8 @@ namespace sky {
 
 SKY_REGISTER_COMPONENT(ListHolder);
 
-void ListHolder::Reflect(Fields& f) { f("attackers", attackers); }
+void ListHolder::Reflect(Fields& f) {
+  f("attackers", attackers);
+}
 
 }  // namespace sky

@@ -7,9 +7,13 @@ Logger::Watcher& Logger::CurrentWatcher() {
   return watcher;
 }
 
-void Logger::SetWatcher(Watcher watcher) { CurrentWatcher() = std::move(watcher); }
+void Logger::SetWatcher(Watcher watcher) {
+  CurrentWatcher() = std::move(watcher);
+}
 
-void Logger::Log(std::string_view message, LogLevel level) { Log(message, level, nullptr); }
+void Logger::Log(std::string_view message, LogLevel level) {
+  Log(message, level, nullptr);
+}
 
 void Logger::Log(std::string_view message, LogLevel level, const SceneObject* context) {
   if (const Watcher& watcher = CurrentWatcher()) watcher(message, level, context);

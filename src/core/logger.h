@@ -12,8 +12,8 @@ class SceneObject;
 class Logger {
  public:
   enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
-  using Watcher = std::function<void(std::string_view message, LogLevel level,
-                                     const SceneObject* context)>;
+  using Watcher =
+      std::function<void(std::string_view message, LogLevel level, const SceneObject* context)>;
 
   static void Log(std::string_view message, LogLevel level);
   static void Log(std::string_view message, LogLevel level, const SceneObject* context);

@@ -1,11 +1,12 @@
 // Scene singletons: registration, duplicates, and `instance` after its object is gone.
+#include "core/mono_singleton.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/list_holder.h"
-#include "core/mono_singleton.h"
 #include "platform/scene/world.h"
 
 namespace sky {
@@ -50,7 +51,8 @@ class SingletonTest : public testing::Test {
   std::vector<Manager*> Scene(World& world, std::initializer_list<const char*> names) {
     std::vector<Manager*> made;
     World::CreationBatch batch(world);
-    for (const char* name : names) made.push_back(&world.CreateObject(name).AddComponent<Manager>());
+    for (const char* name : names)
+      made.push_back(&world.CreateObject(name).AddComponent<Manager>());
     return made;
   }
 
@@ -67,7 +69,8 @@ TEST_F(SingletonTest, TheFirstStaysAndADuplicateDestroysItselfAtTheEndOfTheFrame
 
   EXPECT_EQ(Manager::instance, &first);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0].text, "Duplicate singleton found for CameraRig. Destroying this: CameraRig (1)");
+  EXPECT_EQ(warnings[0].text,
+            "Duplicate singleton found for CameraRig. Destroying this: CameraRig (1)");
   EXPECT_EQ(warnings[0].level, Logger::LogLevel::Warning);
   EXPECT_FALSE(first.strayOnCreate);
   EXPECT_TRUE(second.strayOnCreate);

@@ -1,7 +1,6 @@
 #include "platform/app/app.h"
 
 #include <CLI/CLI.hpp>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -28,7 +27,9 @@ namespace sky {
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
-void RequestStop(int) { stopRequested = 1; }
+void RequestStop(int) {
+  stopRequested = 1;
+}
 
 // Headless input: the script's events for each frame, on a screen of the given size.
 class ScriptedInput final : public FrameBackend {
@@ -133,8 +134,9 @@ int Play(const AppOptions& options) {
       return 2;
     }
     world.SetTrace(trace.get());
-    world.Log().AddListener(
-        [t = trace.get()](LogLevel, std::string_view text) { t->Record("log", {{"text", text}}); });
+    world.Log().AddListener([t = trace.get()](LogLevel, std::string_view text) {
+      t->Record("log", {{"text", text}});
+    });
     world.Settings().onWrite = [t = trace.get()](std::string_view key, int value) {
       t->Record("settings", {{"key", key}, {"value", value}});
     };
@@ -219,8 +221,9 @@ int RunApp(int argc, char** argv) {
   auto* framesOpt =
       app.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
   app.add_option("--seed", seed, "Seed of the random generator")->check(CLI::NonNegativeNumber);
-  auto* dtOpt = app.add_option("--fixed-dt", fixedDt, "Fixed frame time in seconds (headless: 1/60)")
-                    ->check(CLI::Range(0.0001f, 1.0f));
+  auto* dtOpt =
+      app.add_option("--fixed-dt", fixedDt, "Fixed frame time in seconds (headless: 1/60)")
+          ->check(CLI::Range(0.0001f, 1.0f));
   app.add_option("--input", o.inputFile, "Scripted pointer input (JSON list of events)");
   app.add_option("--trace", o.traceFile, "Write one JSON line per observable thing to FILE");
   app.add_option("--data", o.dataDir, "Scene data folder (default: data)");
@@ -232,7 +235,8 @@ int RunApp(int argc, char** argv) {
   app.add_option("--at-frame", o.screenshotFrame, "Frame of the screenshot");
 
   std::string checkDir;
-  CLI::App* check = app.add_subcommand("check", "Check every scene and template; exit 1 on problems");
+  CLI::App* check =
+      app.add_subcommand("check", "Check every scene and template; exit 1 on problems");
   check->add_option("dir", checkDir, "Data folder (default: data)");
 
   try {

@@ -106,7 +106,9 @@ void Window::Render(World& /*world*/) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void Window::Present() { SDL_GL_SwapWindow(sdl_->window); }
+void Window::Present() {
+  SDL_GL_SwapWindow(sdl_->window);
+}
 
 bool Window::SaveScreenshot(const std::string& path, std::string& error) {
   std::vector<unsigned char> pixels(static_cast<size_t>(width_) * height_ * 4);
@@ -119,14 +121,15 @@ bool Window::SaveScreenshot(const std::string& path, std::string& error) {
   for (int y = 0; y < height_; ++y)
     std::copy_n(pixels.data() + stride * static_cast<size_t>(height_ - 1 - y), stride,
                 flipped.data() + stride * static_cast<size_t>(y));
-  if (!stbi_write_png(path.c_str(), width_, height_, 4, flipped.data(),
-                      static_cast<int>(stride))) {
+  if (!stbi_write_png(path.c_str(), width_, height_, 4, flipped.data(), static_cast<int>(stride))) {
     error = "cannot write " + path;
     return false;
   }
   return true;
 }
 
-int Window::TakePauseChange() { return std::exchange(pauseChange_, 0); }
+int Window::TakePauseChange() {
+  return std::exchange(pauseChange_, 0);
+}
 
 }  // namespace sky

@@ -96,7 +96,8 @@ class Component : public Handled {
 template <class T>
 uint32_t HooksOf() {
   uint32_t hooks = 0;
-  if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>) hooks |= kHookUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>)
+    hooks |= kHookUpdate;
   if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
     hooks |= kHookLateUpdate;
   if constexpr (!std::is_same_v<decltype(&T::OnGui), void (Component::*)()>) hooks |= kHookGui;

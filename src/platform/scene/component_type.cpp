@@ -31,6 +31,8 @@ const ComponentType* ComponentTypes::Find(std::string_view name) {
   return nullptr;
 }
 
-const std::vector<const ComponentType*>& ComponentTypes::All() { return Registry(); }
+const std::vector<const ComponentType*>& ComponentTypes::All() {
+  return Registry();
+}
 
 }  // namespace sky

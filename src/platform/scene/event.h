@@ -4,9 +4,9 @@
 // whose component has been destroyed is skipped, never called through a dangling pointer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <cstddef>
 #include <type_traits>
 #include <vector>
 
@@ -20,7 +20,7 @@ template <class... Args>
 class Event {
  public:
   template <class T, class C>
-    requires std::is_base_of_v<C, T>
+  requires std::is_base_of_v<C, T>
   void Subscribe(T* target, void (C::*method)(Args...)) {
     if (!target) return;
     Entry e = MakeEntry<C>(target, method);
@@ -29,7 +29,7 @@ class Event {
   }
 
   template <class T, class C>
-    requires std::is_base_of_v<C, T>
+  requires std::is_base_of_v<C, T>
   void Unsubscribe(T* target, void (C::*method)(Args...)) {
     if (!target) return;
     const Entry key = MakeEntry<C>(target, method);

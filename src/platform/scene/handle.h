@@ -57,8 +57,7 @@ class Ref {
   }
   Ref(T& target) : Ref(&target) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(other.Get()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
   T* Get() const { return static_cast<T*>(detail::Resolve(index_, generation_)); }
   T* operator->() const { return Get(); }

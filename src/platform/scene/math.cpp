@@ -14,7 +14,9 @@ Vec2 Normalized(Vec2 v) {
   return len > kNormalizeEpsilon ? v / len : Vec2(0);
 }
 
-Quat AngleAxis(float degrees, Vec3 axis) { return glm::angleAxis(glm::radians(degrees), axis); }
+Quat AngleAxis(float degrees, Vec3 axis) {
+  return glm::angleAxis(glm::radians(degrees), axis);
+}
 
 Quat QuatFromEuler(Vec3 degrees) {
   return AngleAxis(degrees.y, kUp) * AngleAxis(degrees.x, kRight) * AngleAxis(degrees.z, kForward);

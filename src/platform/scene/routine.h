@@ -63,9 +63,15 @@ class Wait {
   RoutineHandle routine_;
 };
 
-inline Wait Seconds(float seconds) { return Wait::ForSeconds(seconds); }
-inline Wait NextFrame() { return Wait::ForNextFrame(); }
-inline Wait Until(std::function<bool()> done) { return Wait::ForCondition(std::move(done)); }
+inline Wait Seconds(float seconds) {
+  return Wait::ForSeconds(seconds);
+}
+inline Wait NextFrame() {
+  return Wait::ForNextFrame();
+}
+inline Wait Until(std::function<bool()> done) {
+  return Wait::ForCondition(std::move(done));
+}
 
 class Routine {
  public:

@@ -23,7 +23,8 @@ bool SceneManager::LoadNow(int buildIndex) {
   world_.UnloadScene();
   activeIndex_ = buildIndex;
   activeName_ = source_->SceneName(buildIndex);
-  if (world_.Trace()) world_.Trace()->Record("scene", {{"index", buildIndex}, {"name", activeName_}});
+  if (world_.Trace())
+    world_.Trace()->Record("scene", {{"index", buildIndex}, {"name", activeName_}});
   World::CreationBatch batch(world_);
   scene->Build(world_);
   return true;
@@ -31,7 +32,8 @@ bool SceneManager::LoadNow(int buildIndex) {
 
 void SceneManager::KeepAlive(SceneObject& object) {
   if (object.Parent()) {
-    world_.Log().Warn("KeepAlive moves " + object.Path() + " to the root: only roots survive loads");
+    world_.Log().Warn("KeepAlive moves " + object.Path() +
+                      " to the root: only roots survive loads");
     object.SetParent(nullptr, true);
   }
   object.keepAlive_ = true;

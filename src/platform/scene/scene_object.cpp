@@ -106,7 +106,9 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
   RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
-Vec3 SceneObject::LocalEulerAngles() const { return EulerFromQuat(localRotation_); }
+Vec3 SceneObject::LocalEulerAngles() const {
+  return EulerFromQuat(localRotation_);
+}
 
 void SceneObject::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
@@ -167,7 +169,9 @@ Vec3 SceneObject::LossyScale() const {
   return worldScale_;
 }
 
-Vec3 SceneObject::EulerAngles() const { return EulerFromQuat(Rotation()); }
+Vec3 SceneObject::EulerAngles() const {
+  return EulerFromQuat(Rotation());
+}
 
 void SceneObject::SetPosition(Vec3 p) {
   SetLocalPosition(parent_ ? Vec3(glm::inverse(parent_->WorldMatrix()) * Vec4(p, 1)) : p);
@@ -188,7 +192,9 @@ void SceneObject::LookAt(Vec3 worldPoint, Vec3 up) {
   SetRotation(LookRotation(direction, up));
 }
 
-Vec3 SceneObject::TransformPoint(Vec3 local) const { return Vec3(WorldMatrix() * Vec4(local, 1)); }
+Vec3 SceneObject::TransformPoint(Vec3 local) const {
+  return Vec3(WorldMatrix() * Vec4(local, 1));
+}
 
 Vec3 SceneObject::InverseTransformPoint(Vec3 world) const {
   return Vec3(glm::inverse(WorldMatrix()) * Vec4(world, 1));

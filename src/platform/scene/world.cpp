@@ -35,7 +35,9 @@ World::World(WorldOptions options)
   destroyQueue_.reserve(256);
 }
 
-World::~World() { DestroyAllObjects(); }
+World::~World() {
+  DestroyAllObjects();
+}
 
 void World::ReplaceSettings(std::unique_ptr<SettingsStore> settings) {
   settings_ = std::move(settings);
@@ -67,8 +69,12 @@ void World::ObjectAdded(SceneObject& o) {
   batches_.back().push_back(&o);
 }
 
-void World::RootAdded(SceneObject& o) { roots_.push_back(&o); }
-void World::RootRemoved(SceneObject& o) { std::erase(roots_, &o); }
+void World::RootAdded(SceneObject& o) {
+  roots_.push_back(&o);
+}
+void World::RootRemoved(SceneObject& o) {
+  std::erase(roots_, &o);
+}
 
 SceneObject& World::PrototypeRoot() {
   if (!prototypeRoot_) {
@@ -262,14 +268,7 @@ RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
   --routineDepth_;
   for (RoutineEntry& r : routines_) {
     if (r.id != id) continue;
-    if (frame.done()) {
-      r.stopped = true;
-      routinesDirty_ = true;
-    } else {
-      const Wait& w = frame.promise().wait;
-      r.readyFrame = clock_.FrameCount() + 1;
-      r.resumeAt = clock_.Time() + (w.GetKind() == Wait::Kind::Seconds ? w.SecondsToWait() : 0);
-    }
+    if (!r.stopped) AfterStep(r);
     break;
   }
   ReapRoutines();
@@ -315,6 +314,18 @@ void World::ReapRoutines() {
     if (r.stopped) dead.push_back(r.frame);
   std::erase_if(routines_, [](const RoutineEntry& r) { return r.stopped; });
   for (Routine::Handle frame : dead) frame.destroy();
+}
+
+void World::AfterStep(RoutineEntry& r) {
+  if (r.frame.done()) {
+    r.stopped = true;
+    routinesDirty_ = true;
+    return;
+  }
+  // Every wait lasts at least until the next frame, so a routine never spins within one.
+  const Wait& w = r.frame.promise().wait;
+  r.readyFrame = clock_.FrameCount() + 1;
+  r.resumeAt = clock_.Time() + (w.GetKind() == Wait::Kind::Seconds ? w.SecondsToWait() : 0);
 }
 
 bool World::ResumeIfDue(RoutineEntry& entry) {
@@ -375,15 +386,7 @@ void World::RunScheduled() {
     --routineDepth_;
     // Resuming may have started routines and grown the list; find this one again by index.
     RoutineEntry& r = routines_[i];
-    if (r.id != id || r.stopped) continue;
-    if (frame.done()) {
-      r.stopped = true;
-      routinesDirty_ = true;
-    } else {
-      const Wait& w = frame.promise().wait;
-      r.readyFrame = clock_.FrameCount() + 1;
-      r.resumeAt = clock_.Time() + (w.GetKind() == Wait::Kind::Seconds ? w.SecondsToWait() : 0);
-    }
+    if (r.id == id && !r.stopped) AfterStep(r);
   }
   ReapRoutines();
 }
@@ -499,8 +502,12 @@ void World::DestroyAllObjects() {
 
 Component::~Component() = default;
 
-World& Component::GetWorld() const { return object_->GetWorld(); }
-const std::string& Component::Name() const { return object_->Name(); }
+World& Component::GetWorld() const {
+  return object_->GetWorld();
+}
+const std::string& Component::Name() const {
+  return object_->Name();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -508,23 +515,43 @@ void Component::SetEnabled(bool enabled) {
   GetWorld().Refresh(*this);
 }
 
-const Clock& Component::Time() const { return GetWorld().Time(); }
-Input& Component::Input() const { return GetWorld().Input(); }
-Random& Component::Random() const { return GetWorld().Random(); }
-SettingsStore& Component::Settings() const { return GetWorld().Settings(); }
-Log& Component::Log() const { return GetWorld().Log(); }
-SceneManager& Component::Scenes() const { return GetWorld().Scenes(); }
+const Clock& Component::Time() const {
+  return GetWorld().Time();
+}
+Input& Component::Input() const {
+  return GetWorld().Input();
+}
+Random& Component::Random() const {
+  return GetWorld().Random();
+}
+SettingsStore& Component::Settings() const {
+  return GetWorld().Settings();
+}
+Log& Component::Log() const {
+  return GetWorld().Log();
+}
+SceneManager& Component::Scenes() const {
+  return GetWorld().Scenes();
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
   return GetWorld().StartRoutine(*this, std::move(routine));
 }
-void Component::StopRoutine(RoutineHandle handle) { GetWorld().StopRoutine(handle); }
-void Component::StopAllRoutines() { GetWorld().StopRoutinesOf(*this); }
+void Component::StopRoutine(RoutineHandle handle) {
+  GetWorld().StopRoutine(handle);
+}
+void Component::StopAllRoutines() {
+  GetWorld().StopRoutinesOf(*this);
+}
 void Component::Invoke(std::string_view method, float delay) {
   GetWorld().Invoke(*this, method, delay);
 }
-void Component::CancelInvoke(std::string_view method) { GetWorld().CancelInvoke(*this, method); }
-void Component::CancelInvoke() { GetWorld().CancelInvoke(*this, {}); }
+void Component::CancelInvoke(std::string_view method) {
+  GetWorld().CancelInvoke(*this, method);
+}
+void Component::CancelInvoke() {
+  GetWorld().CancelInvoke(*this, {});
+}
 bool Component::IsInvoking(std::string_view method) const {
   return GetWorld().IsInvoking(*this, method);
 }

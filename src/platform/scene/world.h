@@ -140,6 +140,7 @@ class World {
   void RunPass(int list, void (Component::*hook)());
   void RunScheduled();
   bool ResumeIfDue(RoutineEntry& r);
+  void AfterStep(RoutineEntry& r);
   void ReapRoutines();
   void ProcessDestroyQueue();
   void DestroyNow(SceneObject& object);

@@ -9,6 +9,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/data/field_types.h"
+
 namespace sky {
 namespace {
 
@@ -23,24 +25,11 @@ std::string Describe(const json& value) {
 }
 
 std::string Pointer(size_t index) {
-  std::string out = "/";
-  out += std::to_string(index);
-  return out;
+  return JsonPointer("", index);
 }
 
 std::string Pointer(size_t index, std::string_view key) {
-  std::string out = Pointer(index) + "/";
-  // JSON pointer escaping, so a key holding '/' or '~' still names one member.
-  for (char c : key) {
-    if (c == '~') {
-      out += "~0";
-    } else if (c == '/') {
-      out += "~1";
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  return JsonPointer(Pointer(index), key);
 }
 
 // Accepts 150 and 150.0; rejects negatives, fractions and anything that is not a number.

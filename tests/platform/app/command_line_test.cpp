@@ -32,9 +32,9 @@ Result RunSkydrop(const std::string& args) {
 class CommandLineTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("skydrop-cli-" + std::to_string(::getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir =
+        fs::temp_directory_path() / ("skydrop-cli-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
     settings = "--settings " + (dir / "settings.db").string();
   }
@@ -58,7 +58,8 @@ TEST_F(CommandLineTest, BadOptionsAndInputScriptsExitWithTwo) {
     std::string args;
     std::string message;
   };
-  const std::string badScript = Write("bad.json", R"([{"frame": 1, "type": "tap", "x": 1, "y": 2}])");
+  const std::string badScript =
+      Write("bad.json", R"([{"frame": 1, "type": "tap", "x": 1, "y": 2}])");
   const std::string brokenScript = Write("broken.json", "[{\"frame\": 1,");
   const Case cases[] = {
       {"--no-such-option", "no-such-option"},

@@ -1,10 +1,11 @@
 // Events: subscription order, changes during a raise, and subscribers that are gone.
+#include "platform/scene/event.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/scene/event.h"
 #include "platform/scene/world.h"
 
 namespace sky {
@@ -58,7 +59,8 @@ TEST_F(EventTest, ChangesDuringARaiseApplyFromTheNextRaise) {
     std::vector<std::string> expected;  // two raises
   };
   const Case cases[] = {
-      {"a drops itself", [](Listener& a, Listener&, Listener&) { a.dropSelf = true; },
+      {"a drops itself",
+       [](Listener& a, Listener&, Listener&) { a.dropSelf = true; },
        {"a=1", "b=1", "b=2"}},
       {"a drops b, still called in this raise",
        [](Listener& a, Listener& b, Listener&) {

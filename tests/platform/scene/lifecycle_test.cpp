@@ -47,8 +47,8 @@ TEST_F(LifecycleTest, BatchCreatesEverythingBeforeAnyStartAndLatePassFollowsAllU
                                                "a:late", "b:late", "a:gui", "b:gui"}));
   journal.clear();
   Step();
-  EXPECT_EQ(journal, (std::vector<std::string>{"a:update", "b:update", "a:late", "b:late",
-                                               "a:gui", "b:gui"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:update", "b:update", "a:late", "b:late", "a:gui",
+                                               "b:gui"}));
 }
 
 TEST_F(LifecycleTest, DestructionWaitsForTheEndOfTheFrame) {
@@ -119,8 +119,8 @@ TEST_F(LifecycleTest, DisabledComponentGetsNoFrameCallsButItsObjectStaysActive) 
   journal.clear();
   p.SetEnabled(true);
   Step();
-  EXPECT_EQ(journal, (std::vector<std::string>{"o:enable", "o:start", "o:update", "o:late",
-                                               "o:gui"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"o:enable", "o:start", "o:update", "o:late", "o:gui"}));
   EXPECT_TRUE(o.ActiveInHierarchy());
 }
 

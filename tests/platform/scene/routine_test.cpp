@@ -126,7 +126,6 @@ TEST_F(RoutineTest, StopsByHandleOnDeactivationAndOnDestruction) {
   const size_t afterDeactivate = runner.steps.size();
   Frames(2);
   EXPECT_EQ(runner.steps.size(), afterDeactivate) << "reactivation does not revive it";
-
 }
 
 struct Holder : Component {

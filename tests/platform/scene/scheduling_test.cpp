@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/data/fields.h"
-#include "platform/services/log.h"
 #include "platform/scene/world.h"
+#include "platform/services/log.h"
 
 namespace sky {
 namespace {
@@ -106,7 +106,8 @@ TEST(SchedulingTest, SceneLoadsHappenAtFrameEndAndKeepAliveObjectsSurvive) {
     EXPECT_EQ(world.Scenes().ActiveSceneIndex(), 1);
   }
   ASSERT_EQ(log.lines.size(), 3u);
-  EXPECT_NE(log.lines[0].text.find("unknown component type"), std::string::npos) << log.lines[0].text;
+  EXPECT_NE(log.lines[0].text.find("unknown component type"), std::string::npos)
+      << log.lines[0].text;
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ TEST(TransformTest, RotationsAreLeftHandedWithForwardPlusZ) {
     Vec3 euler;
     Vec3 forward;
   };
-  for (const Case& c : {Case{{0, 0, 0}, {0, 0, 1}}, Case{{0, 90, 0}, {1, 0, 0}},
-                        Case{{0, -90, 0}, {-1, 0, 0}}, Case{{90, 0, 0}, {0, -1, 0}},
-                        Case{{-30, 45, 10}, {0.61237f, 0.5f, 0.61237f}}}) {
+  for (const Case& c :
+       {Case{{0, 0, 0}, {0, 0, 1}}, Case{{0, 90, 0}, {1, 0, 0}}, Case{{0, -90, 0}, {-1, 0, 0}},
+        Case{{90, 0, 0}, {0, -1, 0}}, Case{{-30, 45, 10}, {0.61237f, 0.5f, 0.61237f}}}) {
     ExpectNear(QuatFromEuler(c.euler) * kForward, c.forward);
     const Quat round = QuatFromEuler(EulerFromQuat(QuatFromEuler(c.euler)));
     ExpectNear(round * kForward, c.forward, "euler round trip");
