@@ -12,6 +12,7 @@
 #include "platform/app/window.h"
 #include "platform/data/assets.h"
 #include "platform/scene/world.h"
+#include "platform/services/haptics.h"
 #include "platform/services/input.h"
 #include "platform/services/input_script.h"
 #include "platform/services/log.h"
@@ -57,6 +58,8 @@ class WindowWithScript final : public FrameBackend {
     ++frame_;
   }
   void Render(World& world) override { window_.Render(world); }
+  void BeginGui() override { window_.BeginGui(); }
+  void EndGui() override { window_.EndGui(); }
 
  private:
   Window& window_;
@@ -165,6 +168,10 @@ int Play(const AppOptions& options) {
       return 3;
     }
     backend = std::make_unique<WindowWithScript>(*window, script ? &*script : nullptr);
+    world.Haptics().SetDevice([w = window.get()](HapticStrength strength) {
+      w->Rumble(strength == HapticStrength::Light ? 0.35f : 0.7f,
+                strength == HapticStrength::Light ? 40 : 80);
+    });
   }
   world.SetBackend(backend.get());
   world.Input().SetScreenSize(size);

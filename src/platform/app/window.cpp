@@ -9,14 +9,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/gl_renderer.h"
 #include "platform/services/input.h"
+#include "platform/ui/gui_backend.h"
 
 namespace sky {
 
 struct Window::Sdl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
+  SDL_GameController* controller = nullptr;
   ~Sdl() {
+    if (controller) SDL_GameControllerClose(controller);
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
@@ -49,15 +53,28 @@ std::unique_ptr<Window> Window::Open(int width, int height, std::string& error) 
   }
   SDL_GL_SetSwapInterval(1);
   SDL_GL_GetDrawableSize(w->sdl_->window, &w->width_, &w->height_);
+  w->renderer_ = GlRenderer::Create(error);
+  if (!w->renderer_) return nullptr;
+  w->gui_ = GuiBackend::Create(w->sdl_->window, w->sdl_->context);
+  // Rumble is optional: no controller, no pulses, nothing else changes.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    for (int i = 0; i < SDL_NumJoysticks() && !w->sdl_->controller; ++i)
+      if (SDL_IsGameController(i)) w->sdl_->controller = SDL_GameControllerOpen(i);
+  }
   return w;
 }
 
-Window::~Window() = default;
+Window::~Window() {
+  // GL objects go before the context that owns them.
+  gui_.reset();
+  renderer_.reset();
+}
 
 void Window::PollInput(Input& input) {
   SDL_Event e;
   auto size = [&] { return glm::vec2(width_, height_); };
   while (SDL_PollEvent(&e)) {
+    if (gui_) gui_->ProcessEvent(e);
     switch (e.type) {
       case SDL_QUIT:
         quit_ = true;
@@ -100,10 +117,22 @@ void Window::PollInput(Input& input) {
   input.SetScreenSize({width_, height_});
 }
 
-void Window::Render(World& /*world*/) {
-  glViewport(0, 0, width_, height_);
-  glClearColor(0.53f, 0.74f, 0.92f, 1.0f);  // the sky until the renderer draws one
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+void Window::Render(World& world) {
+  renderer_->Render(world, {width_, height_});
+}
+
+void Window::BeginGui() {
+  if (gui_) gui_->NewFrame();
+}
+
+void Window::EndGui() {
+  if (gui_) gui_->RenderDrawData();
+}
+
+void Window::Rumble(float strength, int milliseconds) {
+  if (!sdl_->controller) return;
+  const auto level = static_cast<Uint16>(glm::clamp(strength, 0.0f, 1.0f) * 0xFFFF);
+  SDL_GameControllerRumble(sdl_->controller, level, level, static_cast<Uint32>(milliseconds));
 }
 
 void Window::Present() {

@@ -8,6 +8,11 @@
 #include "platform/scene/world.h"
 
 namespace sky {
+class GlRenderer;
+class GuiBackend;
+}  // namespace sky
+
+namespace sky {
 
 class Window final : public FrameBackend {
  public:
@@ -17,6 +22,10 @@ class Window final : public FrameBackend {
 
   void PollInput(Input& input) override;
   void Render(World& world) override;
+  void BeginGui() override;
+  void EndGui() override;
+  // A pulse on the first rumble-capable controller, if one is plugged in.
+  void Rumble(float strength, int milliseconds);
   // Shows the frame; a requested screenshot is taken first.
   void Present();
   bool SaveScreenshot(const std::string& path, std::string& error);
@@ -29,6 +38,8 @@ class Window final : public FrameBackend {
   Window() = default;
   struct Sdl;
   std::unique_ptr<Sdl> sdl_;
+  std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<GuiBackend> gui_;
   int width_ = 0, height_ = 0;
   bool quit_ = false;
   int pauseChange_ = 0;

@@ -22,6 +22,12 @@ class Random;
 class SettingsStore;
 class Log;
 class SceneManager;
+class Physics;
+class Tweens;
+class Cameras;
+class Graphics;
+class UiSystem;
+class Haptics;
 
 class Component : public Handled {
  public:
@@ -48,6 +54,12 @@ class Component : public Handled {
   sky::SettingsStore& Settings() const;
   sky::Log& Log() const;
   sky::SceneManager& Scenes() const;
+  sky::Physics& Physics() const;
+  sky::Tweens& Tweens() const;
+  sky::Cameras& Cameras() const;
+  sky::Graphics& Graphics() const;
+  sky::UiSystem& Ui() const;
+  sky::Haptics& Haptics() const;
 
   // Routines run until they end, are stopped, or this object is deactivated or destroyed.
   RoutineHandle StartRoutine(Routine routine);

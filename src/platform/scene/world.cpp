@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+#include "platform/camera/cameras.h"
 #include "platform/data/clone.h"
 #include "platform/data/fields.h"
+#include "platform/physics/physics.h"
+#include "platform/render/graphics.h"
+#include "platform/services/haptics.h"
 #include "platform/services/input.h"
 #include "platform/services/log.h"
 #include "platform/services/random.h"
 #include "platform/services/settings_store.h"
 #include "platform/services/trace.h"
+#include "platform/tween/tweens.h"
+#include "platform/ui/ui_system.h"
 
 namespace sky {
 
@@ -27,6 +33,17 @@ World::World(WorldOptions options)
       scenes_(*this) {
   log_->SetQuiet(!options.echoLog);
   settings_ = SettingsStore::Open(options.settingsPath, *log_);
+  haptics_ = std::make_unique<sky::Haptics>();
+  haptics_->SetObserver([this](HapticStrength strength) {
+    if (trace_)
+      trace_->Record("haptic",
+                     {{"strength", strength == HapticStrength::Light ? "light" : "medium"}});
+  });
+  graphics_ = std::make_unique<sky::Graphics>(*this);
+  physics_ = std::make_unique<sky::Physics>(*this);
+  tweens_ = std::make_unique<sky::Tweens>(*this);
+  cameras_ = std::make_unique<sky::Cameras>(*this);
+  ui_ = std::make_unique<sky::UiSystem>(*this);
   for (auto& list : lists_) list.reserve(1024);
   routines_.reserve(256);
   invokes_.reserve(64);
@@ -179,16 +196,19 @@ void World::Step(float dt) {
 
   input_->BeginFrame();
   if (backend_) backend_->PollInput(*input_);
-  // Physics steps here and reports trigger entries.
+  ui_->ProcessInput(*input_);
+  physics_->Step(dt);
   RunStarts();
   RunPass(0, &Component::OnUpdate);
   RunScheduled();
-  // Tweens advance here.
+  tweens_->Step(dt);
   RunPass(1, &Component::OnLateUpdate);
-  // Cameras settle here.
+  cameras_->Step(dt);
   if (backend_) backend_->Render(*this);
   if (backend_) backend_->BeginGui();
+  ui_->BeginGui();
   RunPass(2, &Component::OnGui);
+  ui_->EndGui();
   if (backend_) backend_->EndGui();
   ProcessDestroyQueue();
   scenes_.PerformPendingLoad();

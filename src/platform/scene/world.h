@@ -23,6 +23,12 @@ class Random;
 class SettingsStore;
 class Log;
 class Trace;
+class Physics;
+class Tweens;
+class Cameras;
+class Graphics;
+class UiSystem;
+class Haptics;
 
 struct WorldOptions {
   uint64_t seed = 0;
@@ -86,6 +92,12 @@ class World {
   sky::SettingsStore& Settings() const { return *settings_; }
   sky::Log& Log() const { return *log_; }
   SceneManager& Scenes() { return scenes_; }
+  sky::Physics& Physics() const { return *physics_; }
+  sky::Tweens& Tweens() const { return *tweens_; }
+  sky::Cameras& Cameras() const { return *cameras_; }
+  sky::Graphics& Graphics() const { return *graphics_; }
+  sky::UiSystem& Ui() const { return *ui_; }
+  sky::Haptics& Haptics() const { return *haptics_; }
   sky::Trace* Trace() const { return trace_; }
   void SetTrace(sky::Trace* trace) { trace_ = trace; }
   void ReplaceSettings(std::unique_ptr<SettingsStore> settings);
@@ -154,6 +166,12 @@ class World {
   std::unique_ptr<sky::Input> input_;
   std::unique_ptr<sky::Random> random_;
   std::unique_ptr<sky::SettingsStore> settings_;
+  std::unique_ptr<sky::Haptics> haptics_;
+  std::unique_ptr<sky::Graphics> graphics_;
+  std::unique_ptr<sky::Physics> physics_;
+  std::unique_ptr<sky::Tweens> tweens_;
+  std::unique_ptr<sky::Cameras> cameras_;
+  std::unique_ptr<sky::UiSystem> ui_;
   sky::Trace* trace_ = nullptr;
   FrameBackend* backend_ = nullptr;
   SceneManager scenes_;
