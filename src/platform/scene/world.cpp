@@ -210,6 +210,7 @@ void World::Step(float dt) {
   RunPass(2, &Component::OnGui);
   ui_->EndGui();
   if (backend_) backend_->EndGui();
+  graphics_->EndFrame();
   ProcessDestroyQueue();
   scenes_.PerformPendingLoad();
   Compact();

@@ -1,0 +1,38 @@
+// Meshes as CPU-side data: made in code, named in a library, uploaded by the GL renderer. They
+// exist in headless runs too, so data checks can tell a missing mesh name.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/math.h"
+
+namespace sky {
+
+struct Vertex {
+  Vec3 position;
+  Vec3 normal;
+  Color color;  // linear; multiplied by the material's colour and the instance tint
+};
+
+struct MeshData {
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
+};
+
+// Named meshes. Builders run once, on first use.
+class MeshLibrary {
+ public:
+  using Builder = MeshData (*)();
+  // Called from static initialisers of the mesh sources.
+  static bool Register(std::string_view name, Builder builder);
+  static bool Has(std::string_view name);
+  static std::vector<std::string> Names();
+  // Null when no mesh has that name.
+  static const MeshData* Get(std::string_view name);
+};
+
+}  // namespace sky
