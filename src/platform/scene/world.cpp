@@ -26,7 +26,7 @@ constexpr int kLists = 3;
 constexpr Hook kListHooks[kLists] = {kHookUpdate, kHookLateUpdate, kHookGui};
 }  // namespace
 
-World::World(WorldOptions options)
+World::World(const WorldOptions& options)
     : log_(std::make_unique<sky::Log>()),
       input_(std::make_unique<sky::Input>()),
       random_(std::make_unique<sky::Random>(options.seed)),
@@ -280,7 +280,7 @@ RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
   entry.id = nextRoutineId_++;
   entry.frame = frame;
   entry.owner = Ref<Component>(&owner);
-  routines_.push_back(std::move(entry));
+  routines_.push_back(entry);
   const size_t index = routines_.size() - 1;
   const uint64_t id = routines_[index].id;
   // The first step runs at once, inside this call.

@@ -48,7 +48,7 @@ class FrameBackend {
 
 class World {
  public:
-  explicit World(WorldOptions options = {});
+  explicit World(const WorldOptions& options = {});
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
