@@ -3,18 +3,469 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <vector>
+
+#include "platform/camera/cameras.h"
+#include "platform/render/graphics.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_data.h"
+#include "platform/render/shader_globals.h"
+#include "platform/render/shaders.h"
+#include "platform/scene/world.h"
+
 namespace sky {
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& /*error*/) {
-  return std::unique_ptr<GlRenderer>(new GlRenderer());
+namespace {
+
+// GL ES 3.0 would take "#version 300 es\nprecision highp float;\n" here instead.
+constexpr const char* kVersion = "#version 330 core\n";
+
+constexpr GLuint kInstanceAttribute = 3;  // model columns at 3..6, tint at 7
+
+struct InstanceGpu {
+  Mat4 model;
+  Vec4 tint;
+};
+static_assert(sizeof(InstanceGpu) == 80);
+
+GLuint Compile(GLenum stage, const char* source, std::string& error) {
+  const GLuint shader = glCreateShader(stage);
+  const char* parts[] = {kVersion, source};
+  glShaderSource(shader, 2, parts, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok) return shader;
+  char log[2048] = {};
+  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+  error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+          " shader does not compile: " + log;
+  glDeleteShader(shader);
+  return 0;
 }
 
+GLuint Link(const char* vertex, const char* fragment, std::string& error) {
+  const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+  if (!vs) return 0;
+  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok) return program;
+  char log[2048] = {};
+  glGetProgramInfoLog(program, sizeof log, nullptr, log);
+  error = std::string("shader program does not link: ") + log;
+  glDeleteProgram(program);
+  return 0;
+}
+
+// Uniforms every program may have; a location of -1 is simply ignored by glUniform*.
+struct Program {
+  GLuint id = 0;
+  GLint viewProj = -1, invViewProj = -1, cameraPos = -1;
+  GLint fogColor = -1, linearFog = -1, verticalFog = -1;
+  GLint materialColor = -1, lit = -1, lightDir = -1, lightColor = -1, shadowColor = -1;
+  GLint skyColor = -1, horizonColor = -1, horizonLength = -1, horizonShift = -1;
+
+  bool Build(const char* vertex, const char* fragment, std::string& error) {
+    id = Link(vertex, fragment, error);
+    if (!id) return false;
+    auto at = [&](const char* name) { return glGetUniformLocation(id, name); };
+    viewProj = at("uViewProj");
+    invViewProj = at("uInvViewProj");
+    cameraPos = at("uCameraPos");
+    fogColor = at("uFogColor");
+    linearFog = at("uLinearFog");
+    verticalFog = at("uVerticalFog");
+    materialColor = at("uMaterialColor");
+    lit = at("uLit");
+    lightDir = at("uLightDir");
+    lightColor = at("uLightColor");
+    shadowColor = at("uShadowColor");
+    skyColor = at("uSkyColor");
+    horizonColor = at("uHorizonColor");
+    horizonLength = at("uHorizonLength");
+    horizonShift = at("uHorizonShift");
+    return true;
+  }
+};
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ebo = 0;
+  GLsizei indexCount = 0;
+  GLenum frontFace = GL_CCW;
+  bool tried = false;  // upload attempted; a mesh with bad data stays empty and is skipped
+};
+
+// Which way the triangles of `mesh` face on screen, decided by its normals: authors agree on
+// which side is outside far more reliably than on winding in a left-handed frame.
+GLenum FrontFaceOf(const MeshData& mesh) {
+  double facing = 0;
+  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    const Vertex& a = mesh.vertices[mesh.indices[i]];
+    const Vertex& b = mesh.vertices[mesh.indices[i + 1]];
+    const Vertex& c = mesh.vertices[mesh.indices[i + 2]];
+    const Vec3 n = glm::cross(b.position - a.position, c.position - a.position);
+    facing += glm::dot(n, a.normal + b.normal + c.normal);
+  }
+  // Cross product along the outward normal is clockwise on our left-handed screen.
+  return facing > 0 ? GL_CW : GL_CCW;
+}
+
+bool IsSound(const MeshData& mesh) {
+  if (mesh.vertices.empty() || mesh.indices.empty() || mesh.indices.size() % 3 != 0) return false;
+  return std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                     [&](uint32_t i) { return i < mesh.vertices.size(); });
+}
+
+struct Group {
+  int key = 0;  // index into the key table, reset after the frame
+  MeshId mesh = -1;
+  MaterialId material = 0;
+  int count = 0;
+  int offset = 0;  // first instance in the frame's instance buffer
+  int filled = 0;
+};
+
+Vec3 ToVec3(Color c) {
+  return {c.r, c.g, c.b};
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+  Program mesh, outline, sky, line;
+  GLuint emptyVao = 0;
+  GLuint instanceVbo = 0;
+  size_t instanceBytes = 0;
+  GLuint lineVao = 0, lineVbo = 0, lineEbo = 0;
+  size_t lineVertexBytes = 0, lineIndexBytes = 0;
+  std::vector<GpuMesh> meshes;
+
+  // Scratch kept from frame to frame so a steady frame allocates nothing.
+  std::vector<DrawInstance> frame;
+  std::vector<int> groupOf;  // per instance: main group, and outline group or -1
+  std::vector<int> outlineOf;
+  std::vector<int> groupOfKey, outlineOfMesh;
+  std::vector<Group> groups, outlineGroups;
+  std::vector<InstanceGpu> instanceData;
+  std::vector<LineVertex> lineVertices;
+  std::vector<uint32_t> lineIndices;
+
+  ~Impl() {
+    for (GpuMesh& m : meshes) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ebo);
+    }
+    glDeleteVertexArrays(1, &emptyVao);
+    glDeleteVertexArrays(1, &lineVao);
+    GLuint buffers[] = {instanceVbo, lineVbo, lineEbo};
+    glDeleteBuffers(3, buffers);
+    for (Program* p : {&mesh, &outline, &sky, &line}) glDeleteProgram(p->id);
+  }
+
+  const GpuMesh* Upload(const Graphics& graphics, MeshId id) {
+    if (static_cast<size_t>(id) >= meshes.size()) meshes.resize(static_cast<size_t>(id) + 1);
+    GpuMesh& m = meshes[static_cast<size_t>(id)];
+    if (m.tried) return m.indexCount > 0 ? &m : nullptr;
+    m.tried = true;
+    const MeshData* data = MeshLibrary::Get(graphics.MeshNameOf(id));
+    if (!data || !IsSound(*data)) return nullptr;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ebo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->vertices.size() * sizeof(Vertex)),
+                 data->vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data->indices.size() * sizeof(uint32_t)),
+                 data->indices.data(), GL_STATIC_DRAW);
+    auto attribute = [](GLuint index, GLint size, size_t offset) {
+      glEnableVertexAttribArray(index);
+      glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                            reinterpret_cast<const void*>(offset));
+    };
+    attribute(0, 3, offsetof(Vertex, position));
+    attribute(1, 3, offsetof(Vertex, normal));
+    attribute(2, 4, offsetof(Vertex, color));
+    for (GLuint k = 0; k < 5; ++k) {
+      glEnableVertexAttribArray(kInstanceAttribute + k);
+      glVertexAttribDivisor(kInstanceAttribute + k, 1);
+    }
+    glBindVertexArray(0);
+    m.indexCount = static_cast<GLsizei>(data->indices.size());
+    m.frontFace = FrontFaceOf(*data);
+    return &m;
+  }
+
+  // Points the mesh's instance attributes at a group's range of the instance buffer (GL ES 3.0
+  // has no base-instance draws, so the range is chosen by offset).
+  void BindInstances(int first) const {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const size_t base = static_cast<size_t>(first) * sizeof(InstanceGpu);
+    for (GLuint k = 0; k < 5; ++k)
+      glVertexAttribPointer(kInstanceAttribute + k, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceGpu),
+                            reinterpret_cast<const void*>(base + k * sizeof(Vec4)));
+  }
+
+  // Fills `buffer` with `bytes` of data, growing it when needed and orphaning it otherwise so
+  // the driver need not wait for the last frame's draws.
+  static void Stream(GLenum target, GLuint buffer, size_t& capacity, const void* data,
+                     size_t bytes) {
+    glBindBuffer(target, buffer);
+    if (bytes > capacity) capacity = std::max(bytes, capacity + capacity / 2);
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+  }
+
+  void BuildGroups(const Graphics& graphics) {
+    graphics.CollectInstances(frame);
+    const int meshCount = graphics.MeshCount();
+    const int materialCount = std::max(graphics.MaterialCount(), 1);
+    const size_t keys = static_cast<size_t>(meshCount) * static_cast<size_t>(materialCount);
+    // Entries are all -1 between frames, so growing the tables loses nothing.
+    if (groupOfKey.size() < keys) groupOfKey.assign(keys, -1);
+    if (outlineOfMesh.size() < static_cast<size_t>(meshCount))
+      outlineOfMesh.assign(static_cast<size_t>(meshCount), -1);
+    groups.clear();
+    outlineGroups.clear();
+    groupOf.resize(frame.size());
+    outlineOf.resize(frame.size());
+
+    for (size_t i = 0; i < frame.size(); ++i) {
+      const DrawInstance& d = frame[i];
+      groupOf[i] = outlineOf[i] = -1;
+      if (d.mesh < 0 || d.mesh >= meshCount) continue;
+      const MaterialId material = d.material >= 0 && d.material < materialCount ? d.material : 0;
+      const int key = d.mesh * materialCount + material;
+      int& g = groupOfKey[static_cast<size_t>(key)];
+      if (g < 0) {
+        g = static_cast<int>(groups.size());
+        groups.push_back({key, d.mesh, material, 0, 0, 0});
+      }
+      ++groups[static_cast<size_t>(g)].count;
+      groupOf[i] = g;
+      if (graphics.IsOutlined(d.layer)) {
+        int& o = outlineOfMesh[static_cast<size_t>(d.mesh)];
+        if (o < 0) {
+          o = static_cast<int>(outlineGroups.size());
+          outlineGroups.push_back({d.mesh, d.mesh, 0, 0, 0, 0});
+        }
+        ++outlineGroups[static_cast<size_t>(o)].count;
+        outlineOf[i] = o;
+      }
+    }
+
+    int offset = 0;
+    for (Group& g : groups) g.offset = offset, offset += g.count;
+    for (Group& g : outlineGroups) g.offset = offset, offset += g.count;
+    instanceData.resize(static_cast<size_t>(offset));
+    for (size_t i = 0; i < frame.size(); ++i) {
+      const DrawInstance& d = frame[i];
+      if (groupOf[i] >= 0) {
+        Group& g = groups[static_cast<size_t>(groupOf[i])];
+        instanceData[static_cast<size_t>(g.offset + g.filled++)] = {
+            d.transform, {d.tint.r, d.tint.g, d.tint.b, d.tint.a}};
+      }
+      if (outlineOf[i] >= 0) {
+        Group& g = outlineGroups[static_cast<size_t>(outlineOf[i])];
+        const LayerOutline& o = graphics.Outline(d.layer);
+        // The outline pass reads its colour from the tint and its width from the tint's alpha.
+        instanceData[static_cast<size_t>(g.offset + g.filled++)] = {
+            d.transform, {o.color.r, o.color.g, o.color.b, o.width}};
+      }
+    }
+  }
+
+  void ResetGroups() {
+    for (const Group& g : groups) groupOfKey[static_cast<size_t>(g.key)] = -1;
+    for (const Group& g : outlineGroups) outlineOfMesh[static_cast<size_t>(g.mesh)] = -1;
+  }
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-void GlRenderer::Render(World& /*world*/, glm::ivec2 size) {
+std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
+  if (!glGetString(GL_VERSION)) {
+    error = "no current OpenGL context";
+    return nullptr;
+  }
+  std::unique_ptr<GlRenderer> r(new GlRenderer());
+  Impl& s = *r->impl_;
+  if (!s.mesh.Build(shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+      !s.outline.Build(shaders::kOutlineVertex, shaders::kFlatFragment, error) ||
+      !s.sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, error) ||
+      !s.line.Build(shaders::kLineVertex, shaders::kLineFragment, error))
+    return nullptr;
+  glGenVertexArrays(1, &s.emptyVao);
+  glGenBuffers(1, &s.instanceVbo);
+  glGenVertexArrays(1, &s.lineVao);
+  glGenBuffers(1, &s.lineVbo);
+  glGenBuffers(1, &s.lineEbo);
+  glBindVertexArray(s.lineVao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.lineVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.lineEbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                        reinterpret_cast<const void*>(offsetof(LineVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                        reinterpret_cast<const void*>(offsetof(LineVertex, color)));
+  glBindVertexArray(0);
+  if (glGetError() != GL_NO_ERROR) {
+    error = "cannot create the renderer's buffers";
+    return nullptr;
+  }
+  return r;
+}
+
+void GlRenderer::Render(World& world, glm::ivec2 drawableSize) {
+  Render(world.Graphics(), world.Cameras().View(), drawableSize);
+}
+
+void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::ivec2 size) {
+  Impl& s = *impl_;
+  stats_ = {};
+  if (size.x <= 0 || size.y <= 0) return;  // minimised: nothing to draw into
+
+  // Camera: left-handed, forward +z, so +x stays on the right of the screen.
+  const float nearPlane = view.nearPlane > 0 ? view.nearPlane : 0.01f;
+  const float farPlane = view.farPlane > nearPlane ? view.farPlane : nearPlane + 1;
+  const float fov = glm::radians(glm::clamp(view.fieldOfView, 1.0f, 179.0f));
+  const Mat4 projection = glm::perspectiveLH_NO(
+      fov, static_cast<float>(size.x) / static_cast<float>(size.y), nearPlane, farPlane);
+  const Vec3 eye = view.position;
+  const Mat4 viewMatrix = glm::lookAtLH(eye, eye + view.rotation * kForward, view.rotation * kUp);
+  const Mat4 viewProj = projection * viewMatrix;
+  const Mat4 invViewProj = glm::inverse(viewProj);
+
+  const Color fog = graphics.GlobalColor(globals::kFogColor);
+  const Vec3 linearFog{graphics.GlobalFloat(globals::kLinearFogStart),
+                       graphics.GlobalFloat(globals::kLinearFogDepth),
+                       graphics.GlobalFloat(globals::kLinearFogPow)};
+  const Vec3 verticalFog{graphics.GlobalFloat(globals::kVerticalFogStartHeight),
+                         graphics.GlobalFloat(globals::kVerticalFogDepth),
+                         graphics.GlobalFloat(globals::kVerticalFogBlend)};
+  auto common = [&](const Program& p) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(p.cameraPos, 1, glm::value_ptr(eye));
+    glUniform4f(p.fogColor, fog.r, fog.g, fog.b, fog.a);
+    glUniform3fv(p.linearFog, 1, glm::value_ptr(linearFog));
+    glUniform3fv(p.verticalFog, 1, glm::value_ptr(verticalFog));
+  };
+
   glViewport(0, 0, size.x, size.y);
-  glClearColor(0.53f, 0.74f, 0.92f, 1.0f);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  // Sky: behind everything, so it neither tests nor writes depth.
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  common(s.sky);
+  glUniformMatrix4fv(s.sky.invViewProj, 1, GL_FALSE, glm::value_ptr(invViewProj));
+  const Color skyColor = graphics.GlobalColor(globals::kSkyColor);
+  const Color horizonColor = graphics.GlobalColor(globals::kHorizonColor);
+  glUniform4f(s.sky.skyColor, skyColor.r, skyColor.g, skyColor.b, skyColor.a);
+  glUniform4f(s.sky.horizonColor, horizonColor.r, horizonColor.g, horizonColor.b, horizonColor.a);
+  glUniform1f(s.sky.horizonLength, graphics.GlobalFloat(globals::kHorizonLength));
+  glUniform1f(s.sky.horizonShift, graphics.GlobalFloat(globals::kHorizonShift));
+  glBindVertexArray(s.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+
+  // Meshes: one instanced draw per mesh and material.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  s.BuildGroups(graphics);
+  if (!s.instanceData.empty())
+    Impl::Stream(GL_ARRAY_BUFFER, s.instanceVbo, s.instanceBytes, s.instanceData.data(),
+                 s.instanceData.size() * sizeof(InstanceGpu));
+  common(s.mesh);
+  const Vec3 light = graphics.LightDirection();
+  const Color lightColor = graphics.LightColor();
+  const Color shadow = graphics.GlobalColor(globals::kShadowColor);
+  glUniform3fv(s.mesh.lightDir, 1, glm::value_ptr(light));
+  glUniform3fv(s.mesh.lightColor, 1, glm::value_ptr(ToVec3(lightColor)));
+  glUniform4f(s.mesh.shadowColor, shadow.r, shadow.g, shadow.b, shadow.a);
+  for (const Group& g : s.groups) {
+    const GpuMesh* m = s.Upload(graphics, g.mesh);
+    if (!m) continue;
+    const Material* material = graphics.GetMaterial(g.material);
+    const Color c = material ? material->color : Color{};
+    glUniform4f(s.mesh.materialColor, c.r, c.g, c.b, c.a);
+    glUniform1f(s.mesh.lit, !material || material->lit ? 1.0f : 0.0f);
+    glBindVertexArray(m->vao);
+    s.BindInstances(g.offset);
+    glFrontFace(m->frontFace);
+    glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, g.count);
+    ++stats_.drawCalls;
+    stats_.instances += g.count;
+  }
+
+  // Outline hulls: their back faces only, so the object in front hides all but the rim.
+  if (!s.outlineGroups.empty()) {
+    common(s.outline);
+    glCullFace(GL_FRONT);
+    for (const Group& g : s.outlineGroups) {
+      const GpuMesh* m = s.Upload(graphics, g.mesh);
+      if (!m) continue;
+      glBindVertexArray(m->vao);
+      s.BindInstances(g.offset);
+      glFrontFace(m->frontFace);
+      glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, g.count);
+      ++stats_.drawCalls;
+    }
+    glCullFace(GL_BACK);
+  }
+  s.ResetGroups();
+
+  // Lines: every live line in one draw, blended so a translucent colour works.
+  s.lineVertices.clear();
+  s.lineIndices.clear();
+  for (const LineRenderer* l : graphics.Lines()) l->AppendStrip(eye, s.lineVertices, s.lineIndices);
+  if (!s.lineIndices.empty()) {
+    glBindVertexArray(s.lineVao);
+    Impl::Stream(GL_ARRAY_BUFFER, s.lineVbo, s.lineVertexBytes, s.lineVertices.data(),
+                 s.lineVertices.size() * sizeof(LineVertex));
+    Impl::Stream(GL_ELEMENT_ARRAY_BUFFER, s.lineEbo, s.lineIndexBytes, s.lineIndices.data(),
+                 s.lineIndices.size() * sizeof(uint32_t));
+    common(s.line);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.lineIndices.size()), GL_UNSIGNED_INT,
+                   nullptr);
+    glDisable(GL_BLEND);
+    ++stats_.drawCalls;
+    stats_.lineSegments = static_cast<int>(s.lineIndices.size() / 6);
+  }
+
+  glFrontFace(GL_CCW);
+  glBindVertexArray(0);
+  glUseProgram(0);
 }
 
 }  // namespace sky

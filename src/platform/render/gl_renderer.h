@@ -1,4 +1,7 @@
-// Draws a world's Graphics with OpenGL 3.3 core (within what OpenGL ES 3.0 also has).
+// Draws a world's Graphics with OpenGL 3.3 core (within what OpenGL ES 3.0 also has): the sky
+// first, then one instanced draw per mesh and material, the outline hulls of outlined layers,
+// and all lines in one more draw. Draw calls depend on how many kinds of things there are, not
+// on how many.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -8,17 +11,34 @@
 namespace sky {
 
 class World;
+class Graphics;
+struct CameraView;
+
+struct RenderStats {
+  int drawCalls = 0;
+  int instances = 0;  // mesh instances drawn, outline hulls not counted
+  int lineSegments = 0;
+};
 
 class GlRenderer {
  public:
   // Needs a current GL context. Null with `error` filled when shaders or buffers fail.
   static std::unique_ptr<GlRenderer> Create(std::string& error);
   ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
 
+  // Looks through the world's camera view; the aspect comes from the drawable size.
   void Render(World& world, glm::ivec2 drawableSize);
+  void Render(const Graphics& graphics, const CameraView& view, glm::ivec2 drawableSize);
+  // Figures of the last Render.
+  const RenderStats& Stats() const { return stats_; }
 
  private:
-  GlRenderer() = default;
+  struct Impl;
+  GlRenderer();
+  std::unique_ptr<Impl> impl_;
+  RenderStats stats_;
 };
 
 }  // namespace sky

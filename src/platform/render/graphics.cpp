@@ -1,20 +1,166 @@
 #include "platform/render/graphics.h"
 
+#include "platform/render/color_space.h"
+#include "platform/render/line_renderer.h"
 #include "platform/render/mesh_data.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/primitives.h"
+#include "platform/render/shader_globals.h"
 
 namespace sky {
 
-Graphics::Graphics(World& world) : world_(world) { instances_.reserve(4096); }
+Graphics::Graphics(World& world) : world_(world) {
+  RegisterPrimitives();
+  instances_.reserve(4096);
+  meshRenderers_.reserve(1024);
+  // A plain daylight look until the scene's ambiance publishes its own.
+  SetGlobalColor(globals::kShadowColor, {0, 0, 0, 0});
+  SetGlobalColor(globals::kHorizonColor, LinearFromSrgb(Color{0.86f, 0.92f, 0.97f, 1}));
+  SetGlobalColor(globals::kSkyColor, LinearFromSrgb(Color{0.36f, 0.62f, 0.92f, 1}));
+  SetGlobalFloat(globals::kHorizonLength, 0.35f);
+  SetGlobalFloat(globals::kHorizonShift, 0);
+  SetGlobalColor(globals::kFogColor, {0, 0, 0, 0});
+  SetGlobalFloat(globals::kLinearFogStart, 100);
+  SetGlobalFloat(globals::kLinearFogDepth, 100);
+  SetGlobalFloat(globals::kLinearFogPow, 1);
+  SetGlobalFloat(globals::kVerticalFogStartHeight, -1);
+  SetGlobalFloat(globals::kVerticalFogDepth, 10);
+  SetGlobalFloat(globals::kVerticalFogBlend, 1);
+  // The render layers the gates switch to while the aim line crosses them.
+  SetOutline(8, {true, {1, 1, 1, 1}, 0.006f});
+  SetOutline(11, {true, {1, 1, 1, 1}, 0.006f});
+  SetLight({-0.4f, 1.0f, -0.55f}, {1, 0.97f, 0.92f, 1});
+}
+
 Graphics::~Graphics() = default;
 
-MeshId Graphics::FindMesh(std::string_view /*name*/) const { return -1; }
-MaterialId Graphics::FindMaterial(std::string_view /*name*/) const { return -1; }
-const Material* Graphics::GetMaterial(MaterialId /*id*/) const { return nullptr; }
+MeshId Graphics::FindMesh(std::string_view name) const {
+  for (size_t i = 0; i < meshNames_.size(); ++i)
+    if (meshNames_[i] == name) return static_cast<MeshId>(i);
+  if (name.empty() || !MeshLibrary::Has(name)) return -1;
+  meshNames_.emplace_back(name);
+  return static_cast<MeshId>(meshNames_.size() - 1);
+}
+
+const std::string& Graphics::MeshNameOf(MeshId id) const {
+  static const std::string kNone;
+  if (id < 0 || static_cast<size_t>(id) >= meshNames_.size()) return kNone;
+  return meshNames_[static_cast<size_t>(id)];
+}
+
+MaterialId Graphics::FindMaterial(std::string_view name) const {
+  return MaterialLibrary::Find(name);
+}
+const Material* Graphics::GetMaterial(MaterialId id) const {
+  return MaterialLibrary::Get(id);
+}
+MaterialId Graphics::DefineMaterial(const Material& material) {
+  return MaterialLibrary::Define(material);
+}
+int Graphics::MaterialCount() const {
+  return MaterialLibrary::Count();
+}
 
 void Graphics::DrawMesh(MeshId mesh, MaterialId material, const Mat4& transform, Color tint,
                         int layer) {
-  if (mesh < 0) return;
+  if (mesh < 0 || mesh >= MeshCount()) return;
   instances_.push_back({mesh, material, transform, tint, layer});
+}
+
+void Graphics::CollectInstances(std::vector<DrawInstance>& out) const {
+  out.clear();
+  for (const MeshRenderer* r : meshRenderers_)
+    if (r->ResolvedMesh() >= 0) out.push_back(r->Instance());
+  out.insert(out.end(), instances_.begin(), instances_.end());
+}
+
+// ---- global shader parameters ----------------------------------------------------------------
+
+Graphics::Global* Graphics::FindGlobal(std::string_view name) {
+  for (Global& g : globals_)
+    if (g.name == name) return &g;
+  return nullptr;
+}
+
+const Graphics::Global* Graphics::FindGlobal(std::string_view name) const {
+  for (const Global& g : globals_)
+    if (g.name == name) return &g;
+  return nullptr;
+}
+
+void Graphics::SetGlobalFloat(std::string_view name, float value) {
+  SetGlobalColor(name, {value, 0, 0, 0});
+}
+
+void Graphics::SetGlobalColor(std::string_view name, Color value) {
+  Global* g = FindGlobal(name);
+  if (!g) g = &globals_.emplace_back(Global{std::string(name), {}});
+  g->value = {value.r, value.g, value.b, value.a};
+}
+
+float Graphics::GlobalFloat(std::string_view name, float fallback) const {
+  const Global* g = FindGlobal(name);
+  return g ? g->value.x : fallback;
+}
+
+Color Graphics::GlobalColor(std::string_view name, Color fallback) const {
+  const Global* g = FindGlobal(name);
+  return g ? Color{g->value.x, g->value.y, g->value.z, g->value.w} : fallback;
+}
+
+bool Graphics::HasGlobal(std::string_view name) const {
+  return FindGlobal(name) != nullptr;
+}
+
+// ---- outline layers and light ----------------------------------------------------------------
+
+void Graphics::SetOutline(int layer, const LayerOutline& outline) {
+  if (layer < 0 || layer >= kLayerCount) return;
+  outlines_[layer] = outline;
+}
+
+const LayerOutline& Graphics::Outline(int layer) const {
+  static const LayerOutline kNone;
+  if (layer < 0 || layer >= kLayerCount) return kNone;
+  return outlines_[layer];
+}
+
+void Graphics::SetLight(Vec3 towardsLight, Color color) {
+  const Vec3 d = Normalized(towardsLight);
+  lightDirection_ = d == Vec3(0) ? kUp : d;
+  lightColor_ = color;
+}
+
+// ---- renderer registration -------------------------------------------------------------------
+
+void Graphics::Add(MeshRenderer& r) {
+  if (r.registryIndex_ >= 0) return;
+  r.registryIndex_ = static_cast<int>(meshRenderers_.size());
+  meshRenderers_.push_back(&r);
+}
+
+void Graphics::Remove(MeshRenderer& r) {
+  const int i = r.registryIndex_;
+  if (i < 0 || static_cast<size_t>(i) >= meshRenderers_.size() || meshRenderers_[i] != &r) return;
+  meshRenderers_[i] = meshRenderers_.back();
+  meshRenderers_[i]->registryIndex_ = i;
+  meshRenderers_.pop_back();
+  r.registryIndex_ = -1;
+}
+
+void Graphics::Add(LineRenderer& l) {
+  if (l.registryIndex_ >= 0) return;
+  l.registryIndex_ = static_cast<int>(lines_.size());
+  lines_.push_back(&l);
+}
+
+void Graphics::Remove(LineRenderer& l) {
+  const int i = l.registryIndex_;
+  if (i < 0 || static_cast<size_t>(i) >= lines_.size() || lines_[i] != &l) return;
+  lines_[i] = lines_.back();
+  lines_[i]->registryIndex_ = i;
+  lines_.pop_back();
+  l.registryIndex_ = -1;
 }
 
 }  // namespace sky

@@ -1,57 +1,118 @@
 // What the scene asks to be drawn, kept by the world in windowed and headless runs alike: named
-// meshes and materials, this frame's instances, lines, and the global shader parameters. The GL
-// renderer reads it each frame; headless runs simply never draw it.
+// meshes and materials, the live mesh and line renderers, this frame's extra instances, the
+// outline layers, the light and the global shader parameters. The GL renderer reads it each
+// frame; headless runs simply never draw it.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/render/material_library.h"
 #include "platform/scene/math.h"
 
 namespace sky {
 
 class World;
+class MeshRenderer;
+class LineRenderer;
 
-using MeshId = int;      // -1: none
-using MaterialId = int;  // -1: none
-
-struct Material {
-  std::string name;
-  Color color;      // linear
-  bool lit = true;  // false: flat colour (UI-like markers, particles)
-};
+using MeshId = int;  // -1: none
 
 // One instance for this frame, grouped by mesh and material into one draw call each.
 struct DrawInstance {
   MeshId mesh = -1;
   MaterialId material = -1;
   Mat4 transform{1};
-  Color tint;
+  Color tint;     // linear
   int layer = 0;  // render layer; some layers are drawn with an outline
+};
+
+// How a render layer draws its outline: a hull behind the object, pushed out along the normals.
+struct LayerOutline {
+  bool enabled = false;
+  Color color{1, 1, 1, 1};  // linear
+  float width =
+      0.006f;  // a fraction of the distance to the camera: the same on screen near and far
 };
 
 class Graphics {
  public:
+  static constexpr int kLayerCount = 32;
+
   explicit Graphics(World& world);
   ~Graphics();
   Graphics(const Graphics&) = delete;
   Graphics& operator=(const Graphics&) = delete;
 
+  // Meshes of the MeshLibrary by name. Ids are handed out on first lookup and stay for the run.
   MeshId FindMesh(std::string_view name) const;
+  // Empty for an id that names nothing.
+  const std::string& MeshNameOf(MeshId id) const;
+  int MeshCount() const { return static_cast<int>(meshNames_.size()); }
+
+  // Materials of the MaterialLibrary; id 0 is "Default", which a missing material draws with.
   MaterialId FindMaterial(std::string_view name) const;
   const Material* GetMaterial(MaterialId id) const;
+  MaterialId DefineMaterial(const Material& material);
+  int MaterialCount() const;
 
   // Drawn this frame only; particles and procedural effects call it every frame.
   void DrawMesh(MeshId mesh, MaterialId material, const Mat4& transform, Color tint = {},
                 int layer = 0);
   const std::vector<DrawInstance>& Instances() const { return instances_; }
+  // Everything to draw now: the live mesh renderers, then this frame's DrawMesh calls. `out` is
+  // cleared first and keeps its capacity, so a steady frame allocates nothing.
+  void CollectInstances(std::vector<DrawInstance>& out) const;
+  std::span<MeshRenderer* const> MeshRenderers() const { return meshRenderers_; }
+  std::span<LineRenderer* const> Lines() const { return lines_; }
   // Called by the frame loop once the frame was drawn.
   void EndFrame() { instances_.clear(); }
 
+  // Global shader parameters by name, kept until set again. Colours are taken as linear.
+  void SetGlobalFloat(std::string_view name, float value);
+  void SetGlobalColor(std::string_view name, Color value);
+  float GlobalFloat(std::string_view name, float fallback = 0) const;
+  Color GlobalColor(std::string_view name, Color fallback = {}) const;
+  bool HasGlobal(std::string_view name) const;
+
+  // Layers 8 and 11 start outlined; out-of-range layers are never outlined.
+  void SetOutline(int layer, const LayerOutline& outline);
+  const LayerOutline& Outline(int layer) const;
+  bool IsOutlined(int layer) const { return Outline(layer).enabled; }
+
+  // One directional light: the direction towards it, and its linear colour.
+  void SetLight(Vec3 towardsLight, Color color);
+  Vec3 LightDirection() const { return lightDirection_; }
+  Color LightColor() const { return lightColor_; }
+
  private:
+  friend class MeshRenderer;
+  friend class LineRenderer;
+
+  struct Global {
+    std::string name;
+    Vec4 value{0};
+  };
+  Global* FindGlobal(std::string_view name);
+  const Global* FindGlobal(std::string_view name) const;
+
+  // Renderers register while live; each keeps its index here for an O(1) swap-remove.
+  void Add(MeshRenderer& r);
+  void Remove(MeshRenderer& r);
+  void Add(LineRenderer& l);
+  void Remove(LineRenderer& l);
+
   World& world_;
+  mutable std::vector<std::string> meshNames_;
   std::vector<DrawInstance> instances_;
+  std::vector<MeshRenderer*> meshRenderers_;
+  std::vector<LineRenderer*> lines_;
+  std::vector<Global> globals_;
+  LayerOutline outlines_[kLayerCount];
+  Vec3 lightDirection_;
+  Color lightColor_;
 };
 
 }  // namespace sky

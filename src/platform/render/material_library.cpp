@@ -1,0 +1,73 @@
+#include "platform/render/material_library.h"
+
+#include <deque>
+
+#include "platform/render/color_space.h"
+
+namespace sky {
+
+namespace {
+
+Material Builtin(const char* name, Color srgb, bool lit = true) {
+  return {name, LinearFromSrgb(srgb), lit};
+}
+
+// A deque keeps element addresses when materials are added, so Get's pointers stay valid.
+std::deque<Material>& Table() {
+  static std::deque<Material> table = {
+      Builtin("Default", {1, 1, 1, 1}),  // id 0: what a missing material falls back to
+      Builtin("Ground", {0.44f, 0.68f, 0.31f, 1}),
+      Builtin("Platform", {0.79f, 0.72f, 0.61f, 1}),
+      Builtin("Ally", {0.24f, 0.55f, 1.0f, 1}),
+      Builtin("Enemy", {0.90f, 0.28f, 0.24f, 1}),
+      Builtin("Boss", {0.55f, 0.20f, 0.65f, 1}),
+      Builtin("Gate", {0.95f, 0.95f, 0.95f, 1}),
+      Builtin("GateBlue", {0.25f, 0.66f, 0.96f, 1}),
+      Builtin("GateRed", {0.95f, 0.33f, 0.33f, 1}),
+      Builtin("Spike", {0.54f, 0.56f, 0.60f, 1}),
+      Builtin("Helicopter", {0.95f, 0.79f, 0.30f, 1}),
+      Builtin("Metal", {0.62f, 0.65f, 0.70f, 1}),
+      Builtin("Marker", {1.0f, 1.0f, 1.0f, 1}, false),
+      Builtin("Line", {1.0f, 1.0f, 1.0f, 1}, false),
+      Builtin("Unlit", {1.0f, 1.0f, 1.0f, 1}, false),
+  };
+  return table;
+}
+
+}  // namespace
+
+MaterialId MaterialLibrary::Define(const Material& material) {
+  auto& table = Table();
+  const MaterialId existing = Find(material.name);
+  if (existing >= 0) {
+    table[static_cast<size_t>(existing)] = material;
+    return existing;
+  }
+  table.push_back(material);
+  return static_cast<MaterialId>(table.size() - 1);
+}
+
+MaterialId MaterialLibrary::Find(std::string_view name) {
+  const auto& table = Table();
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i].name == name) return static_cast<MaterialId>(i);
+  return -1;
+}
+
+const Material* MaterialLibrary::Get(MaterialId id) {
+  const auto& table = Table();
+  if (id < 0 || static_cast<size_t>(id) >= table.size()) return nullptr;
+  return &table[static_cast<size_t>(id)];
+}
+
+int MaterialLibrary::Count() {
+  return static_cast<int>(Table().size());
+}
+
+std::vector<std::string> MaterialLibrary::Names() {
+  std::vector<std::string> names;
+  for (const Material& m : Table()) names.push_back(m.name);
+  return names;
+}
+
+}  // namespace sky

@@ -1,0 +1,35 @@
+// Named materials: the built-in set the game's data refers to ("Default", "Ground", "Ally",
+// "Enemy", "Gate", "Marker", "Unlit", ...) plus any that code defines. Ids are stable for the
+// whole run, so scene data checked headless and the GL renderer agree on them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/math.h"
+
+namespace sky {
+
+using MaterialId = int;  // -1: none
+
+struct Material {
+  std::string name;
+  Color color;      // linear
+  bool lit = true;  // false: flat colour (UI-like markers, particles)
+};
+
+class MaterialLibrary {
+ public:
+  // Adds a material, or replaces the one of the same name (keeping its id). Returns its id.
+  static MaterialId Define(const Material& material);
+  // -1 when no material has that name.
+  static MaterialId Find(std::string_view name);
+  static bool Has(std::string_view name) { return Find(name) >= 0; }
+  // Null for an id that names nothing. Pointers stay valid for the whole run.
+  static const Material* Get(MaterialId id);
+  static int Count();
+  static std::vector<std::string> Names();
+};
+
+}  // namespace sky

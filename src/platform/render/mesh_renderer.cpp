@@ -1,0 +1,54 @@
+#include "platform/render/mesh_renderer.h"
+
+#include "platform/render/color_space.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/world.h"
+
+namespace sky {
+
+SKY_REGISTER_COMPONENT(MeshRenderer);
+
+MeshRenderer::~MeshRenderer() {
+  if (registryIndex_ >= 0) Graphics().Remove(*this);
+}
+
+void MeshRenderer::Resolve() {
+  meshId_ = Graphics().FindMesh(mesh.name);
+  materialId_ = material.Empty() ? 0 : Graphics().FindMaterial(material.name);
+}
+
+void MeshRenderer::OnCreate() {
+  Resolve();
+}
+
+void MeshRenderer::OnEnable() {
+  // Names set by code between creation and enabling take effect here.
+  Resolve();
+  Graphics().Add(*this);
+}
+
+void MeshRenderer::OnDisable() {
+  Graphics().Remove(*this);
+}
+
+bool MeshRenderer::SetMesh(std::string_view name) {
+  mesh.name = std::string(name);
+  meshId_ = Graphics().FindMesh(name);
+  return meshId_ >= 0;
+}
+
+bool MeshRenderer::SetMaterial(std::string_view name) {
+  material.name = std::string(name);
+  materialId_ = Graphics().FindMaterial(name);
+  return materialId_ >= 0;
+}
+
+DrawInstance MeshRenderer::Instance() const {
+  if (!(tintFrom_ == color)) {
+    tintFrom_ = color;
+    tint_ = LinearFromSrgb(color);
+  }
+  return {meshId_, materialId_, Object().WorldMatrix(), tint_, Object().Layer()};
+}
+
+}  // namespace sky
