@@ -6,6 +6,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
 #include "platform/render/shader_globals.h"
+#include "platform/scene/world.h"
 
 namespace sky {
 
@@ -161,6 +162,11 @@ void Graphics::Remove(LineRenderer& l) {
   lines_[i]->registryIndex_ = i;
   lines_.pop_back();
   l.registryIndex_ = -1;
+}
+
+// Components reach the world's Graphics through their scene, like every other engine service.
+sky::Graphics& Component::Graphics() const {
+  return GetWorld().Graphics();
 }
 
 }  // namespace sky

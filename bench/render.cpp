@@ -1,0 +1,131 @@
+// Renderer figures: time per frame (scene collection, instance upload and Mesa's software
+// rasterising, waited for with glFinish), draw calls and heap allocations per frame for 100,
+// 1,000 and 5,000 figures of seven parts each, in an offscreen window of the game's size.
+#include <benchmark/benchmark.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "alloc_counter.h"
+#include "platform/app/window.h"
+#include "platform/camera/cameras.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/world.h"
+
+namespace sky {
+namespace {
+
+constexpr int kWidth = 720, kHeight = 1280;
+
+void AddPart(World& world, SceneObject& parent, const char* mesh, const char* material,
+             Vec3 position, Vec3 scale) {
+  SceneObject& o = world.CreateObject(mesh, &parent);
+  o.SetLocalPosition(position);
+  o.SetLocalScale(scale);
+  auto& r = o.AddComponent<MeshRenderer>();
+  r.SetMesh(mesh);
+  r.SetMaterial(material);
+}
+
+// Seven body parts, as the game's figures are built; spread over a field in front of the camera.
+void BuildScene(World& world, int figures) {
+  SceneObject& ground = world.CreateObject("Ground");
+  ground.SetLocalScale({80, 0.2f, 200});
+  ground.AddComponent<MeshRenderer>().SetMesh("Cube");
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(figures))));
+  const float spacing = 40.0f / static_cast<float>(side);
+  for (int i = 0; i < figures; ++i) {
+    SceneObject& root = world.CreateObject("Figure");
+    root.SetPosition({(static_cast<float>(i % side) - side / 2.0f) * spacing, 0,
+                      static_cast<float>(i / side) * spacing});
+    const char* material = i % 2 ? "Ally" : "Enemy";
+    AddPart(world, root, "Cube", material, {0, 0.9f, 0}, {0.5f, 0.6f, 0.3f});
+    AddPart(world, root, "Sphere", material, {0, 1.45f, 0}, Vec3(0.4f));
+    AddPart(world, root, "Cube", material, {-0.35f, 0.9f, 0}, {0.15f, 0.5f, 0.15f});
+    AddPart(world, root, "Cube", material, {0.35f, 0.9f, 0}, {0.15f, 0.5f, 0.15f});
+    AddPart(world, root, "Cube", material, {-0.13f, 0.3f, 0}, {0.18f, 0.6f, 0.18f});
+    AddPart(world, root, "Cube", material, {0.13f, 0.3f, 0}, {0.18f, 0.6f, 0.18f});
+    AddPart(world, root, "Sphere", material, {0, 1.75f, 0}, Vec3(0.15f));
+  }
+  auto& line = world.CreateObject("AimLine").AddComponent<LineRenderer>();
+  for (int i = 0; i <= 30; ++i) {
+    const float t = static_cast<float>(i) / 30;
+    line.positions.push_back({0, 1 + 8 * t * (1 - t), -10 + 30 * t});
+  }
+}
+
+Window& SharedWindow() {
+  static std::unique_ptr<Window> window = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    auto w = Window::Open(kWidth, kHeight, error);
+    if (!w) {
+      std::fprintf(stderr, "render bench: %s\n", error.c_str());
+      std::exit(1);
+    }
+    return w;
+  }();
+  return *window;
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+  SharedWindow();
+  std::string error;
+  auto renderer = GlRenderer::Create(error);
+  if (!renderer) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  World world;
+  const int figures = static_cast<int>(state.range(0));
+  BuildScene(world, figures);
+  CameraView view;
+  view.position = {0, 14, -22};
+  view.rotation = LookRotation(Vec3(0, 0, 12) - view.position);
+  for (int i = 0; i < 3; ++i) renderer->Render(world.Graphics(), view, {kWidth, kHeight});
+  glFinish();
+
+  const long long allocationsBefore = bench::allocations.load();
+  for (auto _ : state) {
+    renderer->Render(world.Graphics(), view, {kWidth, kHeight});
+    glFinish();
+  }
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["drawCalls"] = renderer->Stats().drawCalls;
+  state.counters["instances"] = renderer->Stats().instances;
+  state.counters["allocsPerFrame"] =
+      static_cast<double>(bench::allocations.load() - allocationsBefore) / frames;
+  state.counters["usPerFigure"] = benchmark::Counter(
+      frames * figures / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RenderFrame)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The scene side alone: gathering every live renderer's instance, as each frame does first.
+void BM_CollectInstances(benchmark::State& state) {
+  World world;
+  BuildScene(world, static_cast<int>(state.range(0)));
+  std::vector<DrawInstance> out;
+  for (auto _ : state) {
+    world.Graphics().CollectInstances(out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["instances"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_CollectInstances)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace sky
+
+BENCHMARK_MAIN();

@@ -1,0 +1,253 @@
+// Real frames from the GL renderer: an offscreen SDL window with Mesa's software rasteriser, a
+// small scene built in code, and the pixels read back. Without a GL context these tests fail.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "platform/app/window.h"
+#include "platform/camera/cameras.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/graphics.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/shader_globals.h"
+#include "platform/scene/world.h"
+
+namespace sky {
+namespace {
+
+constexpr int kWidth = 240, kHeight = 360;
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+// Bottom-up rows, as GL reads them.
+struct Image {
+  std::vector<unsigned char> pixels;
+  Rgba At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+  }
+  int Count(const std::function<bool(Rgba)>& match) const {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += match(At(x, y)) ? 1 : 0;
+    return n;
+  }
+  size_t DistinctColors() const {
+    std::set<uint32_t> colors;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+      colors.insert(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+    return colors.size();
+  }
+};
+
+// Looking down at the origin from behind and above, as the game's cameras do.
+CameraView TestView() {
+  CameraView view;
+  view.position = {0, 12, -18};
+  view.rotation = LookRotation(Vec3(0, 0, 4) - view.position);
+  view.fieldOfView = 60;
+  return view;
+}
+
+SceneObject& AddPart(World& world, SceneObject* parent, const char* mesh, const char* material,
+                     Vec3 position, Vec3 scale) {
+  SceneObject& o = world.CreateObject(mesh, parent);
+  o.SetLocalPosition(position);
+  o.SetLocalScale(scale);
+  auto& r = o.AddComponent<MeshRenderer>();
+  EXPECT_TRUE(r.SetMesh(mesh));
+  EXPECT_TRUE(r.SetMaterial(material));
+  return o;
+}
+
+// A figure of seven parts, as the game's figures are built from body parts.
+void AddFigure(World& world, Vec3 at, const char* material) {
+  SceneObject& root = world.CreateObject("Figure");
+  root.SetPosition(at);
+  AddPart(world, &root, "Cube", material, {0, 0.9f, 0}, {0.5f, 0.6f, 0.3f});
+  AddPart(world, &root, "Sphere", material, {0, 1.45f, 0}, Vec3(0.4f));
+  AddPart(world, &root, "Cube", material, {-0.35f, 0.9f, 0}, {0.15f, 0.5f, 0.15f});
+  AddPart(world, &root, "Cube", material, {0.35f, 0.9f, 0}, {0.15f, 0.5f, 0.15f});
+  AddPart(world, &root, "Cube", material, {-0.13f, 0.3f, 0}, {0.18f, 0.6f, 0.18f});
+  AddPart(world, &root, "Cube", material, {0.13f, 0.3f, 0}, {0.18f, 0.6f, 0.18f});
+  AddPart(world, &root, "Sphere", material, {0, 1.75f, 0}, Vec3(0.15f));
+}
+
+void AddFigures(World& world, int count, const char* material) {
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+  for (int i = 0; i < count; ++i)
+    AddFigure(
+        world,
+        {static_cast<float>(i % side - side / 2) * 1.2f, 0, static_cast<float>(i / side) * 1.2f},
+        material);
+}
+
+class RenderTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // A real GL context without a display: Mesa's llvmpipe behind SDL's offscreen driver.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    window_ = Window::Open(kWidth, kHeight, openError_);
+  }
+  static void TearDownTestSuite() { window_.reset(); }
+
+  void SetUp() override {
+    ASSERT_NE(window_, nullptr) << "no OpenGL context, so nothing can be rendered: " << openError_;
+    std::string error;
+    renderer = GlRenderer::Create(error);
+    ASSERT_NE(renderer, nullptr) << error;
+  }
+
+  Image Draw(const CameraView& view = TestView()) {
+    renderer->Render(world.Graphics(), view, {kWidth, kHeight});
+    Image image;
+    image.pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return image;
+  }
+
+  static std::unique_ptr<Window> window_;
+  static std::string openError_;
+  World world;
+  std::unique_ptr<GlRenderer> renderer;
+};
+
+std::unique_ptr<Window> RenderTest::window_;
+std::string RenderTest::openError_;
+
+bool IsRed(Rgba p) {
+  return p.r > p.g + 60 && p.r > p.b + 60;
+}
+bool IsMagenta(Rgba p) {
+  return p.r > 200 && p.b > 200 && p.g < 60;
+}
+bool IsYellow(Rgba p) {
+  return p.r > 200 && p.g > 200 && p.b < 60;
+}
+
+TEST_F(RenderTest, SceneShowsSkyGroundFiguresLineAndOutline) {
+  Graphics& g = world.Graphics();
+  g.SetOutline(8, {true, {1, 0, 1, 1}, 0.01f});
+  AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
+  AddFigures(world, 9, "Enemy");
+  SceneObject& gate = AddPart(world, nullptr, "Cylinder", "GateBlue", {5, 1.5f, 2}, {2, 3, 2});
+  auto& line = world.CreateObject("AimLine").AddComponent<LineRenderer>();
+  line.width = 0.4f;
+  line.color = {1, 1, 0, 1};
+  for (int i = 0; i <= 10; ++i) {
+    const float t = static_cast<float>(i) / 10;
+    line.positions.push_back({-6 + 12 * t, 0.5f + 6 * t * (1 - t), -4 + 6 * t});
+  }
+  line.SetEnabled(false);
+  const Image plain = Draw();
+
+  gate.SetLayer(8);
+  line.SetEnabled(true);
+  const Image full = Draw();
+  const RenderStats stats = renderer->Stats();
+
+  EXPECT_GE(full.DistinctColors(), 50u) << "lit shapes, a sky gradient and a line";
+  const Rgba sky = full.At(kWidth / 2, kHeight - 1), ground = full.At(kWidth / 2, 2);
+  EXPECT_GT(sky.b, sky.r) << "the top of the frame is sky";
+  EXPECT_GT(ground.g, ground.r) << "the bottom of the frame is the green ground";
+  EXPECT_GT(ground.g, ground.b);
+  EXPECT_GT(full.Count(IsRed), 200) << "the red figures are drawn";
+
+  EXPECT_EQ(plain.Count(IsMagenta), 0);
+  EXPECT_GT(full.Count(IsMagenta), 30) << "layer 8 draws its outline";
+  EXPECT_EQ(plain.Count(IsYellow), 0);
+  EXPECT_GT(full.Count(IsYellow), 100) << "the enabled line is drawn";
+
+  // Sky, four mesh-material groups, one outline hull group, one line draw.
+  EXPECT_EQ(stats.drawCalls, 1 + 4 + 1 + 1);
+  EXPECT_EQ(stats.instances, 1 + 9 * 7 + 1);
+  EXPECT_EQ(stats.lineSegments, 10);
+
+  // The screenshot path saves this very frame: read before the swap, rows flipped for PNG.
+  const std::filesystem::path shot =
+      std::filesystem::path(testing::TempDir()) / "skydrop_render_scene.png";
+  std::string error;
+  ASSERT_TRUE(window_->SaveScreenshot(shot.string(), error)) << error;
+  int w = 0, h = 0, channels = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> png(
+      stbi_load(shot.string().c_str(), &w, &h, &channels, 4), stbi_image_free);
+  ASSERT_TRUE(png) << shot;
+  ASSERT_EQ(w, kWidth);
+  ASSERT_EQ(h, kHeight);
+  int differing = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const Rgba p = full.At(x, kHeight - 1 - y);
+      const unsigned char* q = png.get() + (static_cast<size_t>(y) * kWidth + x) * 4;
+      differing += p.r != q[0] || p.g != q[1] || p.b != q[2];
+    }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(RenderTest, DrawCallsStayTheSameFrom100To5000Figures) {
+  struct Run {
+    int figures;
+    RenderStats stats;
+  };
+  Run runs[] = {{100, {}}, {5000, {}}};
+  for (Run& run : runs) {
+    World figures;
+    AddFigures(figures, run.figures, "Ally");
+    // Through the world, as the window draws it: the camera view comes from Cameras.
+    renderer->Render(figures, {kWidth, kHeight});
+    run.stats = renderer->Stats();
+    EXPECT_EQ(run.stats.instances, run.figures * 7);
+  }
+  EXPECT_EQ(runs[0].stats.drawCalls, runs[1].stats.drawCalls);
+  EXPECT_EQ(runs[0].stats.drawCalls, 1 + 2) << "sky, cubes, spheres";
+}
+
+TEST_F(RenderTest, SkyAndFogFollowTheGlobalParameters) {
+  Graphics& g = world.Graphics();
+  g.SetGlobalColor(globals::kSkyColor, {1, 0, 0, 1});
+  g.SetGlobalColor(globals::kHorizonColor, {0, 0, 1, 1});
+  g.SetGlobalFloat(globals::kHorizonLength, 0.05f);
+  g.SetGlobalFloat(globals::kHorizonShift, 0);
+  AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
+  AddFigures(world, 4, "Ally");
+
+  const Image clear = Draw();
+  const Rgba top = clear.At(kWidth / 2, kHeight - 1);
+  EXPECT_EQ(top.r, 255) << "well above the horizon the sky has the sky colour";
+  EXPECT_EQ(top.b, 0);
+  EXPECT_EQ(clear.Count([](Rgba p) { return p.g == 255 && p.r == 0 && p.b == 0; }), 0);
+
+  // Fog that starts at the camera and is complete at once hides every surface in its colour.
+  g.SetGlobalColor(globals::kFogColor, {0, 1, 0, 1});
+  g.SetGlobalFloat(globals::kLinearFogStart, 0);
+  g.SetGlobalFloat(globals::kLinearFogDepth, 0.001f);
+  const Image fogged = Draw();
+  const Rgba near = fogged.At(kWidth / 2, kHeight / 4);
+  EXPECT_EQ(near.g, 255);
+  EXPECT_EQ(near.r, 0);
+  EXPECT_EQ(fogged.At(kWidth / 2, kHeight - 1).r, 255) << "fog does not cover the upper sky";
+
+  // The vertical fog alone: everything below its start height goes, the sky above stays.
+  g.SetGlobalFloat(globals::kLinearFogStart, 1000);
+  g.SetGlobalFloat(globals::kVerticalFogStartHeight, 50);
+  g.SetGlobalFloat(globals::kVerticalFogDepth, 0.001f);
+  EXPECT_EQ(Draw().At(kWidth / 2, kHeight / 4).g, 255);
+}
+
+}  // namespace
+}  // namespace sky
