@@ -1,13 +1,43 @@
 #include "platform/ui/gui_backend.h"
 
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
 namespace sky {
 
-std::unique_ptr<GuiBackend> GuiBackend::Create(SDL_Window* /*window*/, void* /*glContext*/) {
-  return std::unique_ptr<GuiBackend>(new GuiBackend());
+std::unique_ptr<GuiBackend> GuiBackend::Create(SDL_Window* window, void* glContext) {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context || !window) return nullptr;
+  std::unique_ptr<GuiBackend> backend(new GuiBackend(context));
+  backend->platform_ = ImGui_ImplSDL2_InitForOpenGL(window, glContext);
+  if (!backend->platform_) return nullptr;
+  backend->renderer_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+  if (!backend->renderer_) return nullptr;
+  return backend;
 }
-GuiBackend::~GuiBackend() = default;
-void GuiBackend::ProcessEvent(const SDL_Event& /*event*/) {}
-void GuiBackend::NewFrame() {}
-void GuiBackend::RenderDrawData() {}
+
+GuiBackend::~GuiBackend() {
+  ImGui::SetCurrentContext(context_);
+  if (renderer_) ImGui_ImplOpenGL3_Shutdown();
+  if (platform_) ImGui_ImplSDL2_Shutdown();
+}
+
+void GuiBackend::ProcessEvent(const SDL_Event& event) {
+  ImGui::SetCurrentContext(context_);
+  ImGui_ImplSDL2_ProcessEvent(&event);
+}
+
+void GuiBackend::NewFrame() {
+  ImGui::SetCurrentContext(context_);
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+}
+
+void GuiBackend::RenderDrawData() {
+  ImGui::SetCurrentContext(context_);
+  if (ImDrawData* data = ImGui::GetDrawData()) ImGui_ImplOpenGL3_RenderDrawData(data);
+}
 
 }  // namespace sky

@@ -1,11 +1,367 @@
 #include "platform/ui/ui_system.h"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/camera/cameras.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/world.h"
+#include "platform/services/input.h"
+#include "platform/services/log.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/font_atlas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/panel_group.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/sprite_painter.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_paint.h"
+#include "platform/ui/world_text.h"
+
 namespace sky {
 
-UiSystem::UiSystem(World& world) : world_(world) {}
-UiSystem::~UiSystem() = default;
-void UiSystem::ProcessInput(Input& /*input*/) {}
-void UiSystem::BeginGui() {}
-void UiSystem::EndGui() {}
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// What an object of a canvas inherits from above: its box, pixels per canvas unit, the product
+// of the panel alphas and whether every panel above takes input.
+struct Frame {
+  Rect rect;
+  Vec2 scale{1, 1};
+  float alpha = 1;
+  bool input = true;
+};
+
+Frame WithPanel(Frame f, const SceneObject& o) {
+  if (const auto* panel = o.GetComponent<PanelGroup>(); panel && panel->IsLive()) {
+    f.alpha *= std::clamp(panel->alpha, 0.0f, 1.0f);
+    f.input = f.input && panel->takesInput;
+  }
+  return f;
+}
+
+Frame ChildFrame(const Frame& parent, const SceneObject& o) {
+  Frame f = parent;
+  const Vec3 s = o.LocalScale();
+  f.rect =
+      RectTransform::Layout(o.GetComponent<RectTransform>(), parent.rect, f.scale, Vec2(s.x, s.y));
+  return WithPanel(f, o);
+}
+
+// Depth first in drawing order: an object, then its children, later ones on top. `visit`
+// returns false to skip what lies below the object.
+template <class Visit>
+void Walk(const SceneObject& o, const Frame& frame, Visit& visit) {
+  if (!visit(o, frame)) return;
+  for (const SceneObject* child : o.Children())
+    if (child->ActiveInHierarchy()) Walk(*child, ChildFrame(frame, *child), visit);
+}
+
+Rect Scaled(const Rect& r, float s) {
+  return Rect{r.min * s, r.max * s};
+}
+
+bool TakesPress(const SceneObject& o) {
+  for (const Component* c : o.Components()) {
+    if (!c->IsLive()) continue;
+    if (const auto* image = dynamic_cast<const Image*>(c); image && image->hitTarget) return true;
+    if (dynamic_cast<const Button*>(c)) return true;
+  }
+  return false;
+}
+
+Button* ButtonOf(const SceneObject& o) {
+  Button* b = o.GetComponentInParent<Button>();
+  return b && b->IsLive() ? b : nullptr;
+}
+
+void LogRecovered(void* user, const char* format, ...) {
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof(line), format, args);
+  va_end(args);
+  static_cast<World*>(user)->Log().Error(std::string("GUI pass: ") + line);
+}
+
+void DrawObject(ImDrawList& list, const SceneObject& o, const Frame& f, float displayScale) {
+  const Rect box = Scaled(f.rect, displayScale);
+  for (const Component* c : o.Components()) {
+    if (!c->IsLive()) continue;
+    if (const auto* image = dynamic_cast<const Image*>(c)) {
+      SpritePainter::Draw(list, image->sprite, box, UiPaint::Pack(image->color, f.alpha),
+                          image->fillAmount);
+    } else if (const auto* text = dynamic_cast<const Text*>(c)) {
+      const float pixels = text->fontSize * f.scale.y * displayScale;
+      UiPaint::Text(list, text->text, FontAtlas::ForSize(pixels, text->bold), pixels, box,
+                    text->alignment, UiPaint::Pack(text->color, f.alpha));
+    }
+  }
+}
+
+}  // namespace
+
+UiSystem& Component::Ui() const {
+  return GetWorld().Ui();
+}
+
+UiSystem::UiSystem(World& world) : world_(world) {
+  context_ = ImGui::CreateContext(&FontAtlas::Shared());
+  // The window's back end attaches to the current context; the newest world is the one it shows.
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  // Headless frames draw nothing, so no renderer limits how many vertices a list may hold.
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+  if (FontAtlas::UsingFallback())
+    world_.Log().Error("UI: Roboto fonts not found; text uses ImGui's built-in font");
+  canvases_.reserve(32);
+  worldTexts_.reserve(256);
+  worldScratch_.reserve(256);
+}
+
+UiSystem::~UiSystem() {
+  ImGui::DestroyContext(context_);
+}
+
+void UiSystem::Add(Canvas& canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end())
+    canvases_.push_back(&canvas);
+}
+
+void UiSystem::Remove(Canvas& canvas) {
+  canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &canvas), canvases_.end());
+}
+
+void UiSystem::Add(WorldText& text) {
+  if (std::find(worldTexts_.begin(), worldTexts_.end(), &text) == worldTexts_.end())
+    worldTexts_.push_back(&text);
+}
+
+void UiSystem::Remove(WorldText& text) {
+  worldTexts_.erase(std::remove(worldTexts_.begin(), worldTexts_.end(), &text), worldTexts_.end());
+}
+
+Vec2 UiSystem::Screen() const {
+  const glm::ivec2 s = world_.Input().ScreenSize();
+  return Vec2(std::max(s.x, 0), std::max(s.y, 0));
+}
+
+void UiSystem::SortCanvases() {
+  // Insertion sort: stable, in place, and the list is short and almost always sorted already.
+  for (size_t i = 1; i < canvases_.size(); ++i)
+    for (size_t j = i; j > 0 && canvases_[j - 1]->sortOrder > canvases_[j]->sortOrder; --j)
+      std::swap(canvases_[j - 1], canvases_[j]);
+}
+
+bool UiSystem::IsRootCanvas(const Canvas& canvas) const {
+  // A canvas inside another one is laid out as part of it.
+  const SceneObject* parent = canvas.Object().Parent();
+  return !parent || !parent->GetComponentInParent<Canvas>();
+}
+
+SceneObject* UiSystem::HitTest(Vec2 p) {
+  const Vec2 screen = Screen();
+  SceneObject* top = nullptr;
+  auto visit = [&](const SceneObject& o, const Frame& f) {
+    if (!f.input) return false;  // nothing below can take the pointer
+    if (f.rect.Contains(p) && TakesPress(o)) top = const_cast<SceneObject*>(&o);
+    return true;
+  };
+  for (const Canvas* canvas : canvases_) {
+    if (canvas->worldSpace || !IsRootCanvas(*canvas)) continue;
+    const float s = canvas->ScaleFor(screen);
+    Frame root;
+    root.rect = Rect{{0, 0}, screen};
+    root.scale = Vec2(s, s);
+    Walk(canvas->Object(), WithPanel(root, canvas->Object()), visit);
+  }
+  return top;
+}
+
+bool UiSystem::OverGuiArea(Vec2 p) const {
+  const ImVec2 at(p.x * displayScale_, p.y * displayScale_);
+  // The windows of the last pass: this frame's have not been submitted yet.
+  for (const ImGuiWindow* w : context_->Windows) {
+    if (!w->Active || w->Hidden || w->IsFallbackWindow ||
+        (w->Flags & ImGuiWindowFlags_NoMouseInputs))
+      continue;
+    if (at.x >= w->Pos.x && at.y >= w->Pos.y && at.x < w->Pos.x + w->Size.x &&
+        at.y < w->Pos.y + w->Size.y)
+      return true;
+  }
+  return false;
+}
+
+void UiSystem::ProcessInput(Input& input) {
+  SortCanvases();
+  SceneObject* top = HitTest(input.Position());
+  pointerOverUi_ = top || OverGuiArea(input.Position());
+  if (!input.Held() && !input.Pressed() && !input.Released()) pressStartedOnUi_ = false;
+  if (input.Pressed()) {
+    pressStartedOnUi_ = pointerOverUi_;
+    pressedButton_ = top ? ButtonOf(*top) : nullptr;
+  }
+  Button* tapped = nullptr;
+  if (input.Released()) {
+    Button* pressed = pressedButton_.Get();
+    if (pressed && top && ButtonOf(*top) == pressed) tapped = pressed;
+    pressedButton_.Reset();
+  }
+  // Last, once the hit tests are done: the handler may change or destroy any of the UI.
+  if (tapped) tapped->Tap();
+}
+
+bool UiSystem::WorldToScreen(Vec3 world, Vec2& screen, float& pixelsPerUnit) const {
+  const CameraView& view = world_.Cameras().View();
+  const Vec3 local = glm::inverse(view.rotation) * (world - view.position);
+  if (!(local.z > std::max(view.nearPlane, 1e-4f))) return false;
+  const Vec2 size = Screen();
+  const float fov = std::clamp(view.fieldOfView, 1.0f, 179.0f) * kPi / 180.0f;
+  const float focal = size.y * 0.5f / std::tan(fov * 0.5f);
+  // Left-handed, y up: +x is right on the screen, +y is up, screen y grows downwards.
+  screen =
+      Vec2(size.x * 0.5f + local.x / local.z * focal, size.y * 0.5f - local.y / local.z * focal);
+  pixelsPerUnit = focal / local.z;
+  return std::isfinite(screen.x) && std::isfinite(screen.y);
+}
+
+bool UiSystem::ScreenRect(const SceneObject& object, Rect& out) const {
+  // The chain from the root canvas down to `object`, walked down to lay each level out.
+  constexpr int kMaxDepth = 128;
+  const SceneObject* chain[kMaxDepth];
+  int depth = 0;
+  const Canvas* canvas = nullptr;
+  for (const SceneObject* o = &object; o && depth < kMaxDepth; o = o->Parent()) {
+    chain[depth++] = o;
+    if (const Canvas* c = o->GetComponent<Canvas>(); c && c->IsLive() && IsRootCanvas(*c)) {
+      canvas = c;
+      break;
+    }
+  }
+  if (!canvas || canvas->worldSpace || !object.ActiveInHierarchy()) return false;
+  const Vec2 screen = Screen();
+  const float s = canvas->ScaleFor(screen);
+  Frame f;
+  f.rect = Rect{{0, 0}, screen};
+  f.scale = Vec2(s, s);
+  for (int i = depth - 2; i >= 0; --i) f = ChildFrame(f, *chain[i]);
+  out = f.rect;
+  return true;
+}
+
+void UiSystem::BeginGui() {
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  if (inFrame_) {
+    // The last pass never reached EndGui (an exception left OnGui): close it before the next.
+    ImGui::ErrorCheckEndFrameRecover(LogRecovered, &world_);
+    ImGui::EndFrame();
+    inFrame_ = false;
+  }
+  const Vec2 screen = Screen();
+  // A window back end sets the display size itself; headless, the screen is the display.
+  if (!io.BackendPlatformName) {
+    io.DisplaySize = ImVec2(screen.x, screen.y);
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+  }
+  displayScale_ = screen.x > 0 && io.DisplaySize.x > 0 ? io.DisplaySize.x / screen.x : 1;
+  // ImGui refuses a zero frame time.
+  io.DeltaTime = std::max(world_.Time().DeltaTime(), 1e-5f);
+  // The pointer as the game sees it, so scripted input clicks GUI buttons too. A press and a
+  // release in one frame hold the button down for this frame and let go in the next.
+  const Input& input = world_.Input();
+  io.MousePos = ImVec2(input.Position().x * displayScale_, input.Position().y * displayScale_);
+  io.MouseDown[0] = input.Held() || input.Pressed();
+  ImGui::NewFrame();
+  inFrame_ = true;
+  gui_.BeginFrame(displayScale_);
+
+  DrawWorldItems(screen);
+  for (const Canvas* canvas : canvases_)
+    if (!canvas->worldSpace && IsRootCanvas(*canvas)) DrawCanvas(*canvas, screen);
+}
+
+void UiSystem::EndGui() {
+  if (!inFrame_) return;
+  ImGui::SetCurrentContext(context_);
+  // A component that left a window or style open loses it here, with a log line, rather than
+  // stopping the game on ImGui's assertion.
+  ImGui::ErrorCheckEndFrameRecover(LogRecovered, &world_);
+  gui_.EndFrame();
+  ImGui::Render();
+  inFrame_ = false;
+}
+
+void UiSystem::DrawCanvas(const Canvas& canvas, Vec2 screen) {
+  const float s = canvas.ScaleFor(screen);
+  Frame root;
+  root.rect = Rect{{0, 0}, screen};
+  root.scale = Vec2(s, s);
+  ImDrawList& list = *ImGui::GetBackgroundDrawList();
+  auto visit = [&](const SceneObject& o, const Frame& f) {
+    if (f.alpha <= 0) return false;  // nothing below can show
+    DrawObject(list, o, f, displayScale_);
+    return true;
+  };
+  Walk(canvas.Object(), WithPanel(root, canvas.Object()), visit);
+}
+
+void UiSystem::DrawWorldItems(Vec2 screen) {
+  worldScratch_.clear();
+  const CameraView& view = world_.Cameras().View();
+  const Quat toView = glm::inverse(view.rotation);
+  auto add = [&](Component* c) {
+    const float depth = (toView * (c->Object().Position() - view.position)).z;
+    if (depth > view.nearPlane) worldScratch_.push_back({depth, c});
+  };
+  for (WorldText* t : worldTexts_)
+    if (!t->text.empty()) add(t);
+  for (Canvas* c : canvases_)
+    if (c->worldSpace && IsRootCanvas(*c)) add(c);
+  // Far first, so nearer labels cover farther ones.
+  std::sort(worldScratch_.begin(), worldScratch_.end(),
+            [](const WorldItem& a, const WorldItem& b) { return a.depth > b.depth; });
+
+  ImDrawList& list = *ImGui::GetBackgroundDrawList();
+  for (const WorldItem& item : worldScratch_) {
+    const SceneObject& o = item.item->Object();
+    Vec2 at;
+    float ppu = 0;
+    if (!WorldToScreen(o.Position(), at, ppu)) continue;
+    const Vec3 scale = o.LossyScale();
+    if (const auto* text = dynamic_cast<const WorldText*>(item.item)) {
+      const float pixels = text->size * std::abs(scale.y) * ppu * displayScale_;
+      // Beyond a screen's height a label is a smear; beyond a pixel it is noise.
+      if (pixels < 1 || pixels > screen.y * 2 * displayScale_) continue;
+      const Vec2 p = at * displayScale_;
+      UiPaint::Text(list, text->text, FontAtlas::ForSize(pixels, text->bold), pixels, Rect{p, p},
+                    TextAlign::MiddleCenter, UiPaint::Pack(text->color));
+    } else {
+      const auto& canvas = static_cast<const Canvas&>(*item.item);
+      const float unit = canvas.worldScale * ppu;
+      const Vec2 size =
+          canvas.referenceResolution * unit * Vec2(std::abs(scale.x), std::abs(scale.y));
+      if (!(unit > 0) || size.y > screen.y * 2) continue;
+      Frame root;
+      root.rect = Rect{at - size * 0.5f, at + size * 0.5f};
+      root.scale = Vec2(unit * std::abs(scale.x), unit * std::abs(scale.y));
+      auto visit = [&](const SceneObject& obj, const Frame& f) {
+        if (f.alpha <= 0) return false;
+        DrawObject(list, obj, f, displayScale_);
+        return true;
+      };
+      Walk(o, WithPanel(root, o), visit);
+    }
+  }
+}
 
 }  // namespace sky

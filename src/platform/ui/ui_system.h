@@ -1,10 +1,29 @@
 // The screen UI and the immediate-mode GUI pass (Dear ImGui). Runs headless too: layout, taps and
 // GUI code work without a window; only drawing needs one.
+//
+// Retained UI lives under Canvas objects and is drawn on ImGui's background list at the start of
+// the GUI pass, so immediate-mode windows from components' OnGui sit on top of it. Taps are
+// resolved in ProcessInput, topmost canvas and last child first.
 #pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/scene/handle.h"
+#include "platform/scene/math.h"
+#include "platform/ui/gui.h"
+#include "platform/ui/rect.h"
+
+struct ImGuiContext;
 
 namespace sky {
 
+class Button;
+class Component;
+class Canvas;
 class Input;
+class SceneObject;
+class WorldText;
 class World;
 
 class UiSystem {
@@ -20,8 +39,57 @@ class UiSystem {
   void BeginGui();
   void EndGui();
 
+  // The pointer is over UI that takes input: a hit image or button of a screen canvas, or an
+  // immediate-mode area. Game code asks before treating a press as its own (aiming).
+  bool PointerOverUi() const { return pointerOverUi_; }
+  // The press now held (or released this frame) began over such UI.
+  bool PressStartedOnUi() const { return pressStartedOnUi_; }
+
+  // The box of a UI object under a live screen canvas, in screen pixels; false when it is in none.
+  bool ScreenRect(const SceneObject& object, Rect& out) const;
+  // The current camera view's projection of a world point, in screen pixels, with the size of
+  // one world unit there; false when the point is not in front of the camera.
+  bool WorldToScreen(Vec3 world, Vec2& screen, float& pixelsPerUnit) const;
+
+  // Immediate-mode widgets for OnGui.
+  sky::Gui& Gui() { return gui_; }
+  // The ImGui context every GUI call of this world runs in; the window's back end draws it.
+  ImGuiContext* Context() const { return context_; }
+
+  // Canvases and world labels are drawn while they are live; they register themselves.
+  void Add(Canvas& canvas);
+  void Remove(Canvas& canvas);
+  void Add(WorldText& text);
+  void Remove(WorldText& text);
+
  private:
+  struct WorldItem {
+    float depth;
+    Component* item;
+  };
+
+  Vec2 Screen() const;
+  void SortCanvases();
+  bool IsRootCanvas(const Canvas& canvas) const;
+  // The topmost UI object that takes a press at `p`, or null.
+  SceneObject* HitTest(Vec2 p);
+  bool OverGuiArea(Vec2 p) const;
+  void DrawWorldItems(Vec2 screen);
+  void DrawCanvas(const Canvas& canvas, Vec2 screen);
+
   World& world_;
+  ImGuiContext* context_ = nullptr;
+  sky::Gui gui_;
+  bool inFrame_ = false;
+  float displayScale_ = 1;
+
+  std::vector<Canvas*> canvases_;
+  std::vector<WorldText*> worldTexts_;
+  std::vector<WorldItem> worldScratch_;
+
+  bool pointerOverUi_ = false;
+  bool pressStartedOnUi_ = false;
+  Ref<Button> pressedButton_;
 };
 
 }  // namespace sky

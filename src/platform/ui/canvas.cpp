@@ -1,0 +1,40 @@
+#include "platform/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/data/fields.h"
+#include "platform/ui/ui_system.h"
+
+namespace sky {
+
+SKY_REGISTER_COMPONENT(Canvas);
+
+void Canvas::Reflect(Fields& f) {
+  f("referenceResolution", referenceResolution);
+  f("matchWidthOrHeight", matchWidthOrHeight);
+  f("sortOrder", sortOrder);
+  f("worldSpace", worldSpace);
+  f("worldScale", worldScale);
+}
+
+void Canvas::OnEnable() {
+  Ui().Add(*this);
+}
+
+void Canvas::OnDisable() {
+  Ui().Remove(*this);
+}
+
+float Canvas::ScaleFor(Vec2 screen) const {
+  // A zero or negative reference (bad data, or a screen not known yet) scales by 1 rather
+  // than dividing by zero.
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+    return 1;
+  const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+  const float byWidth = std::log2(screen.x / referenceResolution.x);
+  const float byHeight = std::log2(screen.y / referenceResolution.y);
+  return std::exp2(byWidth + (byHeight - byWidth) * match);
+}
+
+}  // namespace sky

@@ -1,0 +1,31 @@
+// The root of a piece of UI. A screen canvas lays its subtree out on a reference resolution
+// scaled to the screen; a world canvas is a small board placed at its object's world position,
+// projected each frame and scaled by distance (health bars, labels above figures).
+#pragma once
+
+#include "platform/scene/component.h"
+#include "platform/scene/math.h"
+
+namespace sky {
+
+class Canvas final : public Component {
+ public:
+  // Canvas units of the whole screen (screen canvas) or of the board (world canvas).
+  Vec2 referenceResolution{720, 1280};
+  // Screen canvases: 0 fits the width, 1 the height, between blends the two (in log scale).
+  float matchWidthOrHeight = 0;
+  // Higher draws on top and is hit first.
+  int sortOrder = 0;
+  bool worldSpace = false;
+  // World canvases: world units per canvas unit, before the object's own scale.
+  float worldScale = 0.01f;
+
+  void Reflect(Fields& f) override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // Pixels per canvas unit on a screen of this size.
+  float ScaleFor(Vec2 screen) const;
+};
+
+}  // namespace sky

@@ -1,0 +1,36 @@
+// How immediate-mode GUI widgets look: font, colours, background and text alignment. A plain
+// record, so data can set one and code can copy a default and change it.
+#pragma once
+
+#include "platform/data/fields.h"
+#include "platform/scene/math.h"
+#include "platform/ui/sprite.h"
+#include "platform/ui/text.h"
+
+namespace sky {
+
+struct GuiStyle {
+  float fontSize = 20;  // pixels
+  bool bold = false;
+  Color textColor{1, 1, 1, 1};
+  Color buttonColor{0.26f, 0.59f, 0.98f, 0.4f};
+  Color buttonHoveredColor{0.26f, 0.59f, 0.98f, 1};
+  Color buttonActiveColor{0.06f, 0.53f, 0.98f, 1};
+  Color background{0, 0, 0, 0};  // of areas and labels; alpha 0 draws none
+  Sprite backgroundSprite = Sprite::Rect;
+  TextAlign alignment = TextAlign::MiddleCenter;
+
+  void Reflect(Fields& f) {
+    f("fontSize", fontSize);
+    f("bold", bold);
+    f("textColor", textColor);
+    f("buttonColor", buttonColor);
+    f("buttonHoveredColor", buttonHoveredColor);
+    f("buttonActiveColor", buttonActiveColor);
+    f("background", background);
+    f("backgroundSprite", backgroundSprite);
+    f("alignment", alignment);
+  }
+};
+
+}  // namespace sky

@@ -1,0 +1,22 @@
+// A coloured built-in sprite filling its UI box. `fillAmount` keeps that share of the width from
+// the left: progress and health bars.
+#pragma once
+
+#include "platform/scene/component.h"
+#include "platform/scene/math.h"
+#include "platform/ui/sprite.h"
+
+namespace sky {
+
+class Image final : public Component {
+ public:
+  Color color;
+  Sprite sprite = Sprite::Rect;
+  float fillAmount = 1;  // 0..1
+  // Whether a press over it counts as over the UI (and reaches a button above it).
+  bool hitTarget = true;
+
+  void Reflect(Fields& f) override;
+};
+
+}  // namespace sky

@@ -1,0 +1,14 @@
+#include "platform/ui/panel_group.h"
+
+#include "platform/data/fields.h"
+
+namespace sky {
+
+SKY_REGISTER_COMPONENT(PanelGroup);
+
+void PanelGroup::Reflect(Fields& f) {
+  f("alpha", alpha);
+  f("takesInput", takesInput);
+}
+
+}  // namespace sky

@@ -1,0 +1,28 @@
+// Where a UI object sits inside its parent's box: anchors as fractions of the parent (y down),
+// a size added to the anchored span and an offset of the pivot, both in canvas units. The object's
+// local scale scales the box about its pivot and everything inside it. A UI object without one
+// fills its parent.
+#pragma once
+
+#include "platform/scene/component.h"
+#include "platform/scene/math.h"
+#include "platform/ui/rect.h"
+
+namespace sky {
+
+class RectTransform final : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 position{0, 0};  // of the pivot from its anchored place
+  Vec2 size{100, 100};  // added to the anchored span: the whole size for point anchors
+
+  void Reflect(Fields& f) override;
+
+  // The box of an object in pixels inside `parent`, with `scale` pixels per canvas unit, which
+  // becomes the scale for its children. No RectTransform: it fills the parent.
+  static Rect Layout(const RectTransform* rt, const Rect& parent, Vec2& scale, Vec2 localScale);
+};
+
+}  // namespace sky

@@ -1,0 +1,93 @@
+#include "platform/ui/sprite_painter.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sky {
+
+namespace {
+
+constexpr int kEllipseSegments = 48;
+constexpr float kPi = 3.14159265f;
+
+void EllipsePath(ImDrawList& list, ImVec2 center, ImVec2 radius) {
+  for (int i = 0; i < kEllipseSegments; ++i) {
+    const float a = 2 * kPi * static_cast<float>(i) / kEllipseSegments;
+    list.PathLineTo(ImVec2(center.x + std::cos(a) * radius.x, center.y + std::sin(a) * radius.y));
+  }
+}
+
+// A heart in a unit box, as a path that every ray from (0.5, 0.55) crosses once, so a fan from
+// that point fills it.
+void HeartPath(ImDrawList& list, ImVec2 min, ImVec2 size) {
+  auto at = [&](float x, float y) { return ImVec2(min.x + x * size.x, min.y + y * size.y); };
+  list.PathLineTo(at(0.5f, 0.55f));
+  list.PathLineTo(at(0.5f, 0.98f));
+  list.PathBezierCubicCurveTo(at(0.2f, 0.75f), at(0.0f, 0.55f), at(0.0f, 0.32f), 12);
+  list.PathBezierCubicCurveTo(at(0.0f, 0.05f), at(0.38f, -0.02f), at(0.5f, 0.22f), 12);
+  list.PathBezierCubicCurveTo(at(0.62f, -0.02f), at(1.0f, 0.05f), at(1.0f, 0.32f), 12);
+  list.PathBezierCubicCurveTo(at(1.0f, 0.55f), at(0.8f, 0.75f), at(0.5f, 0.98f), 12);
+}
+
+}  // namespace
+
+void SpritePainter::Draw(ImDrawList& list, Sprite sprite, const Rect& rect, uint32_t color,
+                         float fill) {
+  fill = std::clamp(fill, 0.0f, 1.0f);
+  const Vec2 size = rect.Size();
+  if (fill <= 0 || size.x <= 0 || size.y <= 0 || (color & IM_COL32_A_MASK) == 0) return;
+  const ImVec2 min(rect.min.x, rect.min.y), max(rect.max.x, rect.max.y);
+  const bool clipped = fill < 1;
+  if (clipped) list.PushClipRect(min, ImVec2(min.x + size.x * fill, max.y), true);
+  const float shortSide = std::min(size.x, size.y);
+  const ImVec2 center((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+  switch (sprite) {
+    case Sprite::Rect:
+      list.AddRectFilled(min, max, color);
+      break;
+    case Sprite::Rounded:
+      list.AddRectFilled(min, max, color, shortSide * 0.2f);
+      break;
+    case Sprite::Bar:
+      list.AddRectFilled(min, max, color, shortSide * 0.5f);
+      break;
+    case Sprite::Circle:
+      EllipsePath(list, center, ImVec2(size.x * 0.5f, size.y * 0.5f));
+      list.PathFillConvex(color);
+      break;
+    case Sprite::Ring: {
+      const float thickness = shortSide * 0.15f;
+      EllipsePath(list, center, ImVec2((size.x - thickness) * 0.5f, (size.y - thickness) * 0.5f));
+      list.PathStroke(color, ImDrawFlags_Closed, thickness);
+      break;
+    }
+    case Sprite::Heart: {
+      // The outline is not convex: filled as a fan without the anti-aliased fringe, which would
+      // draw seams along the fan's first edges.
+      const ImDrawListFlags flags = list.Flags;
+      list.Flags &= ~ImDrawListFlags_AntiAliasedFill;
+      HeartPath(list, min, ImVec2(size.x, size.y));
+      list.PathFillConvex(color);
+      list.Flags = flags;
+      break;
+    }
+    case Sprite::Arrow: {
+      const float shaftHalf = size.x * 0.18f;
+      const float headBase = min.y + size.y * 0.45f;
+      list.AddTriangleFilled(ImVec2(center.x, min.y), ImVec2(max.x, headBase),
+                             ImVec2(min.x, headBase), color);
+      list.AddRectFilled(ImVec2(center.x - shaftHalf, headBase - 0.5f),
+                         ImVec2(center.x + shaftHalf, max.y), color);
+      break;
+    }
+    case Sprite::Triangle:
+      list.AddTriangleFilled(ImVec2(center.x, min.y), ImVec2(max.x, max.y), ImVec2(min.x, max.y),
+                             color);
+      break;
+  }
+  if (clipped) list.PopClipRect();
+}
+
+}  // namespace sky

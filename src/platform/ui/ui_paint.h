@@ -1,0 +1,26 @@
+// Drawing helpers shared by the retained UI and the immediate GUI: colour packing and aligned,
+// multi-line text in a box, without allocating.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/scene/math.h"
+#include "platform/ui/rect.h"
+#include "platform/ui/text.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace sky {
+
+class UiPaint {
+ public:
+  // ImGui's packed RGBA, alpha multiplied by `alpha`; components clamped to 0..1.
+  static uint32_t Pack(const Color& c, float alpha = 1);
+  // `pixels` is the line height; lines break at '\n' and are aligned one by one.
+  static void Text(ImDrawList& list, std::string_view text, ImFont* font, float pixels,
+                   const Rect& box, TextAlign align, uint32_t color);
+};
+
+}  // namespace sky

@@ -1,0 +1,25 @@
+#include "platform/ui/world_text.h"
+
+#include "platform/data/fields.h"
+#include "platform/ui/ui_system.h"
+
+namespace sky {
+
+SKY_REGISTER_COMPONENT(WorldText);
+
+void WorldText::Reflect(Fields& f) {
+  f("text", text);
+  f("size", size);
+  f("color", color);
+  f("bold", bold);
+}
+
+void WorldText::OnEnable() {
+  Ui().Add(*this);
+}
+
+void WorldText::OnDisable() {
+  Ui().Remove(*this);
+}
+
+}  // namespace sky

@@ -1,0 +1,24 @@
+// A label at its object's world position that always faces the camera: projected to the screen
+// each frame and sized by distance, hidden behind the camera. Gate values, enemy and ally counts.
+#pragma once
+
+#include <string>
+
+#include "platform/scene/component.h"
+#include "platform/scene/math.h"
+
+namespace sky {
+
+class WorldText final : public Component {
+ public:
+  std::string text;
+  float size = 1;  // letter height in world units, times the object's scale
+  Color color;
+  bool bold = true;
+
+  void Reflect(Fields& f) override;
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+}  // namespace sky

@@ -1,0 +1,89 @@
+// What the GUI pass draws from the retained UI: panel alphas multiply down the tree, and world
+// labels follow the camera view.
+#include <gtest/gtest.h>
+
+#include "platform/camera/cameras.h"
+#include "platform/ui/image.h"
+#include "platform/ui/panel_group.h"
+#include "platform/ui/text.h"
+#include "platform/ui/world_text.h"
+#include "ui_test_world.h"
+
+namespace sky::test {
+namespace {
+
+TEST(PanelAlpha, NestedPanelsMultiplyIntoTheColourOfWhatTheyHold) {
+  struct Case {
+    float outer, inner, colour;
+    int drawnAlpha;  // 0..255
+  } cases[] = {
+      {1, 1, 1, 255}, {0.5f, 0.5f, 1, 64}, {0.5f, 1, 0.5f, 64}, {0, 1, 1, 0}, {1, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.outer << " x " << c.inner << " x " << c.colour);
+    UiTestWorld ui;
+    SceneObject& canvas = ui.MakeCanvas();
+    SceneObject& outer = ui.world.CreateObject("Outer", &canvas);
+    outer.AddComponent<PanelGroup>().alpha = c.outer;
+    SceneObject& inner = UiTestWorld::Box(outer, "Inner", {360, 640}, {300, 300});
+    inner.AddComponent<PanelGroup>().alpha = c.inner;
+    inner.AddComponent<Image>().color = Color{1, 1, 1, c.colour};
+    ui.Step();
+    EXPECT_EQ(ui.MaxDrawnAlpha(), c.drawnAlpha);
+  }
+}
+
+TEST(TextLabel, DisabledOrEmptyTextDrawsNothing) {
+  UiTestWorld ui;
+  SceneObject& canvas = ui.MakeCanvas();
+  auto& text = UiTestWorld::Box(canvas, "Label", {360, 100}, {400, 80}).AddComponent<Text>();
+  text.text = "Level 5\nready";
+  ui.Step();
+  EXPECT_GT(ui.DrawnVertices(), 0);
+  text.SetEnabled(false);
+  ui.Step();
+  EXPECT_EQ(ui.DrawnVertices(), 0);
+  text.SetEnabled(true);
+  text.text.clear();
+  ui.Step();
+  EXPECT_EQ(ui.DrawnVertices(), 0);
+}
+
+TEST(UiWorldText, ShownInFrontOfTheCameraAndHiddenBehindIt) {
+  struct Case {
+    float ahead;  // world units along the view direction
+    bool drawn;
+  } cases[] = {{10, true}, {-10, false}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ahead);
+    UiTestWorld ui;
+    ui.Step();
+    const CameraView view = ui.world.Cameras().View();
+    SceneObject& label = ui.world.CreateObject("Count");
+    label.SetPosition(view.position + view.rotation * Vec3(0, 0, c.ahead));
+    label.AddComponent<WorldText>().text = "12";
+    ui.Step();
+    EXPECT_EQ(ui.DrawnVertices() > 0, c.drawn);
+  }
+}
+
+TEST(UiWorldText, ProjectsToTheScreenAndShrinksWithDistance) {
+  UiTestWorld ui;
+  ui.Step();
+  const CameraView view = ui.world.Cameras().View();
+  const Vec3 right = view.rotation * kRight, up = view.rotation * kUp;
+  const Vec3 ahead = view.rotation * kForward;
+  Vec2 centre, upperRight;
+  float near = 0, far = 0;
+  ASSERT_TRUE(ui.world.Ui().WorldToScreen(view.position + ahead * 10.0f, centre, near));
+  ASSERT_TRUE(
+      ui.world.Ui().WorldToScreen(view.position + ahead * 20.0f + right + up, upperRight, far));
+  EXPECT_NEAR(centre.x, 360, 1e-3);
+  EXPECT_NEAR(centre.y, 640, 1e-3);
+  EXPECT_GT(upperRight.x, 360);  // left-handed: +x is to the right
+  EXPECT_LT(upperRight.y, 640);  // screen y grows downwards
+  EXPECT_NEAR(near, 2 * far, 1e-3);
+}
+
+}  // namespace
+}  // namespace sky::test

@@ -1,0 +1,87 @@
+// A headless world on a 720x1280 screen whose pointer events are fed the way the window feeds
+// them: during the frame's input poll.
+#pragma once
+
+#include <imgui.h>
+
+#include <vector>
+
+#include "platform/data/fields.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/world.h"
+#include "platform/services/input.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
+
+namespace sky::test {
+
+class TapCounter : public Component {
+ public:
+  int taps = 0;
+  void OnTap() { ++taps; }
+  void Reflect(Fields& f) override { f.Method("OnTap", &TapCounter::OnTap); }
+};
+
+class UiTestWorld : public FrameBackend {
+ public:
+  static constexpr float kDt = 1.0f / 60;
+
+  UiTestWorld() { world.SetBackend(this); }
+  ~UiTestWorld() override { world.SetBackend(nullptr); }
+
+  void PollInput(Input& input) override {
+    input.SetScreenSize({720, 1280});
+    for (const PointerEvent& e : next_) input.Feed(e);
+    next_.clear();
+  }
+
+  void Step(std::vector<PointerEvent> events = {}) {
+    next_ = std::move(events);
+    world.Step(kDt);
+  }
+  void Press(Vec2 p) { Step({{PointerEventType::Move, p}, {PointerEventType::Down, p}}); }
+  void Release(Vec2 p) { Step({{PointerEventType::Move, p}, {PointerEventType::Up, p}}); }
+  void Tap(Vec2 p) {
+    Press(p);
+    Release(p);
+  }
+
+  SceneObject& MakeCanvas(const char* name = "Canvas") {
+    SceneObject& o = world.CreateObject(name);
+    o.AddComponent<Canvas>();
+    return o;
+  }
+  // A box of `size` canvas units centred on `center` (from the top-left).
+  static SceneObject& Box(SceneObject& parent, const char* name, Vec2 center, Vec2 size) {
+    SceneObject& o = parent.GetWorld().CreateObject(name, &parent);
+    auto& rt = o.AddComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = Vec2(0, 0);
+    rt.position = center;
+    rt.size = size;
+    return o;
+  }
+
+  // The highest vertex alpha the last GUI pass drew (0 when it drew nothing).
+  int MaxDrawnAlpha() const {
+    ImGui::SetCurrentContext(world.Ui().Context());
+    const ImDrawData* data = ImGui::GetDrawData();
+    int alpha = 0;
+    for (int i = 0; data && i < data->CmdListsCount; ++i)
+      for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer)
+        alpha = std::max(alpha, static_cast<int>((v.col >> IM_COL32_A_SHIFT) & 0xFF));
+    return alpha;
+  }
+  int DrawnVertices() const {
+    ImGui::SetCurrentContext(world.Ui().Context());
+    const ImDrawData* data = ImGui::GetDrawData();
+    return data ? data->TotalVtxCount : 0;
+  }
+
+  World world;
+
+ private:
+  std::vector<PointerEvent> next_;
+};
+
+}  // namespace sky::test
