@@ -1,9 +1,104 @@
 #include "platform/camera/cameras.h"
 
+#include <algorithm>
+
+#include "platform/camera/virtual_camera.h"
+#include "platform/scene/world.h"
+
 namespace sky {
 
-Cameras::Cameras(World& world) : world_(world) {}
+namespace {
+constexpr float kTimeEpsilon = 1e-5f;
+
+CameraView Mix(const CameraView& a, const CameraView& b, float t) {
+  CameraView v = b;
+  v.position = glm::mix(a.position, b.position, t);
+  v.rotation = glm::slerp(a.rotation, b.rotation, t);
+  v.fieldOfView = glm::mix(a.fieldOfView, b.fieldOfView, t);
+  return v;
+}
+}  // namespace
+
+Cameras::Cameras(World& world) : world_(world) {
+  cameras_.reserve(16);
+}
+
 Cameras::~Cameras() = default;
-void Cameras::Step(float /*dt*/) {}
+
+VirtualCamera* Cameras::LiveCamera() const {
+  return live_.Get();
+}
+
+void Cameras::Add(VirtualCamera& camera) {
+  Remove(camera);
+  cameras_.emplace_back(&camera);
+}
+
+void Cameras::Remove(VirtualCamera& camera) {
+  std::erase_if(cameras_, [&camera](const Ref<VirtualCamera>& c) { return c == &camera; });
+}
+
+VirtualCamera* Cameras::ChooseLive() const {
+  // Highest priority; on a tie the live camera stays, else the one that became live last.
+  VirtualCamera* best = nullptr;
+  for (const Ref<VirtualCamera>& ref : cameras_) {
+    VirtualCamera* c = ref.Get();
+    if (!c || !c->IsLive()) continue;
+    if (!best || c->priority > best->priority ||
+        (c->priority == best->priority && best != live_.Get()))
+      best = c;
+  }
+  return best;
+}
+
+void Cameras::StartBlend(VirtualCamera* outgoing) {
+  // An interrupted blend continues from what is on screen rather than jumping back.
+  blendFrom_ = blending_ ? nullptr : outgoing;
+  blendFromView_ = view_;
+  blendElapsed_ = 0;
+  blendDuration_ = defaultBlend;
+  blending_ = defaultBlend > 0;
+}
+
+void Cameras::Step(float dt) {
+  std::erase_if(cameras_, [](const Ref<VirtualCamera>& c) { return !c; });
+  for (const Ref<VirtualCamera>& c : cameras_) c->UpdateState(dt);
+
+  VirtualCamera* winner = ChooseLive();
+  if (!winner) {
+    // Nothing to film with: the view holds still.
+    live_.Reset();
+    blending_ = false;
+    return;
+  }
+  if (winner != live_.Get()) {
+    VirtualCamera* outgoing = live_.Get();
+    live_ = winner;
+    if (hasDriven_) {
+      StartBlend(outgoing);
+    } else {
+      blending_ = false;
+    }
+  }
+  hasDriven_ = true;
+
+  if (blending_) {
+    if (VirtualCamera* from = blendFrom_.Get(); from && from->IsLive())
+      blendFromView_ = from->State();
+    blendElapsed_ += dt;
+    const float t = blendElapsed_ / blendDuration_;
+    if (t + kTimeEpsilon >= 1) {
+      blending_ = false;
+    } else {
+      view_ = Mix(blendFromView_, winner->State(), ApplyEase(blendEase, t));
+      return;
+    }
+  }
+  view_ = winner->State();
+}
+
+Cameras& Component::Cameras() const {
+  return GetWorld().Cameras();
+}
 
 }  // namespace sky

@@ -1,11 +1,17 @@
 // Virtual cameras: the highest-priority live one drives the view, with blends between them.
+// Stepped by the world after late updates, so cameras see where their targets ended the frame.
 #pragma once
 
+#include <vector>
+
+#include "platform/scene/handle.h"
 #include "platform/scene/math.h"
+#include "platform/tween/ease.h"
 
 namespace sky {
 
 class World;
+class VirtualCamera;
 
 // Where the screen looks from: the blended result of the virtual cameras, read by the renderer.
 struct CameraView {
@@ -23,12 +29,33 @@ class Cameras {
   Cameras(const Cameras&) = delete;
   Cameras& operator=(const Cameras&) = delete;
 
+  // Seconds a change of live camera takes to blend; 0 cuts.
+  float defaultBlend = 2;
+  Ease blendEase = Ease::InOutCubic;
+
   void Step(float dt);
   const CameraView& View() const { return view_; }
+  // The camera the view belongs to (or is blending towards); null with no live camera.
+  VirtualCamera* LiveCamera() const;
+  bool IsBlending() const { return blending_; }
 
  private:
+  friend class VirtualCamera;
+  void Add(VirtualCamera& camera);
+  void Remove(VirtualCamera& camera);
+  VirtualCamera* ChooseLive() const;
+  void StartBlend(VirtualCamera* outgoing);
+
   World& world_;
   CameraView view_;
+  std::vector<Ref<VirtualCamera>> cameras_;  // live cameras, in the order they became live
+  Ref<VirtualCamera> live_;
+  bool hasDriven_ = false;  // a camera has set the view at least once
+  bool blending_ = false;
+  float blendElapsed_ = 0;
+  float blendDuration_ = 0;
+  Ref<VirtualCamera> blendFrom_;  // none when blending from a still view
+  CameraView blendFromView_;      // the outgoing pose, kept for when its camera goes away
 };
 
 }  // namespace sky

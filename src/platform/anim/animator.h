@@ -1,0 +1,91 @@
+// The animation controller of a figure: named bool, integer and trigger parameters drive a small
+// state machine (Idle, Run, RunEnd, Win, Attack) whose states pose the figure procedurally by
+// turning its body parts. The parts are descendants named "Pelvis", "Torso", "Head", "ArmL",
+// "ArmR", "LegL" and "LegR", each placed at its joint; missing ones are simply not posed.
+//
+// Transitions, at most one per frame, first match wins:
+//   trigger or bool "Win"             -> Win (held; a bool "Win" turned false returns to Idle)
+//   trigger "Attack"                  -> Attack, variant "AttackIndex" (0..3), then Idle
+//   bool "Idle" true in Run / RunEnd  -> Idle
+//   trigger "RunEnd" in Run           -> RunEnd (a short slow-down), then Idle
+//   trigger "Run", "Idle" not held    -> Run
+// A trigger is consumed by the transition it causes, or when it names the state already
+// playing; otherwise it waits (e.g. "Run" while "Idle" is held).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/enum_names.h"
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/math.h"
+
+namespace sky {
+
+SKY_ENUM(AnimState, Idle, Run, RunEnd, Win, Attack);
+
+class Animator : public Component {
+ public:
+  static constexpr int kAttackVariants = 4;
+  static constexpr float kRunEndSeconds = 0.35f;
+  static constexpr float kAttackSeconds = 0.5f;
+
+  float speed = 1;          // playback rate of every state
+  float crossFade = 0.15f;  // seconds from one state's pose to the next
+
+  void Reflect(Fields& f) override;
+  void OnEnable() override;
+  void OnStart() override;
+  void OnLateUpdate() override;
+
+  void SetBool(std::string_view name, bool value);
+  bool GetBool(std::string_view name) const;  // also true for a pending trigger
+  void SetInteger(std::string_view name, int value);
+  int GetInteger(std::string_view name) const;
+  void SetTrigger(std::string_view name);
+  void ResetTrigger(std::string_view name);
+
+  AnimState State() const { return state_; }
+  float StateTime() const { return stateTime_; }
+  int AttackVariant() const { return attackVariant_; }
+
+ private:
+  enum class Kind { Bool, Int, Trigger };
+  struct Parameter {
+    std::string name;
+    Kind kind;
+    int value;
+  };
+  static constexpr int kParts = 7;
+  // Euler degrees added to each part's rest rotation, and the pelvis's lift from its rest place.
+  struct Pose {
+    Vec3 turn[kParts] = {};
+    Vec3 pelvisOffset{0};
+  };
+
+  Parameter* FindParameter(std::string_view name);
+  const Parameter* FindParameter(std::string_view name) const;
+  void Set(std::string_view name, Kind kind, int value);
+  bool TakeTrigger(std::string_view name);
+  bool IsKind(std::string_view name, Kind kind) const;
+  void UpdateState();
+  void Enter(AnimState state);
+  Pose PoseOf(AnimState state, float time) const;
+  void ApplyPose(const Pose& pose);
+
+  std::vector<Parameter> parameters_;
+  AnimState state_ = AnimState::Idle;
+  float stateTime_ = 0;
+  int attackVariant_ = 0;
+  Ref<SceneObject> parts_[kParts];
+  Quat restRotation_[kParts];
+  Vec3 pelvisRest_{0};
+  Pose shown_;     // the pose applied last frame
+  Pose fadeFrom_;  // the pose the cross-fade starts from
+  float fadeElapsed_ = 0;
+  bool fading_ = false;
+};
+
+}  // namespace sky

@@ -1,0 +1,59 @@
+#include "platform/camera/virtual_camera.h"
+
+#include <cmath>
+
+#include "platform/data/fields.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/world.h"
+
+namespace sky {
+
+SKY_REGISTER_COMPONENT(VirtualCamera);
+
+void VirtualCamera::Reflect(Fields& f) {
+  f("priority", priority);
+  f("follow", follow);
+  f("followOffset", followOffset);
+  f("followSpace", followSpace);
+  f("lookAt", lookAt);
+  f("fieldOfView", fieldOfView);
+  f("damping", damping);
+}
+
+void VirtualCamera::OnEnable() {
+  hasState_ = false;
+  Cameras().Add(*this);
+}
+
+void VirtualCamera::OnDisable() {
+  Cameras().Remove(*this);
+}
+
+void VirtualCamera::UpdateState(float dt) {
+  const SceneObject& self = Object();
+  Vec3 position = self.Position();
+  Quat rotation = self.Rotation();
+  if (const SceneObject* target = follow.Get()) {
+    if (followSpace == CameraFollowSpace::Target) {
+      // Without the target's scale: a figure grown three times keeps the same framing distance.
+      position = target->Position() + target->Rotation() * followOffset;
+      rotation = target->Rotation() * rotation;
+    } else {
+      position = target->Position() + followOffset;
+    }
+  }
+  if (hasState_ && damping > 0 && dt > 0) {
+    const float keep = std::exp(-dt / damping);
+    position = glm::mix(position, state_.position, keep);
+  }
+  if (const SceneObject* target = lookAt.Get()) {
+    const Vec3 direction = target->Position() - position;
+    if (Normalized(direction) != Vec3(0)) rotation = LookRotation(direction, kUp);
+  }
+  state_.position = position;
+  state_.rotation = rotation;
+  state_.fieldOfView = fieldOfView;
+  hasState_ = true;
+}
+
+}  // namespace sky

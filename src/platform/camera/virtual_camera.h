@@ -1,0 +1,41 @@
+// A virtual camera: a placement the real view can take, chosen by priority (see Cameras). It can
+// follow an object at an offset and keep looking at another; it never moves its own object.
+#pragma once
+
+#include "platform/camera/cameras.h"
+#include "platform/data/enum_names.h"
+#include "platform/scene/component.h"
+#include "platform/scene/math.h"
+
+namespace sky {
+
+// World: the offset is a fixed world vector. Target: the offset turns with the followed object,
+// and so does the camera's own rotation, as if it were a child of it.
+SKY_ENUM(CameraFollowSpace, World, Target);
+
+class VirtualCamera : public Component {
+ public:
+  int priority = 10;
+  Ref<SceneObject> follow;  // none: the camera stands where its object is
+  Vec3 followOffset{0, 0, 0};
+  CameraFollowSpace followSpace = CameraFollowSpace::Target;
+  Ref<SceneObject> lookAt;  // none: the camera keeps its object's rotation
+  float fieldOfView = 60;   // vertical, degrees
+  float damping = 0;        // seconds for the position to close most of a gap; 0 is rigid
+
+  void Reflect(Fields& f) override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // The pose this camera gives the view this frame, after Cameras has stepped.
+  const CameraView& State() const { return state_; }
+
+ private:
+  friend class Cameras;
+  void UpdateState(float dt);
+
+  CameraView state_;
+  bool hasState_ = false;  // false until the first update after becoming live
+};
+
+}  // namespace sky

@@ -1,0 +1,148 @@
+// The virtual-camera rig: which camera is live, how the view blends between them, and the
+// follow and look-at placement.
+#include "platform/camera/cameras.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "platform/camera/virtual_camera.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/world.h"
+
+namespace sky {
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+bool Near(Vec3 a, Vec3 b, float eps = 1e-4f) {
+  return glm::all(glm::epsilonEqual(a, b, eps));
+}
+
+class CameraTest : public testing::Test {
+ protected:
+  VirtualCamera& AddCamera(const char* name, int priority, Vec3 position, float fov = 60) {
+    SceneObject& o = world.CreateObject(name);
+    o.SetLocalPosition(position);
+    auto& camera = o.AddComponent<VirtualCamera>();
+    camera.priority = priority;
+    camera.fieldOfView = fov;
+    return camera;
+  }
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) world.Step(kDt);
+  }
+  const CameraView& View() { return world.Cameras().View(); }
+
+  World world;
+  Cameras& cameras = world.Cameras();
+};
+
+TEST_F(CameraTest, HighestPriorityLiveCameraWinsAndHandsBackWhenItGoes) {
+  cameras.defaultBlend = 0;
+  VirtualCamera& menu = AddCamera("menu", 10, {0, 0, 0});
+  VirtualCamera& game = AddCamera("game", 20, {10, 0, 0});
+  Step();
+  EXPECT_EQ(cameras.LiveCamera(), &game);
+  EXPECT_EQ(View().position, Vec3(10, 0, 0));
+
+  game.SetEnabled(false);
+  Step();
+  EXPECT_EQ(cameras.LiveCamera(), &menu);
+  EXPECT_EQ(View().position, Vec3(0, 0, 0));
+
+  game.SetEnabled(true);
+  menu.Object().SetActive(false);
+  game.priority = 0;  // alone now, so it wins whatever its priority
+  Step();
+  EXPECT_EQ(cameras.LiveCamera(), &game);
+
+  // Equal priorities: the live camera keeps the view.
+  menu.Object().SetActive(true);
+  menu.priority = 0;
+  Step();
+  EXPECT_EQ(cameras.LiveCamera(), &game);
+
+  world.Destroy(game.Object());
+  Step(2);
+  EXPECT_EQ(cameras.LiveCamera(), &menu);
+}
+
+TEST_F(CameraTest, WithoutCamerasTheViewStaysWhereItIs) {
+  const Vec3 start = View().position;
+  Step();
+  EXPECT_EQ(View().position, start);
+  VirtualCamera& only = AddCamera("only", 10, {4, 5, 6});
+  Step();
+  EXPECT_EQ(View().position, Vec3(4, 5, 6)) << "the first camera cuts in";
+  only.SetEnabled(false);
+  Step();
+  EXPECT_EQ(cameras.LiveCamera(), nullptr);
+  EXPECT_EQ(View().position, Vec3(4, 5, 6));
+}
+
+TEST_F(CameraTest, ChangeOfLiveCameraBlendsAndIsMidwayAtHalfTheBlendTime) {
+  cameras.defaultBlend = 1;
+  AddCamera("menu", 50, {0, 0, 0}, 40);
+  VirtualCamera& game = AddCamera("game", 0, {10, 0, 20}, 80);
+  game.Object().SetLocalEulerAngles({0, 90, 0});
+  Step();
+  ASSERT_FALSE(cameras.IsBlending());
+
+  game.priority = 60;
+  Step(30);
+  EXPECT_TRUE(cameras.IsBlending());
+  EXPECT_EQ(cameras.LiveCamera(), &game);
+  EXPECT_TRUE(Near(View().position, {5, 0, 10}));
+  EXPECT_NEAR(View().fieldOfView, 60, 1e-3f);
+  EXPECT_NEAR(glm::degrees(glm::angle(View().rotation)), 45, 1e-2f);
+
+  Step(30);
+  EXPECT_FALSE(cameras.IsBlending());
+  EXPECT_EQ(View().position, Vec3(10, 0, 20));
+  EXPECT_EQ(View().fieldOfView, 80);
+}
+
+TEST_F(CameraTest, InterruptedBlendGoesOnFromWhatIsOnScreen) {
+  cameras.defaultBlend = 1;
+  AddCamera("a", 10, {0, 0, 0});
+  VirtualCamera& b = AddCamera("b", 0, {10, 0, 0});
+  VirtualCamera& c = AddCamera("c", 0, {10, 10, 0});
+  Step();
+  b.priority = 20;
+  Step(30);
+  const Vec3 midway = View().position;
+  c.priority = 30;
+  Step();
+  EXPECT_LT(glm::distance(View().position, midway), 0.1f) << "no jump back to a";
+  Step(60);
+  EXPECT_EQ(View().position, Vec3(10, 10, 0));
+}
+
+TEST_F(CameraTest, FollowOffsetTurnsWithTheTargetAndLookAtAims) {
+  cameras.defaultBlend = 0;
+  SceneObject& helo = world.CreateObject("helo");
+  helo.SetLocalPosition({5, 0, 0});
+  helo.SetLocalEulerAngles({0, 90, 0});  // facing +x
+  VirtualCamera& chase = AddCamera("chase", 10, {0, 0, 0});
+  chase.follow = &helo;
+  chase.followOffset = {0, 2, -4};  // above and behind
+  Step();
+  EXPECT_TRUE(Near(View().position, {1, 2, 0}));
+  EXPECT_TRUE(Near(View().rotation * kForward, {1, 0, 0})) << "turns with the target";
+
+  chase.followSpace = CameraFollowSpace::World;
+  SceneObject& platform = world.CreateObject("platform");
+  platform.SetLocalPosition({5, 2, 10});
+  chase.lookAt = &platform;
+  Step();
+  EXPECT_TRUE(Near(View().position, {5, 2, -4}));
+  EXPECT_TRUE(Near(View().rotation * kForward, {0, 0, 1}));
+
+  world.Destroy(helo);
+  Step(2);
+  EXPECT_TRUE(Near(View().position, {0, 0, 0})) << "a lost target leaves the camera at home";
+}
+
+}  // namespace
+}  // namespace sky
