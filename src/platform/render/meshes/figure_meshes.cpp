@@ -1,0 +1,511 @@
+// Figures: one set of proportions per look drives both the part meshes and the rig's joints, so
+// a mesh always meets its neighbours at the joint the rig puts it on.
+#include <algorithm>
+#include <utility>
+
+#include "platform/render/meshes/mesh_builder.h"
+#include "platform/render/meshes/model_meshes.h"
+
+namespace sky::meshes {
+
+namespace {
+
+enum class HeadShape { Round, Angular, Big };
+enum class TorsoShape { Round, Hunched, Barrel };
+enum class BodyPart { Pelvis, Torso, Head, Arm, Leg };
+constexpr std::array<const char*, 5> kBodyPartNames = {"Pelvis", "Torso", "Head", "Arm", "Leg"};
+
+struct Look;
+struct Gear {
+  const char* name;
+  std::vector<const char*> bones;  // one part object per bone, each showing the same mesh
+  MeshData (*build)(const Look&);
+};
+
+struct Look {
+  std::string prefix;
+  float hip;  // pelvis joint above the soles
+  float pelvisWidth;
+  float torsoHeight, torsoWidth, torsoDepth;
+  float headRadius;
+  float armLength, armRadius, handRadius;
+  float legRadius;
+  HeadShape head;
+  TorsoShape torso;
+  std::vector<Gear> gear;
+
+  float LegLength() const { return hip - kLegDrop; }
+  Vec3 Shoulder(float side) const {
+    return {side * (torsoWidth / 2 + armRadius * 0.6f), torsoHeight - armRadius - 0.03f, 0};
+  }
+  Vec3 Hip(float side) const { return {side * pelvisWidth * 0.28f, -kLegDrop, 0}; }
+  static constexpr float kTorsoRise = 0.05f;
+  static constexpr float kLegDrop = 0.06f;
+};
+
+const Color kWhite = Rgb(255, 255, 255);
+const Color kShorts = Rgb(214, 218, 230);
+const Color kDark = Rgb(44, 46, 62);
+const Color kSteel = Rgb(176, 188, 204);
+const Color kDarkSteel = Rgb(92, 98, 116);
+const Color kGold = Rgb(255, 196, 36);
+const Color kBone = Rgb(246, 238, 214);
+const Color kRed = Rgb(226, 44, 58);
+const Color kLeather = Rgb(140, 82, 44);
+
+MeshData Pelvis(const Look& l) {
+  MeshBuilder b;
+  b.ChamferBox({l.pelvisWidth, 0.2f, l.torsoDepth * 0.92f}, 0.05f, Place({0, -0.03f, 0}), kShorts);
+  b.ChamferBox({l.pelvisWidth + 0.02f, 0.06f, l.torsoDepth * 0.92f + 0.02f}, 0.02f,
+               Place({0, 0.05f, 0}), kDark);
+  return std::move(b).Build();
+}
+
+MeshData Torso(const Look& l) {
+  std::array<Vec2, 4> shape;
+  switch (l.torso) {
+    case TorsoShape::Round:
+      shape = {{{0.8f, 0}, {1.0f, 0.62f}, {0.94f, 0.9f}, {0.55f, 1}}};
+      break;
+    case TorsoShape::Hunched:
+      shape = {{{0.6f, 0}, {0.95f, 0.5f}, {1.06f, 0.84f}, {0.5f, 1}}};
+      break;
+    case TorsoShape::Barrel:
+      shape = {{{0.86f, 0}, {1.06f, 0.45f}, {1.0f, 0.86f}, {0.6f, 1}}};
+      break;
+  }
+  std::vector<Vec2> profile;
+  for (Vec2 p : shape) profile.emplace_back(p.x * l.torsoWidth / 2, p.y * l.torsoHeight);
+  MeshBuilder b;
+  b.Lathe(profile, 8, Place({}, {}, {1, 1, l.torsoDepth / l.torsoWidth}), kWhite, false, 22.5f);
+  return std::move(b).Build();
+}
+
+MeshData Head(const Look& l) {
+  const float r = l.headRadius;
+  MeshBuilder b;
+  b.Cylinder(r * 0.42f, r * 0.42f, r * 0.4f, 6, Place({0, -0.05f, 0}), kWhite);
+  switch (l.head) {
+    case HeadShape::Round:
+      b.Sphere(r, 8, 6, Place({0, r, 0}), kWhite);
+      for (float s : {-1.0f, 1.0f})
+        b.ChamferBox({r * 0.22f, r * 0.34f, r * 0.2f}, 0.01f,
+                     Place({s * r * 0.36f, r * 1.05f, r * 0.86f}), kDark);
+      break;
+    case HeadShape::Angular:
+      b.ChamferBox({r * 2.1f, r * 1.8f, r * 1.9f}, r * 0.28f, Place({0, r * 0.9f, 0}), kWhite);
+      for (float s : {-1.0f, 1.0f}) {
+        // Brows slant down to the middle: the enemy always looks cross.
+        b.Box({r * 0.55f, r * 0.14f, r * 0.16f},
+              Place({s * r * 0.38f, r * 1.25f, r * 0.92f}, {0, 0, s * 18}), kDark);
+        b.Box({r * 0.26f, r * 0.2f, r * 0.12f}, Place({s * r * 0.38f, r * 1.0f, r * 0.94f}), kDark);
+      }
+      b.Box({r * 0.9f, r * 0.1f, r * 0.12f}, Place({0, r * 0.5f, r * 0.94f}), kDark);
+      break;
+    case HeadShape::Big:
+      b.Sphere(r, 10, 8, Place({0, r * 0.95f, 0}), kWhite);
+      for (float s : {-1.0f, 1.0f})
+        b.ChamferBox({r * 0.24f, r * 0.36f, r * 0.16f}, 0.02f,
+                     Place({s * r * 0.38f, r * 1.0f, r * 0.88f}), kDark);
+      b.ChamferBox({r * 0.5f, r * 0.1f, r * 0.14f}, 0.01f, Place({0, r * 0.55f, r * 0.86f}), kDark);
+      break;
+  }
+  return std::move(b).Build();
+}
+
+MeshData Arm(const Look& l) {
+  MeshBuilder b;
+  b.Capsule(l.armRadius, l.armLength + l.armRadius, 6, Place({0, -l.armLength, 0}), kWhite);
+  b.Sphere(l.handRadius, 6, 4, Place({0, -l.armLength, 0}), kWhite);
+  return std::move(b).Build();
+}
+
+MeshData Leg(const Look& l) {
+  const float length = l.LegLength();
+  MeshBuilder b;
+  b.Capsule(l.legRadius, length - 0.02f, 6, Place({0, -length + 0.06f, 0}), kShorts);
+  b.ChamferBox({l.legRadius * 1.9f, 0.1f, l.legRadius * 3.0f}, 0.03f,
+               Place({0, -length + 0.05f, l.legRadius * 0.7f}), kDark);
+  return std::move(b).Build();
+}
+
+MeshData Body(const Look& l, BodyPart part) {
+  switch (part) {
+    case BodyPart::Pelvis:
+      return Pelvis(l);
+    case BodyPart::Torso:
+      return Torso(l);
+    case BodyPart::Head:
+      return Head(l);
+    case BodyPart::Arm:
+      return Arm(l);
+    case BodyPart::Leg:
+      return Leg(l);
+  }
+  return {};
+}
+
+// Gear, in the frame of the bone it rides on.
+
+void AddHelmet(MeshBuilder& b, float r) {
+  const std::array<Vec2, 5> dome = {Vec2(r * 1.08f, 0), Vec2(r * 1.02f, r * 0.38f),
+                                    Vec2(r * 0.78f, r * 0.72f), Vec2(r * 0.4f, r * 0.92f),
+                                    Vec2(0, r * 0.98f)};
+  b.Lathe(dome, 8, Place({0, r * 1.2f, 0}), kSteel, false, 22.5f);
+  b.Ring(r * 0.9f, r * 1.22f, r * 0.1f, 8, Place({0, r * 1.16f, 0}), kDarkSteel);
+}
+
+MeshData Helmet(const Look& l) {
+  const float r = l.headRadius;
+  MeshBuilder b;
+  AddHelmet(b, r);
+  b.ChamferBox({r * 0.14f, r * 0.34f, r * 1.7f}, r * 0.05f, Place({0, r * 2.2f, 0}), kRed);
+  b.Box({r * 0.14f, r * 0.5f, r * 0.1f}, Place({0, r * 1.05f, r * 1.02f}), kDarkSteel);
+  return std::move(b).Build();
+}
+
+MeshData WingedHelmet(const Look& l) {
+  const float r = l.headRadius;
+  MeshBuilder b;
+  AddHelmet(b, r);
+  for (float s : {-1.0f, 1.0f}) {
+    const std::array<Vec2, 4> wing = {Vec2(0, 0), Vec2(r * 0.7f, r * 0.1f),
+                                      Vec2(r * 1.1f, r * 0.9f), Vec2(r * 0.3f, r * 0.5f)};
+    // Turned a quarter about y, the outline's x runs backwards: the wing sweeps back and up.
+    b.Extrude(wing, r * 0.08f, Place({s * r * 1.02f, r * 1.45f, r * 0.1f}, {0, 90, 0}), kWhite);
+  }
+  b.Sphere(r * 0.18f, 6, 4, Place({0, r * 1.55f, r * 0.98f}), kRed);
+  return std::move(b).Build();
+}
+
+void AddPads(MeshBuilder& b, const Look& l, bool spiked) {
+  for (float s : {-1.0f, 1.0f}) {
+    const Vec3 at = l.Shoulder(s) + Vec3(0, l.armRadius * 0.9f, 0);
+    const float size = l.armRadius * 2.3f;
+    b.Sphere(size, 8, 4, Place(at, {0, 0, -s * 18}, {1, 0.55f, 1.15f}), kGold);
+    if (!spiked) continue;
+    for (float z : {-0.5f, 0.5f})
+      b.Cylinder(size * 0.22f, 0, size * 0.9f, 5,
+                 Place(at + Vec3(s * size * 0.2f, size * 0.4f, z * size), {0, 0, -s * 30}), kBone);
+  }
+}
+
+MeshData Pads(const Look& l) {
+  MeshBuilder b;
+  AddPads(b, l, false);
+  b.ChamferBox({0.09f, l.torsoHeight * 1.05f, 0.05f}, 0.01f,
+               Place({0, l.torsoHeight * 0.5f, l.torsoDepth * 0.45f}, {0, 0, 38}), kLeather);
+  return std::move(b).Build();
+}
+
+MeshData SpikedPads(const Look& l) {
+  MeshBuilder b;
+  AddPads(b, l, true);
+  b.ChamferBox({l.pelvisWidth * 0.5f, 0.16f, 0.06f}, 0.02f,
+               Place({0, -0.02f, l.torsoDepth * 0.47f}), kGold);
+  return std::move(b).Build();
+}
+
+MeshData Spikes(const Look& l) {
+  MeshBuilder b;
+  for (float s : {-1.0f, 1.0f})
+    b.Cylinder(0.065f, 0, 0.22f, 6,
+               Place({s * l.torsoWidth * 0.36f, l.torsoHeight * 0.9f, 0}, {0, 0, -s * 25}), kBone);
+  for (float y : {0.3f, 0.55f, 0.8f})
+    b.Cylinder(0.06f, 0, 0.2f, 6, Place({0, l.torsoHeight * y, -l.torsoDepth * 0.4f}, {-90, 0, 0}),
+               kBone);
+  return std::move(b).Build();
+}
+
+MeshData Mohawk(const Look& l) {
+  const float r = l.headRadius;
+  MeshBuilder b;
+  for (float z : {-0.55f, -0.2f, 0.15f, 0.5f})
+    b.Cylinder(r * 0.28f, 0, r * (0.75f - std::abs(z) * 0.4f), 4,
+               Place({0, r * 1.8f, z * r}, {-z * 30, 0, 0}, {0.45f, 1, 1}), Rgb(255, 70, 150));
+  return std::move(b).Build();
+}
+
+MeshData Gauntlet(const Look& l) {
+  MeshBuilder b;
+  b.Cylinder(l.armRadius * 1.35f, l.armRadius * 1.55f, l.armLength * 0.38f, 8,
+             Place({0, -l.armLength * 0.9f, 0}), kDarkSteel);
+  const float fist = l.handRadius * 2.6f;
+  b.ChamferBox(Vec3(fist), fist * 0.15f, Place({0, -l.armLength - l.handRadius * 0.3f, 0}),
+               kDarkSteel);
+  for (float x : {-0.3f, 0.0f, 0.3f})
+    b.Cylinder(fist * 0.12f, 0, fist * 0.3f, 4,
+               Place({x * fist, -l.armLength - l.handRadius * 0.3f, fist * 0.45f}, {90, 0, 0}),
+               kSteel);
+  return std::move(b).Build();
+}
+
+MeshData Visor(const Look& l) {
+  const float r = l.headRadius;
+  MeshBuilder b;
+  b.Ring(r * 0.96f, r * 1.1f, r * 0.4f, 8, Place({0, r * 0.86f, 0}, {0, 22.5f, 0}), kDarkSteel);
+  b.ChamferBox({r * 1.1f, r * 0.16f, r * 0.12f}, 0.01f, Place({0, r * 1.06f, r * 1.02f}),
+               Rgb(255, 70, 40));
+  return std::move(b).Build();
+}
+
+MeshData Crown(const Look& l) {
+  const float r = l.headRadius;
+  const float base = r * 1.72f;
+  MeshBuilder b;
+  b.Ring(r * 0.72f, r * 0.86f, r * 0.3f, 10, Place({0, base, 0}), kGold);
+  for (int i = 0; i < 5; ++i) {
+    const float a = glm::radians(90.0f + 72.0f * static_cast<float>(i));
+    const Vec3 at(std::cos(a) * r * 0.79f, base + r * 0.28f, std::sin(a) * r * 0.79f);
+    b.Cylinder(r * 0.12f, 0, r * 0.34f, 4, Place(at), kGold);
+    b.Sphere(r * 0.06f, 4, 3, Place(at + Vec3(0, r * 0.36f, 0)), kGold);
+  }
+  b.Sphere(r * 0.1f, 6, 4, Place({0, base + r * 0.15f, r * 0.86f}), kRed);
+  return std::move(b).Build();
+}
+
+MeshData Cape(const Look& l) {
+  const float length = l.torsoHeight + 0.45f;
+  MeshBuilder b;
+  b.ChamferBox({l.torsoWidth * 0.95f, length, 0.05f}, 0.02f,
+               Place({0, l.torsoHeight * 0.95f, -l.torsoDepth * 0.5f - 0.03f}, {10, 0, 0}) *
+                   Place({0, -length / 2, 0}),
+               kRed);
+  for (float s : {-1.0f, 1.0f})
+    b.Sphere(0.045f, 6, 4,
+             Place({s * l.torsoWidth * 0.36f, l.torsoHeight * 0.93f, -l.torsoDepth * 0.45f}),
+             kGold);
+  return std::move(b).Build();
+}
+
+MeshData Horns(const Look& l) {
+  const float r = l.headRadius;
+  MeshBuilder b;
+  for (float s : {-1.0f, 1.0f}) {
+    // Three tapering segments that curl out, then up, then a little forward.
+    Vec3 at(s * r * 0.72f, r * 1.45f, r * 0.1f);
+    const std::array<Vec3, 3> dirs = {Vec3(s, 0.7f, 0), Vec3(s * 0.35f, 1, 0.1f),
+                                      Vec3(-s * 0.2f, 1, 0.4f)};
+    const std::array<float, 4> radii = {r * 0.22f, r * 0.16f, r * 0.1f, 0};
+    for (int i = 0; i < 3; ++i) {
+      const float length = r * (i == 2 ? 0.45f : 0.38f);
+      b.Cylinder(radii[i], radii[i + 1], length, 6, AlongY(at, dirs[i]), kBone);
+      at += Normalized(dirs[i]) * length * 0.92f;
+    }
+  }
+  return std::move(b).Build();
+}
+
+const std::vector<Look>& Looks() {
+  using H = HeadShape;
+  using T = TorsoShape;
+  static const std::vector<Look> looks = {
+      {"Figure",
+       0.78f,
+       0.32f,
+       0.50f,
+       0.38f,
+       0.26f,
+       0.20f,
+       0.52f,
+       0.065f,
+       0.078f,
+       0.080f,
+       H::Round,
+       T::Round,
+       {}},
+      {"Figure1",
+       0.80f,
+       0.34f,
+       0.52f,
+       0.42f,
+       0.28f,
+       0.20f,
+       0.54f,
+       0.070f,
+       0.080f,
+       0.085f,
+       H::Round,
+       T::Round,
+       {{"Helmet", {"Head"}, Helmet}}},
+      {"Figure2",
+       0.82f,
+       0.37f,
+       0.54f,
+       0.47f,
+       0.30f,
+       0.205f,
+       0.55f,
+       0.078f,
+       0.088f,
+       0.092f,
+       H::Round,
+       T::Round,
+       {{"Pads", {"Torso"}, Pads}}},
+      {"Figure3",
+       0.85f,
+       0.40f,
+       0.57f,
+       0.52f,
+       0.33f,
+       0.21f,
+       0.57f,
+       0.085f,
+       0.095f,
+       0.100f,
+       H::Round,
+       T::Hunched,
+       {{"Spikes", {"Torso"}, Spikes}, {"Mohawk", {"Head"}, Mohawk}}},
+      {"Figure4",
+       0.86f,
+       0.44f,
+       0.60f,
+       0.60f,
+       0.38f,
+       0.21f,
+       0.60f,
+       0.100f,
+       0.120f,
+       0.110f,
+       H::Round,
+       T::Barrel,
+       {{"Gauntlet", {"ArmL", "ArmR"}, Gauntlet}, {"Visor", {"Head"}, Visor}}},
+      {"Figure5",
+       0.90f,
+       0.46f,
+       0.64f,
+       0.62f,
+       0.40f,
+       0.22f,
+       0.62f,
+       0.100f,
+       0.110f,
+       0.115f,
+       H::Round,
+       T::Barrel,
+       {{"Crown", {"Head"}, Crown}, {"Cape", {"Torso"}, Cape}}},
+      {"Enemy",
+       0.76f,
+       0.34f,
+       0.50f,
+       0.44f,
+       0.28f,
+       0.20f,
+       0.56f,
+       0.070f,
+       0.085f,
+       0.085f,
+       H::Angular,
+       T::Hunched,
+       {{"Horns", {"Head"}, Horns}}},
+      {"Boss",
+       0.95f,
+       0.50f,
+       0.70f,
+       0.70f,
+       0.44f,
+       0.24f,
+       0.68f,
+       0.115f,
+       0.130f,
+       0.130f,
+       H::Round,
+       T::Barrel,
+       {{"Helmet", {"Head"}, WingedHelmet},
+        {"Pads", {"Torso"}, SpikedPads},
+        {"Cape", {"Torso"}, Cape}}},
+      {"Boss/Chibi",
+       0.45f,
+       0.36f,
+       0.36f,
+       0.46f,
+       0.34f,
+       0.40f,
+       0.36f,
+       0.090f,
+       0.130f,
+       0.100f,
+       H::Big,
+       T::Round,
+       {{"Horns", {"Head"}, Horns}, {"Crown", {"Head"}, Crown}}},
+  };
+  return looks;
+}
+
+template <std::size_t L, BodyPart P>
+MeshData BodyMesh() {
+  return Body(Looks()[L], P);
+}
+
+template <std::size_t L, std::size_t G>
+MeshData GearMesh() {
+  const Look& look = Looks()[L];
+  return look.gear[G].build(look);
+}
+
+constexpr std::size_t kLookCount = 9;
+constexpr std::size_t kMaxGear = 3;
+
+template <std::size_t L, std::size_t... G>
+void AddLook(std::vector<NamedBuilder>& out, std::index_sequence<G...>) {
+  const Look& look = Looks()[L];
+  out.push_back({look.prefix + "/Pelvis", &BodyMesh<L, BodyPart::Pelvis>});
+  out.push_back({look.prefix + "/Torso", &BodyMesh<L, BodyPart::Torso>});
+  out.push_back({look.prefix + "/Head", &BodyMesh<L, BodyPart::Head>});
+  out.push_back({look.prefix + "/Arm", &BodyMesh<L, BodyPart::Arm>});
+  out.push_back({look.prefix + "/Leg", &BodyMesh<L, BodyPart::Leg>});
+  ((G < look.gear.size() ? out.push_back({look.prefix + "/" + look.gear[G].name, &GearMesh<L, G>})
+                         : void()),
+   ...);
+}
+
+template <std::size_t... L>
+void AddLooks(std::vector<NamedBuilder>& out, std::index_sequence<L...>) {
+  (AddLook<L>(out, std::make_index_sequence<kMaxGear>()), ...);
+}
+
+}  // namespace
+
+std::vector<NamedBuilder> FigureMeshes() {
+  std::vector<NamedBuilder> out;
+  AddLooks(out, std::make_index_sequence<kLookCount>());
+  return out;
+}
+
+FigureRig BuildFigureRig(FigureKind kind, int variant) {
+  std::size_t index = static_cast<std::size_t>(std::clamp(variant, 0, kFigureVariantCount - 1));
+  if (kind == FigureKind::Enemy) index = 6;
+  if (kind == FigureKind::AllyBoss) index = 7;
+  if (kind == FigureKind::ChibiBoss) index = 8;
+  const Look& l = Looks()[index];
+  auto mesh = [&](BodyPart p) { return l.prefix + "/" + kBodyPartNames[static_cast<int>(p)]; };
+
+  FigureRig rig;
+  rig.parts = {
+      {"Pelvis", "", {0, l.hip, 0}, mesh(BodyPart::Pelvis)},
+      {"Torso", "Pelvis", {0, Look::kTorsoRise, 0}, mesh(BodyPart::Torso)},
+      {"Head", "Torso", {0, l.torsoHeight, 0}, mesh(BodyPart::Head)},
+      {"ArmL", "Torso", l.Shoulder(-1), mesh(BodyPart::Arm)},
+      {"ArmR", "Torso", l.Shoulder(1), mesh(BodyPart::Arm)},
+      {"LegL", "Pelvis", l.Hip(-1), mesh(BodyPart::Leg)},
+      {"LegR", "Pelvis", l.Hip(1), mesh(BodyPart::Leg)},
+  };
+  for (const Gear& g : l.gear)
+    for (const char* bone : g.bones) {
+      std::string name = g.name;
+      if (g.bones.size() > 1) name += std::string(bone).back();  // GauntletL, GauntletR
+      rig.parts.push_back({name, bone, Vec3(0), l.prefix + "/" + g.name, false, false});
+    }
+
+  for (const FigurePart& part : rig.parts) {
+    Vec3 joint = part.localPosition;
+    for (const FigurePart* up = rig.Find(part.parent); up; up = rig.Find(up->parent))
+      joint += up->localPosition;
+    if (const MeshData* data = MeshLibrary::Get(part.mesh))
+      for (const Vertex& v : data->vertices)
+        rig.height = std::max(rig.height, joint.y + v.position.y);
+  }
+  return rig;
+}
+
+}  // namespace sky::meshes
