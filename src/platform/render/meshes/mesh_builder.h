@@ -86,6 +86,10 @@ inline constexpr float kGlyphAdvance = 1.15f;
 // order. Tests and data checks use it to tell the game's models from the primitives.
 const std::vector<std::string>& ModelMeshNames();
 
+// Registers them (once; later calls do nothing). A static library links only what is referenced,
+// so the engine calls this where it registers its primitives.
+void RegisterModelMeshes();
+
 // A gate label as glyph meshes: each character's mesh and the x of its cell's left edge, the
 // whole line centred on x = 0. Spaces and unknown characters only advance.
 struct GlyphPlacement {
