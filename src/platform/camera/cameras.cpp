@@ -72,15 +72,16 @@ void Cameras::Step(float dt) {
     return;
   }
   if (winner != live_.Get()) {
+    // Blend away from a camera that still exists; one that is gone (the scene changed, or the
+    // first camera of all) gives nothing to blend from, so the view cuts.
     VirtualCamera* outgoing = live_.Get();
     live_ = winner;
-    if (hasDriven_) {
+    if (outgoing) {
       StartBlend(outgoing);
     } else {
       blending_ = false;
     }
   }
-  hasDriven_ = true;
 
   if (blending_) {
     if (VirtualCamera* from = blendFrom_.Get(); from && from->IsLive())

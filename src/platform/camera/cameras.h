@@ -50,7 +50,6 @@ class Cameras {
   CameraView view_;
   std::vector<Ref<VirtualCamera>> cameras_;  // live cameras, in the order they became live
   Ref<VirtualCamera> live_;
-  bool hasDriven_ = false;  // a camera has set the view at least once
   bool blending_ = false;
   float blendElapsed_ = 0;
   float blendDuration_ = 0;

@@ -103,6 +103,17 @@ TEST_F(CameraTest, ChangeOfLiveCameraBlendsAndIsMidwayAtHalfTheBlendTime) {
   EXPECT_EQ(View().fieldOfView, 80);
 }
 
+TEST_F(CameraTest, CameraThatIsGoneLeavesNothingToBlendFrom) {
+  cameras.defaultBlend = 1;
+  VirtualCamera& old = AddCamera("old scene", 50, {0, 0, 0});
+  Step();
+  world.Destroy(old.Object());
+  AddCamera("new scene", 10, {7, 0, 0});
+  Step(2);
+  EXPECT_FALSE(cameras.IsBlending());
+  EXPECT_EQ(View().position, Vec3(7, 0, 0));
+}
+
 TEST_F(CameraTest, InterruptedBlendGoesOnFromWhatIsOnScreen) {
   cameras.defaultBlend = 1;
   AddCamera("a", 10, {0, 0, 0});
