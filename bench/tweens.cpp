@@ -19,8 +19,6 @@ constexpr float kDt = 1.0f / 60;
 class Glow : public Component {
  public:
   float alpha = 1;
-  float Alpha() const { return alpha; }
-  void SetAlpha(float a) { alpha = a; }
 };
 
 // The kinds the game runs: positions, one local axis, scales and alphas, all pulsing for ever.

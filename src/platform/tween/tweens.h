@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <type_traits>
 #include <vector>
 
 #include "platform/scene/handle.h"
@@ -32,12 +31,18 @@ namespace sky {
 class World;
 class SceneObject;
 
-// Anything with a float alpha and a handle, such as a UI panel group.
+// What an alpha tween can fade: a panel group's `alpha`, or the alpha of anything coloured (a
+// text's or an image's `color`).
 template <class T>
-concept HasAlpha = std::derived_from<T, Handled> && requires(T& t, float a) {
-  { t.Alpha() } -> std::convertible_to<float>;
-  t.SetAlpha(a);
+concept HasAlphaField = std::derived_from<T, Handled> && requires(T& t) {
+  { t.alpha } -> std::convertible_to<float>;
 };
+template <class T>
+concept HasColorAlpha = std::derived_from<T, Handled> && requires(T& t) {
+  { t.color.a } -> std::convertible_to<float>;
+};
+template <class T>
+concept Fadable = HasAlphaField<T> || HasColorAlpha<T>;
 
 class Tweens {
  public:
@@ -64,11 +69,16 @@ class Tweens {
   // so get and set may use it freely; with no target it runs until it ends.
   TweenHandle Float(std::function<float()> get, std::function<void(float)> set, float to,
                     float seconds, Ref<Handled> target);
-  template <HasAlpha T>
+  template <Fadable T>
   TweenHandle Alpha(T& target, float to, float seconds) {
     T* t = &target;
-    return Float([t] { return static_cast<float>(t->Alpha()); }, [t](float a) { t->SetAlpha(a); },
-                 to, seconds, Ref<Handled>(static_cast<Handled*>(t)));
+    if constexpr (HasAlphaField<T>) {
+      return Float([t] { return t->alpha; }, [t](float a) { t->alpha = a; }, to, seconds,
+                   Ref<Handled>(static_cast<Handled*>(t)));
+    } else {
+      return Float([t] { return t->color.a; }, [t](float a) { t->color.a = a; }, to, seconds,
+                   Ref<Handled>(static_cast<Handled*>(t)));
+    }
   }
 
   // Kills every tween of `target`: an object's transform tweens and the float tweens of the

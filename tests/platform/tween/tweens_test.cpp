@@ -66,12 +66,14 @@ class TweenTest : public testing::Test {
   SceneObject& box = world.CreateObject("box");
 };
 
-// A float with an alpha interface, standing in for a UI panel.
+// Stand-ins for the UI's panel group and text label.
 class Fader : public Component {
  public:
   float alpha = 1;
-  float Alpha() const { return alpha; }
-  void SetAlpha(float a) { alpha = a; }
+};
+class Label : public Component {
+ public:
+  Color color{1, 0.5f, 0, 1};
 };
 
 TEST_F(TweenTest, EachKindEndsExactlyOnItsTarget) {
@@ -81,6 +83,7 @@ TEST_F(TweenTest, EachKindEndsExactlyOnItsTarget) {
   box.SetParent(&parent, false);
   box.SetLocalPosition({1, 2, 3});
   Fader& fader = box.AddComponent<Fader>();
+  Label& label = box.AddComponent<Label>();
   struct Case {
     const char* name;
     std::function<TweenHandle()> start;
@@ -109,11 +112,16 @@ TEST_F(TweenTest, EachKindEndsExactlyOnItsTarget) {
        [&] { return box.LocalScale() == Vec3(1.15f); }},
       {"Alpha", [&] { return tweens.Alpha(fader, 0.3f, 0.37f); },
        [&] { return fader.alpha == 0.3f; }},
+      {"Alpha of a colour", [&] { return tweens.Alpha(label, 0, 0.37f); },
+       [&] {
+         return label.color == Color{1, 0.5f, 0, 0};
+       }},
   };
   for (const Case& c : cases) {
     box.SetLocalPosition({1, 2, 3});
     box.SetLocalScale(Vec3(1));
     fader.alpha = 1;
+    label.color.a = 1;
     const TweenHandle h = c.start().SetEase(Ease::InBack);
     Step(22);
     EXPECT_TRUE(h.IsActive()) << c.name << " still running at 0.367 s";
