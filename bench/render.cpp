@@ -6,6 +6,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -89,21 +90,26 @@ void BM_RenderFrame(benchmark::State& state) {
   CameraView view;
   view.position = {0, 14, -22};
   view.rotation = LookRotation(Vec3(0, 0, 12) - view.position);
-  for (int i = 0; i < 3; ++i) renderer->Render(world.Graphics(), view, {kWidth, kHeight});
+  // Warm-up: meshes upload and the driver compiles its shader variants on the first frames.
+  for (int i = 0; i < 10; ++i) renderer->Render(world.Graphics(), view, {kWidth, kHeight});
   glFinish();
 
   const long long allocationsBefore = bench::allocations.load();
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     renderer->Render(world.Graphics(), view, {kWidth, kHeight});
     glFinish();
   }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const auto frames = static_cast<double>(state.iterations());
   state.counters["drawCalls"] = renderer->Stats().drawCalls;
   state.counters["instances"] = renderer->Stats().instances;
+  state.counters["culled"] = renderer->Stats().culled;
+  // Includes the driver's own C++ allocations (llvmpipe compiles with LLVM).
   state.counters["allocsPerFrame"] =
       static_cast<double>(bench::allocations.load() - allocationsBefore) / frames;
-  state.counters["usPerFigure"] = benchmark::Counter(
-      frames * figures / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["usPerFigure"] = seconds * 1e6 / (frames * figures);
 }
 BENCHMARK(BM_RenderFrame)
     ->Arg(100)
@@ -117,11 +123,16 @@ void BM_CollectInstances(benchmark::State& state) {
   World world;
   BuildScene(world, static_cast<int>(state.range(0)));
   std::vector<DrawInstance> out;
+  world.Graphics().CollectInstances(out);
+  const long long allocationsBefore = bench::allocations.load();
   for (auto _ : state) {
     world.Graphics().CollectInstances(out);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["instances"] = static_cast<double>(out.size());
+  state.counters["allocsPerFrame"] =
+      static_cast<double>(bench::allocations.load() - allocationsBefore) /
+      static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CollectInstances)->Arg(5000)->Unit(benchmark::kMicrosecond);
 

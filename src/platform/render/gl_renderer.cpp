@@ -4,7 +4,9 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
@@ -107,6 +109,8 @@ struct GpuMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
   GLsizei indexCount = 0;
   GLenum frontFace = GL_CCW;
+  Vec3 center{0};  // bounding sphere in mesh space, for culling
+  float radius = 0;
   bool tried = false;  // upload attempted; a mesh with bad data stays empty and is skipped
 };
 
@@ -211,6 +215,14 @@ struct GlRenderer::Impl {
     glBindVertexArray(0);
     m.indexCount = static_cast<GLsizei>(data->indices.size());
     m.frontFace = FrontFaceOf(*data);
+    Vec3 low = data->vertices[0].position, high = low;
+    for (const Vertex& v : data->vertices) {
+      low = glm::min(low, v.position);
+      high = glm::max(high, v.position);
+    }
+    m.center = (low + high) * 0.5f;
+    for (const Vertex& v : data->vertices)
+      m.radius = std::max(m.radius, glm::length(v.position - m.center));
     return &m;
   }
 
@@ -234,7 +246,31 @@ struct GlRenderer::Impl {
     glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
   }
 
-  void BuildGroups(const Graphics& graphics) {
+  // The six planes of the view volume, each as (normal, distance) with the normal inwards.
+  Vec4 planes[6];
+  void SetFrustum(const Mat4& viewProj) {
+    const Vec4 row[4] = {glm::row(viewProj, 0), glm::row(viewProj, 1), glm::row(viewProj, 2),
+                         glm::row(viewProj, 3)};
+    for (int i = 0; i < 3; ++i) {
+      planes[i * 2] = row[3] + row[i];
+      planes[i * 2 + 1] = row[3] - row[i];
+    }
+    for (Vec4& p : planes) p /= std::max(glm::length(Vec3(p)), 1e-12f);
+  }
+
+  // Whether the mesh's bounding sphere, placed by `transform`, touches the view volume.
+  bool Visible(const GpuMesh& m, const Mat4& transform) const {
+    const Vec3 c = Vec3(transform * Vec4(m.center, 1));
+    const float scale = std::sqrt(std::max({glm::dot(Vec3(transform[0]), Vec3(transform[0])),
+                                            glm::dot(Vec3(transform[1]), Vec3(transform[1])),
+                                            glm::dot(Vec3(transform[2]), Vec3(transform[2]))}));
+    const float r = m.radius * scale;
+    for (const Vec4& p : planes)
+      if (!(glm::dot(Vec3(p), c) + p.w >= -r)) return false;  // NaN poses are not drawn either
+    return true;
+  }
+
+  void BuildGroups(const Graphics& graphics, int& culled) {
     graphics.CollectInstances(frame);
     const int meshCount = graphics.MeshCount();
     const int materialCount = std::max(graphics.MaterialCount(), 1);
@@ -252,6 +288,12 @@ struct GlRenderer::Impl {
       const DrawInstance& d = frame[i];
       groupOf[i] = outlineOf[i] = -1;
       if (d.mesh < 0 || d.mesh >= meshCount) continue;
+      const GpuMesh* gpu = Upload(graphics, d.mesh);
+      if (!gpu) continue;
+      if (!Visible(*gpu, d.transform)) {
+        ++culled;
+        continue;
+      }
       const MaterialId material = d.material >= 0 && d.material < materialCount ? d.material : 0;
       const int key = d.mesh * materialCount + material;
       int& g = groupOfKey[static_cast<size_t>(key)];
@@ -399,7 +441,8 @@ void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::i
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  s.BuildGroups(graphics);
+  s.SetFrustum(viewProj);
+  s.BuildGroups(graphics, stats_.culled);
   if (!s.instanceData.empty())
     Impl::Stream(GL_ARRAY_BUFFER, s.instanceVbo, s.instanceBytes, s.instanceData.data(),
                  s.instanceData.size() * sizeof(InstanceGpu));

@@ -1,7 +1,7 @@
 // Draws a world's Graphics with OpenGL 3.3 core (within what OpenGL ES 3.0 also has): the sky
-// first, then one instanced draw per mesh and material, the outline hulls of outlined layers,
-// and all lines in one more draw. Draw calls depend on how many kinds of things there are, not
-// on how many.
+// first, then one instanced draw per mesh and material of what the view can see, the outline
+// hulls of outlined layers, and all lines in one more draw. Draw calls depend on how many kinds
+// of things there are, not on how many.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -17,6 +17,7 @@ struct CameraView;
 struct RenderStats {
   int drawCalls = 0;
   int instances = 0;  // mesh instances drawn, outline hulls not counted
+  int culled = 0;     // instances wholly outside the view, not sent to GL
   int lineSegments = 0;
 };
 

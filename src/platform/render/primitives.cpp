@@ -48,7 +48,7 @@ MeshData Cube() {
 }
 
 MeshData Sphere() {
-  constexpr int kRings = 16, kSegments = 24;
+  constexpr int kRings = 10, kSegments = 16;
   MeshData m;
   for (int r = 0; r <= kRings; ++r) {
     const float theta = kPi * static_cast<float>(r) / kRings;

@@ -64,7 +64,7 @@ TEST(GraphicsColor, LinearFromSrgbFollowsTheTransferFunction) {
   const Case cases[] = {
       {0, 0},
       {0.04045f, 0.04045f / 12.92f},  // last point of the straight segment
-      {0.05f, 0.0039449f},
+      {0.05f, 0.0039359f},
       {0.5f, 0.2140411f},
       {0.8f, 0.6038273f},
       {1, 1},

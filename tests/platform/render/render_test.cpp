@@ -1,6 +1,9 @@
 // Real frames from the GL renderer: an offscreen SDL window with Mesa's software rasteriser, a
 // small scene built in code, and the pixels read back. Without a GL context these tests fail.
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <stb/stb_image.h>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -99,9 +102,19 @@ class RenderTest : public testing::Test {
   static void SetUpTestSuite() {
     // A real GL context without a display: Mesa's llvmpipe behind SDL's offscreen driver.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa keeps driver allocations from context creation and its first draws until the
+    // process ends; they are not ours to free. Leak checks resume after this suite.
+    __lsan_disable();
+#endif
     window_ = Window::Open(kWidth, kHeight, openError_);
   }
-  static void TearDownTestSuite() { window_.reset(); }
+  static void TearDownTestSuite() {
+    window_.reset();
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+  }
 
   void SetUp() override {
     ASSERT_NE(window_, nullptr) << "no OpenGL context, so nothing can be rendered: " << openError_;
@@ -176,6 +189,7 @@ TEST_F(RenderTest, SceneShowsSkyGroundFiguresLineAndOutline) {
   // Sky, four mesh-material groups, one outline hull group, one line draw.
   EXPECT_EQ(stats.drawCalls, 1 + 4 + 1 + 1);
   EXPECT_EQ(stats.instances, 1 + 9 * 7 + 1);
+  EXPECT_EQ(stats.culled, 0);
   EXPECT_EQ(stats.lineSegments, 10);
 
   // The screenshot path saves this very frame: read before the swap, rows flipped for PNG.
@@ -211,8 +225,10 @@ TEST_F(RenderTest, DrawCallsStayTheSameFrom100To5000Figures) {
     // Through the world, as the window draws it: the camera view comes from Cameras.
     renderer->Render(figures, {kWidth, kHeight});
     run.stats = renderer->Stats();
-    EXPECT_EQ(run.stats.instances, run.figures * 7);
+    EXPECT_EQ(run.stats.instances + run.stats.culled, run.figures * 7);
   }
+  EXPECT_EQ(runs[0].stats.culled, 0);
+  EXPECT_GT(runs[1].stats.culled, 0) << "the far sides of the big crowd are out of view";
   EXPECT_EQ(runs[0].stats.drawCalls, runs[1].stats.drawCalls);
   EXPECT_EQ(runs[0].stats.drawCalls, 1 + 2) << "sky, cubes, spheres";
 }
@@ -221,7 +237,7 @@ TEST_F(RenderTest, SkyAndFogFollowTheGlobalParameters) {
   Graphics& g = world.Graphics();
   g.SetGlobalColor(globals::kSkyColor, {1, 0, 0, 1});
   g.SetGlobalColor(globals::kHorizonColor, {0, 0, 1, 1});
-  g.SetGlobalFloat(globals::kHorizonLength, 0.05f);
+  g.SetGlobalFloat(globals::kHorizonLength, 0.01f);
   g.SetGlobalFloat(globals::kHorizonShift, 0);
   AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
   AddFigures(world, 4, "Ally");
