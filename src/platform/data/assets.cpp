@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "platform/data/field_types.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/world.h"
 
 namespace sky {
@@ -13,7 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr size_t kLayerCount = 32;
+const std::string kLayersFile = "layers.json";
 
 class JsonPreparedScene final : public PreparedScene {
  public:
@@ -78,26 +80,33 @@ std::unique_ptr<Assets> Assets::Load(World& world, const std::filesystem::path& 
   auto assets = std::unique_ptr<Assets>(new Assets());
   assets->dataDir_ = dataDir;
   bool ok = true;
-  for (auto it = build->begin(); it != build->end(); ++it)
-    if (it.key() != "scenes" && it.key() != "layers") {
-      problems.push_back({"build.json", JsonPointer("", it.key()),
-                          "unknown key \"" + it.key() + "\" (expected one of: scenes, layers)"});
-      ok = false;
-    }
+  for (auto it = build->begin(); it != build->end(); ++it) {
+    if (it.key() == "scenes") continue;
+    // Layer names used to live here; say where they went rather than just "unknown".
+    problems.push_back({"build.json", JsonPointer("", it.key()),
+                        it.key() == "layers"
+                            ? std::string("layer names belong in layers.json, not build.json")
+                            : "unknown key \"" + it.key() + "\" (expected: scenes)"});
+    ok = false;
+  }
   if (!build->contains("scenes")) {
     problems.push_back({"build.json", "", "missing \"scenes\": the list of scene names"});
     ok = false;
   }
   ok = ReadNames(*build, "scenes", assets->scenes_, problems) && ok;
-  ok = ReadNames(*build, "layers", assets->layers_, problems) && ok;
-  if (assets->layers_.size() > kLayerCount) {
-    problems.push_back(
-        {"build.json", "/layers",
-         "expected at most 32 layer names, found " + std::to_string(assets->layers_.size())});
-    ok = false;
+  // Without layers.json there is one layer, "Default", touching everything.
+  if (std::filesystem::exists(dataDir / kLayersFile)) {
+    auto layers = SceneFile::ReadJson(dataDir / kLayersFile, kLayersFile, problems);
+    std::optional<sky::Layers> table;
+    if (layers) table = sky::Layers::FromJson(*layers, kLayersFile, problems);
+    if (table) {
+      assets->layers_ = *table;
+    } else {
+      ok = false;
+    }
   }
   if (!ok) return nullptr;
-  if (assets->layers_.empty()) assets->layers_.push_back("Default");
+  world.Physics().SetLayers(assets->layers_);
 
   for (size_t i = 0; i < assets->scenes_.size(); ++i) {
     const std::string file = SceneFilePath(assets->scenes_[i]);

@@ -1,9 +1,9 @@
 // The game's data directory: the build list, the templates (prefabs) and the scenes, read as
 // JSON. Everything is checked before anything is built, so bad data never half-loads.
 //
-//   build.json          {"scenes": ["Boot", "Stage1"], "layers": ["Default", "Player", ...]}
-//                       scene i is scenes/<name>.json; "layers" names layer numbers (optional,
-//                       layer 0 is "Default" unless named otherwise).
+//   build.json          {"scenes": ["Boot", "Stage1"]}: scene i is scenes/<name>.json.
+//   layers.json         layer names by number and the collision matrix (physics/layers.h);
+//                       optional: without it layer 0 is "Default" and nothing else is named.
 //   scenes/<name>.json  {"objects": [OBJECT or INSTANCE, ...]}
 //   templates/<T>.json  OBJECT: the template T's root; its "name" defaults to T.
 //
@@ -33,6 +33,7 @@
 #include "platform/data/problem.h"
 #include "platform/data/scene_file.h"
 #include "platform/data/template_ref.h"
+#include "platform/physics/layers.h"
 #include "platform/scene/scene_manager.h"
 
 namespace sky {
@@ -62,17 +63,19 @@ class Assets final : public SceneSource {
   TemplateRef FindTemplate(std::string_view name) const;
   std::vector<std::string> TemplateNames() const;
   const std::filesystem::path& DataDir() const { return dataDir_; }
+  // The layer table from layers.json; Load hands it to the world's physics too.
+  const sky::Layers& Layers() const { return layers_; }
   // The relative path of scene `index`'s file, e.g. "scenes/Boot.json".
   static std::string SceneFilePath(std::string_view sceneName);
 
  private:
   Assets() = default;
   void LoadTemplates(World& world, std::vector<Problem>& problems);
-  SceneFile::Context Context() const { return {&templates_, &layers_}; }
+  SceneFile::Context Context() const { return {&templates_, &layers_.Names()}; }
 
   std::filesystem::path dataDir_;
   std::vector<std::string> scenes_;
-  std::vector<std::string> layers_;
+  sky::Layers layers_;
   SceneFile::TemplateMap templates_;
 };
 

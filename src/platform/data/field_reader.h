@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/scene/handle.h"
 
@@ -26,6 +27,8 @@ class FieldReader {
   virtual bool FindComponent(std::string_view path, const ComponentRefType& type, Component*& out,
                              std::string& why) = 0;
   virtual bool FindTemplate(std::string_view name, Ref<SceneObject>& out, std::string& why) = 0;
+  // Layer names by number, for fields that name layers; null when the data has no layer table.
+  virtual const std::vector<std::string>* LayerNames() const { return nullptr; }
 };
 
 }  // namespace sky

@@ -230,6 +230,8 @@ class SceneFile::Checker final : public FieldReader {
     return false;
   }
 
+  const std::vector<std::string>* LayerNames() const override { return context_.layers; }
+
   bool FindTemplate(std::string_view name, Ref<SceneObject>& /*out*/, std::string& why) override {
     const Template* t = LookUpTemplate(name, why);
     if (!t) return false;
@@ -305,7 +307,7 @@ class SceneFile::Checker final : public FieldReader {
       }
     } else if (it->is_string()) {
       for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == it->get_ref<const std::string&>()) {
+        if (!names[i].empty() && names[i] == it->get_ref<const std::string&>()) {
           out.layer = static_cast<int>(i);
           return;
         }
@@ -542,6 +544,8 @@ class SceneFile::Builder final : public FieldReader {
         }
     return false;
   }
+
+  const std::vector<std::string>* LayerNames() const override { return context_.layers; }
 
   bool FindTemplate(std::string_view name, Ref<SceneObject>& out, std::string&) override {
     auto it = context_.templates->find(name);

@@ -158,7 +158,8 @@ TEST(LoaderErrors, ProblemPrintsFilePointerAndMessage) {
 class LoaderScene : public testing::Test {
  protected:
   void SetUp() override {
-    dir.Write("build.json", R"({"scenes": ["Stage"], "layers": ["Default", "Player"]})");
+    dir.Write("build.json", R"({"scenes": ["Stage"]})");
+    dir.Write("layers.json", R"({"layers": ["Default", "Player"]})");
     dir.Write("templates/Enemy.json", R"({
       "components": [{"type": "DataHealth", "hp": 3}],
       "children": [

@@ -1,0 +1,37 @@
+// Inside the physics module only: a live rigid body's Bullet body and its compound shape. The
+// Bullet body is in the world only while it is dynamic; a kinematic body is its colliders.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/physics/rigidbody.h"
+#include "platform/scene/math.h"
+
+namespace sky {
+class SceneObject;
+}
+
+namespace sky::detail {
+
+struct ColliderProxy;
+
+struct BodyProxy {
+  Rigidbody* rigidbody = nullptr;
+  SceneObject* object = nullptr;
+  std::unique_ptr<btRigidBody> bullet;
+  std::unique_ptr<btCompoundShape> compound;
+  btEmptyShape empty;
+  std::vector<ColliderProxy*> colliders;
+  bool dynamic = false;
+  bool shapeDirty = true;
+  bool solid = false;  // has a non-trigger collider to touch with
+  Mat4 written{0};     // the object's world matrix after the last pose write
+  int layer = 0;
+  float mass = 0;  // as last given to Bullet
+  size_t index = 0;
+};
+
+}  // namespace sky::detail

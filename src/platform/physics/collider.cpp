@@ -1,0 +1,30 @@
+#include "platform/physics/collider.h"
+
+#include "platform/data/fields.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene/scene_object.h"
+
+namespace sky {
+
+Rigidbody* Collider::AttachedRigidbody() const {
+  for (const SceneObject* o = &Object(); o; o = o->Parent())
+    for (Component* c : o->Components())
+      if (auto* body = dynamic_cast<Rigidbody*>(c); body && body->proxy_) return body;
+  return nullptr;
+}
+
+void Collider::Reflect(Fields& f) {
+  f("center", center);
+  f("isTrigger", isTrigger);
+}
+
+void Collider::OnEnable() {
+  Physics().AddCollider(*this);
+}
+
+void Collider::OnDisable() {
+  Physics().RemoveCollider(*this);
+}
+
+}  // namespace sky

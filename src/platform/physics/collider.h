@@ -1,0 +1,46 @@
+// Base of the collision volumes a scene object carries. A collider follows its object's world
+// pose and scale and is in the physics world while it is live. A trigger collider reports
+// entries (OnTriggerEnter on both objects) instead of touching; queries find either kind.
+#pragma once
+
+#include "platform/scene/component.h"
+#include "platform/scene/math.h"
+
+namespace sky {
+
+class Rigidbody;
+
+namespace detail {
+struct ColliderProxy;
+}
+
+class Collider : public Component {
+ public:
+  Vec3 center{0};  // in the object's local space
+  bool isTrigger = false;
+
+  // What the physics world builds: local, before the object's scale.
+  struct Shape {
+    enum class Kind { Sphere, Box, Capsule };
+    Kind kind = Kind::Sphere;
+    Vec3 center{0};
+    Vec3 size{0};      // box
+    float radius = 0;  // sphere, capsule
+    float height = 0;  // capsule, end to end along local y
+    friend bool operator==(const Shape&, const Shape&) = default;
+  };
+  virtual Shape GetShape() const = 0;
+
+  // The nearest live rigid body on this object or above it; null when there is none.
+  Rigidbody* AttachedRigidbody() const;
+
+  void Reflect(Fields& f) override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class Physics;
+  detail::ColliderProxy* proxy_ = nullptr;
+};
+
+}  // namespace sky

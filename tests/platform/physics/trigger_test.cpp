@@ -1,0 +1,149 @@
+// Trigger entries: once per entry on both objects, never again while the overlap lasts, again
+// after leaving or after the collider was away; handlers may tear things down.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "physics_test_world.h"
+
+namespace sky::test {
+namespace {
+
+using Log = std::vector<std::string>;
+
+TEST(TriggerEntries, OncePerEntryOnBothObjects) {
+  struct Case {
+    const char* what;
+    void (*act)(SceneObject& mover, SceneObject& gate);  // between the first and second step
+    bool reentry;  // whether coming back inside afterwards is a new entry
+  };
+  const Vec3 inside{0.5f, 0, 0}, outside{10, 0, 0};
+  const Case cases[] = {
+      {"stay inside", [](SceneObject&, SceneObject&) {}, false},
+      {"move within",
+       [](SceneObject& m, SceneObject&) {
+         m.SetPosition({-0.5f, 0, 0});
+       },
+       false},
+      {"leave",
+       [](SceneObject& m, SceneObject&) {
+         m.SetPosition({10, 0, 0});
+       },
+       true},
+      {"deactivate the mover", [](SceneObject& m, SceneObject&) { m.SetActive(false); }, true},
+      {"disable the mover's collider",
+       [](SceneObject& m, SceneObject&) { m.GetComponent<Collider>()->SetEnabled(false); }, true},
+      {"deactivate the trigger", [](SceneObject&, SceneObject& g) { g.SetActive(false); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PhysicsWorld w;
+    SceneObject& gate = w.Sphere("gate", {0, 0, 0}, 1, PhysicsWorld::kGate, true);
+    SceneObject& mover = w.Sphere("mover", outside, 0.25f, PhysicsWorld::kAlly);
+    w.Step();
+    EXPECT_TRUE(w.log.empty());
+    mover.SetPosition(inside);
+    w.Step();
+    EXPECT_EQ(w.log, (Log{"gate<-mover", "mover<-gate"}));
+    w.log.clear();
+    c.act(mover, gate);
+    w.Step(3);
+    EXPECT_TRUE(w.log.empty());
+    // Whatever happened, coming back inside with everything live is a new entry.
+    mover.SetActive(true);
+    gate.SetActive(true);
+    mover.GetComponent<Collider>()->SetEnabled(true);
+    mover.SetPosition(inside);
+    w.log.clear();
+    w.Step(2);
+    std::sort(w.log.begin(), w.log.end());
+    EXPECT_EQ(w.log, (c.reentry ? Log{"gate<-mover", "mover<-gate"} : Log{}));
+  }
+}
+
+TEST(TriggerEntries, FollowTheCollisionMatrixAndSkipTouchingColliders) {
+  PhysicsWorld w;
+  w.Sphere("gate", {0, 0, 0}, 1, PhysicsWorld::kGate, true);
+  w.Sphere("lonely", {0.5f, 0, 0}, 0.5f, PhysicsWorld::kLonely);  // its layer touches nothing
+  w.Sphere("a", {20, 0, 0}, 1);                                   // two plain colliders touching
+  w.Sphere("b", {20.5f, 0, 0}, 1);
+  w.Box("box", {-1.2f, 0, 0}, {1, 1, 1}, PhysicsWorld::kEnemy);  // a box reaching into the gate
+  w.Sphere("far", {3, 0, 0}, 0.5f, PhysicsWorld::kEnemy);        // near, not touching
+  w.Step();
+  EXPECT_EQ(w.log, (Log{"gate<-box", "box<-gate"}));
+}
+
+TEST(TriggerEntries, SeveralEntriesInOneStepComeInTheOrderCollidersBecameLive) {
+  PhysicsWorld w;
+  SceneObject& c = w.Sphere("c", {10, 0, 0}, 0.2f);
+  SceneObject& a = w.Sphere("a", {10, 0, 0}, 0.2f);
+  w.Sphere("gate", {0, 0, 0}, 1, PhysicsWorld::kGate, true);
+  w.Sphere("gate2", {0.1f, 0, 0}, 1, PhysicsWorld::kGate, true);  // triggers meet triggers too
+  a.SetPosition({0.2f, 0, 0});
+  c.SetPosition({-0.2f, 0, 0});
+  w.Step();
+  EXPECT_EQ(w.log, (Log{"c<-gate", "gate<-c", "c<-gate2", "gate2<-c", "a<-gate", "gate<-a",
+                        "a<-gate2", "gate2<-a", "gate<-gate2", "gate2<-gate"}));
+}
+
+// Handlers that tear down the other side, or their own, while entries are being told.
+class Breaker : public Component {
+ public:
+  enum class Action { DestroyOther, DeactivateOther, DeactivateSelf, DestroyColliderOwner };
+  Action action = Action::DestroyOther;
+  static inline int heard = 0;
+  void OnTriggerEnter(Collider& other) override {
+    ++heard;
+    switch (action) {
+      case Action::DestroyOther:
+        Destroy(other.Object());
+        break;
+      case Action::DeactivateOther:
+        other.Object().SetActive(false);
+        break;
+      case Action::DeactivateSelf:
+        Object().SetActive(false);
+        break;
+      case Action::DestroyColliderOwner:
+        Destroy(other.Object());
+        Destroy(Object());
+        break;
+    }
+  }
+};
+
+TEST(TriggerEntries, HandlersMayDestroyOrDeactivateEitherSide) {
+  struct Case {
+    Breaker::Action action;
+    Log expected;  // what the three victims' logs show
+    int trapHears;
+    size_t objectsLeft;
+    int collidersLeft;
+  };
+  const Case cases[] = {
+      // Destruction waits for the end of the frame: the victims still hear their entry.
+      {Breaker::Action::DestroyOther, {"v0<-trap", "v1<-trap", "v2<-trap"}, 3, 1, 1},
+      // A deactivated victim is out of play at once and hears nothing more.
+      {Breaker::Action::DeactivateOther, {}, 3, 4, 1},
+      // The trap leaves play after its first entry; the rest are not told.
+      {Breaker::Action::DeactivateSelf, {}, 1, 4, 3},
+      {Breaker::Action::DestroyColliderOwner, {"v0<-trap", "v1<-trap", "v2<-trap"}, 3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.action));
+    PhysicsWorld w;
+    SceneObject& trap = w.Sphere("trap", {0, 0, 0}, 2, PhysicsWorld::kGate, true);
+    trap.GetComponent<EntryLog>()->log = nullptr;
+    trap.AddComponent<Breaker>().action = c.action;
+    Breaker::heard = 0;
+    for (int i = 0; i < 3; ++i) w.Sphere("v" + std::to_string(i), {0.1f * i, 0, 0}, 0.5f);
+    w.Step(3);
+    EXPECT_EQ(w.log, c.expected);
+    EXPECT_EQ(Breaker::heard, c.trapHears);
+    EXPECT_EQ(w.world.ObjectCount(), c.objectsLeft);
+    EXPECT_EQ(w.Physics().ColliderCount(), c.collidersLeft);
+  }
+}
+
+}  // namespace
+}  // namespace sky::test
