@@ -1,0 +1,29 @@
+// Builds a figure's or the helicopter's part objects under its own object from the rigs made in
+// code, each part with its mesh. Data then names one component instead of a dozen part objects;
+// a copy of a built model keeps its parts and is not built twice.
+#pragma once
+
+#include "platform/data/enum_names.h"
+#include "platform/render/asset_name.h"
+#include "platform/scene/component.h"
+
+namespace sky {
+
+SKY_ENUM(ModelKind, Ally, Enemy, AllyBoss, ChibiBoss, Helicopter);
+
+class ProceduralModel : public Component {
+ public:
+  ModelKind kind = ModelKind::Ally;
+  int variant = 0;  // ally figures: 0 plain, 1..5 the gate variants
+  // Body parts; gear and the helicopter keep their own colours on "Default".
+  MaterialName material{"Ally"};
+
+  void Reflect(Fields& f) override;
+  void OnCreate() override;
+
+  // Makes the parts now if they are not there yet (a copy arrives with them).
+  void Build();
+  bool IsBuilt() const;
+};
+
+}  // namespace sky
