@@ -58,8 +58,8 @@ void ParticleEffect::OnDisable() {
 
 void ParticleEffect::Resolve() {
   const sky::Graphics& graphics = GetWorld().Graphics();
-  meshId_ = graphics.FindMesh(mesh);
-  materialId_ = graphics.FindMaterial(material);
+  meshId_ = graphics.FindMesh(mesh.name);
+  materialId_ = graphics.FindMaterial(material.name);
 }
 
 void ParticleEffect::Play() {

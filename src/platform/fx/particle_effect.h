@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/asset_name.h"
 #include "platform/render/graphics.h"
 #include "platform/scene/component.h"
 #include "platform/scene/math.h"
@@ -35,8 +36,8 @@ class ParticleEffect : public Component {
   Color color{1, 1, 1, 1};  // tint, fading to endColor over a particle's life
   Color endColor{1, 1, 1, 0};
   float gravity = 0;  // downward acceleration, units per second squared
-  std::string mesh = "Cube";
-  std::string material = "Particle";
+  MeshName mesh{"Particle"};  // a name the mesh library lacks is a load error
+  MaterialName material{"Unlit"};
   int layer = 0;
 
   void Reflect(Fields& f) override;

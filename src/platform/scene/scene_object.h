@@ -86,8 +86,11 @@ class SceneObject final : public Handled {
   std::span<Component* const> Components() const { return components_; }
   template <class T>
   T* GetComponent() const {
-    for (Component* c : components_)
+    for (Component* c : components_) {
+      // The exact type is the common case and spares the dynamic_cast.
+      if (*c->type_->info == typeid(T)) return static_cast<T*>(c);
       if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
     return nullptr;
   }
   // This object first, then its ancestors.
