@@ -100,7 +100,8 @@ std::string DefaultDataDir() {
 
 int Check(const std::string& dataDir) {
   const std::vector<Problem> problems = CheckData(dataDir);
-  for (const Problem& p : problems) std::cout << p.ToString() << "\n";
+  for (const Problem& p : problems) std::cout << p.ToString() << '\n';
+  std::cout.flush();
   if (!problems.empty()) {
     std::cerr << problems.size() << (problems.size() == 1 ? " problem" : " problems") << " in "
               << dataDir << "\n";

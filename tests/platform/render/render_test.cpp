@@ -18,6 +18,7 @@
 
 #include "platform/app/window.h"
 #include "platform/camera/cameras.h"
+#include "platform/data/assets.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/graphics.h"
 #include "platform/render/line_renderer.h"
@@ -263,6 +264,34 @@ TEST_F(RenderTest, SkyAndFogFollowTheGlobalParameters) {
   g.SetGlobalFloat(globals::kVerticalFogStartHeight, 50);
   g.SetGlobalFloat(globals::kVerticalFogDepth, 0.001f);
   EXPECT_EQ(Draw().At(kWidth / 2, kHeight / 4).g, 255);
+}
+
+}  // namespace
+}  // namespace sky
+
+namespace sky {
+namespace {
+
+// The sandbox scene as shipped in the fixtures, loaded through the data layer and played for a
+// second: its figures, gate, platform and aim line must all reach the screen.
+TEST_F(RenderTest, SandboxSceneRendersAsAGameScene) {
+  std::vector<Problem> problems;
+  auto assets =
+      Assets::Load(world, std::string(SKYDROP_SOURCE_DIR) + "/tests/fixtures/sandbox", problems);
+  ASSERT_NE(assets, nullptr);
+  ASSERT_TRUE(problems.empty()) << problems.front().ToString();
+  world.Scenes().SetSource(assets.get());
+  ASSERT_TRUE(world.Scenes().LoadNow(0));
+  for (int i = 0; i < 60; ++i) world.Step(1.0f / 60);
+
+  const Image image = Draw(world.Cameras().View());
+  EXPECT_GE(image.DistinctColors(), 200u) << "a lit, shaded scene, not a flat fill";
+  const int allies = image.Count([](Rgba p) { return p.b > p.r + 80 && p.b > p.g + 30; });
+  const int enemies = image.Count(IsRed);
+  const int aim = image.Count(IsYellow);
+  EXPECT_GT(allies, 200) << "blue figures and the blue gate";
+  EXPECT_GT(enemies, 50) << "red enemies";
+  EXPECT_GT(aim, 50) << "the yellow aim line";
 }
 
 }  // namespace
