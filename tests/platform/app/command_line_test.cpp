@@ -17,8 +17,8 @@ struct Result {
   std::string output;  // stdout and stderr together
 };
 
-Result RunSkydrop(const std::string& args) {
-  const std::string command = std::string(SKYDROP_BINARY) + " " + args + " 2>&1";
+Result RunSkydrop(const std::string& args, const std::string& env = "") {
+  const std::string command = env + " " + std::string(SKYDROP_BINARY) + " " + args + " 2>&1";
   Result r{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return r;
@@ -75,6 +75,14 @@ TEST_F(CommandLineTest, BadOptionsAndInputScriptsExitWithTwo) {
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
   }
+}
+
+TEST_F(CommandLineTest, NoGlContextIsOneClearMessageAndExitCodeThree) {
+  // SDL's dummy video driver has no OpenGL at all.
+  const Result r = RunSkydrop("--frames 2 " + data + " " + settings, "SDL_VIDEODRIVER=dummy");
+  EXPECT_EQ(r.code, 3) << r.output;
+  EXPECT_NE(r.output.find("cannot open a window"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
 }
 
 TEST_F(CommandLineTest, CheckPassesOnTheShippedDataAndNamesTheProblemInABrokenCopy) {
