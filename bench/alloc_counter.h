@@ -8,6 +8,19 @@
 
 namespace sky::bench {
 inline std::atomic<long long> allocations{0};
+
+// Runs `frame` once per benchmark iteration; returns the heap allocations per frame.
+template <class State, class Frame>
+double TimedFrames(State& state, Frame frame) {
+  const long long before = allocations.load();
+  long long frames = 0;
+  for (auto _ : state) {
+    frame();
+    ++frames;
+  }
+  return frames ? static_cast<double>(allocations.load() - before) / static_cast<double>(frames)
+                : 0;
+}
 }  // namespace sky::bench
 
 // These replace the global operators, so malloc and free pair up; GCC cannot see that.

@@ -74,17 +74,11 @@ void BM_FramePerComponent(benchmark::State& state) {
   World world;
   BuildCrowd(world, objects);
   for (int i = 0; i < 120; ++i) world.Step(kDt);  // warm: starts done, lists sized
-  const long long before = bench::allocations.load();
-  long long frames = 0;
-  for (auto _ : state) {
-    world.Step(kDt);
-    ++frames;
-  }
-  const long long allocs = bench::allocations.load() - before;
-  state.counters["ns_per_component"] =
-      benchmark::Counter(static_cast<double>(frames) * objects * 3,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+  const double allocsPerFrame = bench::TimedFrames(state, [&] { world.Step(kDt); });
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["ns_per_component"] = benchmark::Counter(
+      frames * objects * 3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_frame"] = allocsPerFrame;
 }
 BENCHMARK(BM_FramePerComponent)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -48,18 +48,12 @@ void BM_RunningTweens(benchmark::State& state) {
   World world;
   StartMix(world, count);
   for (int i = 0; i < 120; ++i) world.Step(kDt);
-  const long long before = bench::allocations.load();
-  long long frames = 0;
-  for (auto _ : state) {
-    world.Step(kDt);
-    ++frames;
-  }
-  const long long allocs = bench::allocations.load() - before;
+  const double allocsPerFrame = bench::TimedFrames(state, [&] { world.Step(kDt); });
+  const auto frames = static_cast<double>(state.iterations());
   state.counters["tweens"] = world.Tweens().ActiveCount();
   state.counters["ns_per_tween"] =
-      benchmark::Counter(static_cast<double>(frames) * count,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+      benchmark::Counter(frames * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_frame"] = allocsPerFrame;
 }
 BENCHMARK(BM_RunningTweens)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -80,14 +74,7 @@ void BM_RestartingTweens(benchmark::State& state) {
   World world;
   for (int i = 0; i < count; ++i) world.CreateObject("hopper").AddComponent<Hopper>().Hop();
   for (int i = 0; i < 120; ++i) world.Step(kDt);
-  const long long before = bench::allocations.load();
-  long long frames = 0;
-  for (auto _ : state) {
-    world.Step(kDt);
-    ++frames;
-  }
-  const long long allocs = bench::allocations.load() - before;
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = bench::TimedFrames(state, [&] { world.Step(kDt); });
 }
 BENCHMARK(BM_RestartingTweens)->Arg(10000)->Unit(benchmark::kMillisecond);
 
