@@ -157,6 +157,22 @@ void BM_LoadScene(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScene)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// The sandbox scene headless: figures, animators, physics, particles, tweens and UI together.
+void BM_SandboxFrame(benchmark::State& state) {
+  World world;
+  std::vector<Problem> problems;
+  auto assets = Assets::Load(world, SKYDROP_SANDBOX_DIR, problems);
+  if (assets) world.Scenes().SetSource(assets.get());
+  if (!assets || !problems.empty() || !world.Scenes().LoadNow(0)) {
+    state.SkipWithError("the sandbox did not load");
+    return;
+  }
+  for (int i = 0; i < 300; ++i) world.Step(kDt);
+  state.counters["allocs_per_frame"] = bench::TimedFrames(state, [&] { world.Step(kDt); });
+  state.counters["objects"] = static_cast<double>(world.ObjectCount());
+}
+BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace sky
 
