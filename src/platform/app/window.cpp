@@ -73,6 +73,14 @@ Window::~Window() {
 void Window::PollInput(Input& input) {
   SDL_Event e;
   auto size = [&] { return glm::vec2(width_, height_); };
+  // Mouse events come in window points, the screen is measured in drawable pixels; on a HiDPI
+  // display the two differ, so points are scaled to pixels.
+  auto pixels = [&](int x, int y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl_->window, &w, &h);
+    const glm::vec2 scale = w > 0 && h > 0 ? size() / glm::vec2(w, h) : glm::vec2(1);
+    return glm::vec2(static_cast<float>(x), static_cast<float>(y)) * scale;
+  };
   while (SDL_PollEvent(&e)) {
     if (gui_) gui_->ProcessEvent(e);
     switch (e.type) {
@@ -94,12 +102,11 @@ void Window::PollInput(Input& input) {
       case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
         input.Feed({e.type == SDL_MOUSEBUTTONDOWN ? PointerEventType::Down : PointerEventType::Up,
-                    {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}});
+                    pixels(e.button.x, e.button.y)});
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        input.Feed({PointerEventType::Move,
-                    {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}});
+        input.Feed({PointerEventType::Move, pixels(e.motion.x, e.motion.y)});
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
