@@ -420,16 +420,16 @@ class SceneFile::Checker final : public FieldReader {
         Error(cPointer, "expected a component {\"type\": ...}, found " + DescribeJson(c));
         continue;
       }
-      Node::ComponentSpec spec;
-      spec.pointer = cPointer;
-      spec.data = &c;
-      spec.type = ReadTypeName(c, cPointer);
+      Node::ComponentSpec entry;
+      entry.pointer = cPointer;
+      entry.data = &c;
+      entry.type = ReadTypeName(c, cPointer);
       std::optional<bool> enabled;
       ReadOptional(c, "enabled", cPointer, enabled);
-      spec.enabled = enabled.value_or(true);
-      if (!spec.type) continue;
-      spec.sample = spec.type->create();
-      out.components.push_back(std::move(spec));
+      entry.enabled = enabled.value_or(true);
+      if (!entry.type) continue;
+      entry.sample = entry.type->create();
+      out.components.push_back(std::move(entry));
     }
   }
 
@@ -450,7 +450,7 @@ class SceneFile::Checker final : public FieldReader {
         continue;
       }
       CheckKeys(o, kOverrideKeys, oPointer, "an override", *this);
-      Node::Override spec;
+      Node::Override entry;
       auto path = o.find("path");
       if (path != o.end() && !path->is_string()) {
         Error(JsonPointer(oPointer, "path"),
@@ -458,16 +458,16 @@ class SceneFile::Checker final : public FieldReader {
                   DescribeJson(*path));
         continue;
       }
-      if (path != o.end()) spec.path = path->get<std::string>();
-      spec.type = ReadTypeName(o, oPointer);
+      if (path != o.end()) entry.path = path->get<std::string>();
+      entry.type = ReadTypeName(o, oPointer);
       auto fields = o.find("fields");
       if (fields == o.end()) {
         Error(oPointer, "missing \"fields\": the values to override");
         continue;
       }
-      spec.fields = &*fields;
-      spec.pointer = JsonPointer(oPointer, "fields");
-      if (spec.type) out.overrides.push_back(std::move(spec));
+      entry.fields = &*fields;
+      entry.pointer = JsonPointer(oPointer, "fields");
+      if (entry.type) out.overrides.push_back(std::move(entry));
     }
   }
 
@@ -594,10 +594,10 @@ class SceneFile::Builder final : public FieldReader {
     if (node.scale) o->SetLocalScale(*node.scale);
     if (node.layer) o->SetLayer(*node.layer);
     if (node.active) o->SetActive(*node.active);
-    for (const auto& spec : node.components) {
-      Component& c = o->AddComponent(*spec.type);
-      if (!spec.enabled) c.SetEnabled(false);
-      jobs_.push_back({&c, spec.data, spec.pointer, true});
+    for (const auto& entry : node.components) {
+      Component& c = o->AddComponent(*entry.type);
+      if (!entry.enabled) c.SetEnabled(false);
+      jobs_.push_back({&c, entry.data, entry.pointer, true});
     }
     for (const Node& child : node.children) BuildNode(child, o, nullptr);
     for (const auto& override : node.overrides) {
