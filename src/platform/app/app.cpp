@@ -11,6 +11,7 @@
 
 #include "platform/app/window.h"
 #include "platform/data/assets.h"
+#include "platform/scene/event.h"
 #include "platform/scene/world.h"
 #include "platform/services/haptics.h"
 #include "platform/services/input.h"
@@ -30,6 +31,12 @@ namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 void RequestStop(int) {
   stopRequested = 1;
+}
+
+// Named events reach the trace through this one hook; there is one trace per process.
+Trace* eventTrace = nullptr;
+void TraceEvent(std::string_view name) {
+  if (eventTrace) eventTrace->Record("event", {{"name", name}});
 }
 
 // Headless input: the script's events for each frame, on a screen of the given size.
@@ -130,6 +137,13 @@ int Play(const AppOptions& options) {
   World world(worldOptions);
 
   std::unique_ptr<Trace> trace;
+  // Declared after the trace, so the hook is gone before the trace closes.
+  struct Unhook {
+    ~Unhook() {
+      eventTrace = nullptr;
+      detail::EventTraceHook() = nullptr;
+    }
+  } unhook;
   if (!options.traceFile.empty()) {
     std::string error;
     trace = Trace::Open(options.traceFile, error);
@@ -138,6 +152,8 @@ int Play(const AppOptions& options) {
       return 2;
     }
     world.SetTrace(trace.get());
+    eventTrace = trace.get();
+    detail::EventTraceHook() = &TraceEvent;
     world.Log().AddListener([t = trace.get()](LogLevel, std::string_view text) {
       t->Record("log", {{"text", text}});
     });

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -16,9 +17,24 @@ namespace sky {
 
 class Component;
 
+namespace detail {
+// Where raises of named events are reported (the trace); none by default.
+using EventTracer = void (*)(std::string_view name);
+inline EventTracer& EventTraceHook() {
+  static EventTracer hook = nullptr;
+  return hook;
+}
+}  // namespace detail
+
 template <class... Args>
 class Event {
  public:
+  Event() = default;
+  // A named event shows in the trace each time it is raised, e.g. "GameManager.LevelStartedEvent".
+  explicit Event(const char* name) : name_(name) {}
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
   template <class T, class C>
   requires std::is_base_of_v<C, T>
   void Subscribe(T* target, void (C::*method)(Args...)) {
@@ -45,6 +61,7 @@ class Event {
   }
 
   void Raise(Args... args) {
+    if (name_ && detail::EventTraceHook()) detail::EventTraceHook()(name_);
     if (entries_.empty()) return;
     const uint64_t startedAt = clock_;
     const size_t count = entries_.size();
@@ -109,6 +126,7 @@ class Event {
     std::erase_if(entries_, [](const Entry& e) { return e.removedAt != 0; });
   }
 
+  const char* name_ = nullptr;
   std::vector<Entry> entries_;
   uint64_t clock_ = 0;
   int raising_ = 0;

@@ -103,5 +103,21 @@ TEST_F(EventTest, DestroyedSubscriberIsSkipped) {
   EXPECT_EQ(calls, (std::vector<std::string>{"b=7"}));
 }
 
+std::vector<std::string> traced;
+
+TEST_F(EventTest, NamedEventsAreReportedOnEveryRaiseAndUnnamedOnesNever) {
+  traced.clear();
+  detail::EventTraceHook() = [](std::string_view name) { traced.emplace_back(name); };
+  Event<> started("GameManager.LevelStartedEvent");
+  Event<> quiet;
+  started.Raise();  // no subscribers: still an observable raise
+  quiet.Raise();
+  started.Raise();
+  detail::EventTraceHook() = nullptr;
+  started.Raise();
+  EXPECT_EQ(traced, (std::vector<std::string>{"GameManager.LevelStartedEvent",
+                                              "GameManager.LevelStartedEvent"}));
+}
+
 }  // namespace
 }  // namespace sky
