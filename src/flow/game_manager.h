@@ -1,0 +1,40 @@
+// The level's lifecycle in a stage scene: whether the level is being played, the lifecycle events
+// other components subscribe to, the choice of the next stage and the progress kept in settings.
+#pragma once
+
+#include "core/mono_singleton.h"
+#include "platform/scene/event.h"
+
+namespace sky {
+
+class GameManager : public MonoSingleton<GameManager> {
+ public:
+  static constexpr const char* lastPlayedStageKey = "n_lastPlayedStage";
+  static constexpr const char* randomizeStagesKey = "n_randomizeStages";
+  static constexpr const char* cumulativeStagePlayedKey = "n_cumulativeStages";
+
+  bool isLevelActive = false;
+  bool isLevelSuccessful = false;
+
+  Event<> LevelStartedEvent{"GameManager.LevelStartedEvent"};
+  Event<> LevelEndedEvent{"GameManager.LevelEndedEvent"};
+  Event<> LevelSuccessEvent{"GameManager.LevelSuccessEvent"};
+  Event<> LevelFailedEvent{"GameManager.LevelFailedEvent"};
+  Event<> LevelAboutToChangeEvent{"GameManager.LevelAboutToChangeEvent"};
+
+  void Reflect(Fields& f) override;
+  void OnCreate() override;
+  void OnStart() override;
+
+  void StartGame();
+  void EndGame(bool success);
+  void NextStage();
+  void RestartScene();
+  // The level number shown to the player.
+  int GetTotalStagePlayed() const;
+
+ private:
+  int RandomScene();
+};
+
+}  // namespace sky
