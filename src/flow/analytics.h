@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/mono_singleton.h"
+#include "platform/services/analytics_client.h"
 
 namespace sky {
 
@@ -27,8 +28,9 @@ class Analytics : public MonoSingleton<Analytics> {
 
  private:
   static void Log(std::string_view msg, sky::Log* fallback = nullptr);
+  // success < 0: the report carries no "fb_success".
   static void ReportLevel(int index, const char* eventName, const char* description, int success,
-                          int status, const char* logPrefix, sky::Log* fallback);
+                          ProgressionStatus status, const char* logPrefix, sky::Log* fallback);
   void InitFacebookSDK(std::function<void()> callback);
   void OnInitComplete();
   void StartGame();

@@ -1,27 +1,98 @@
 #include "flow/game_manager.h"
 
+#include "combat/boss_controller.h"
+#include "combat/standing_ally_poolable.h"
+#include "flow/analytics.h"
 #include "platform/data/fields.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/services/random.h"
+#include "platform/services/settings_store.h"
 
 namespace sky {
 
 SKY_REGISTER_COMPONENT(GameManager);
 
+namespace {
+// Random mode never returns the two stages of the first pass.
+constexpr int kFirstRandomStage = 3;
+constexpr int kFirstStage = 1;
+}  // namespace
+
 void GameManager::Reflect(Fields& f) {
   Component::Reflect(f);
+  f("isLevelActive", isLevelActive);
+  f("isLevelSuccessful", isLevelSuccessful);
+  f.Method("StartGame", &GameManager::StartGame);
+  f.Method("NextStage", &GameManager::NextStage);
+  f.Method("RestartScene", &GameManager::RestartScene);
 }
+
 void GameManager::OnCreate() {
+  // Runs on a duplicate too: the switches are class-wide and the writes are idempotent.
   MonoSingleton<GameManager>::OnCreate();
+  if (!Settings().HasKey(cumulativeStagePlayedKey)) Settings().SetInt(cumulativeStagePlayedKey, 1);
+  GetWorld().Time().SetTargetFrameRate(999);
+  BossController::bossCanAttack = false;
+  StandingAllyPoolable::alliesCanMove = true;
 }
-void GameManager::OnStart() {}
-void GameManager::StartGame() {}
-void GameManager::EndGame(bool) {}
-void GameManager::NextStage() {}
-void GameManager::RestartScene() {}
+
+void GameManager::OnStart() {
+  GetWorld().SetCursorVisible(false);
+}
+
+void GameManager::StartGame() {
+  isLevelActive = true;
+  LevelStartedEvent.Raise();
+  Analytics::LevelStarted(Settings().GetInt(cumulativeStagePlayedKey, 0), &Log());
+}
+
+void GameManager::EndGame(bool success) {
+  isLevelActive = false;
+  isLevelSuccessful = success;
+  // The panels show the fail panel on the end and replace it on success: this order is relied on.
+  LevelEndedEvent.Raise();
+  if (success) {
+    LevelSuccessEvent.Raise();
+  } else {
+    LevelFailedEvent.Raise();
+  }
+}
+
+void GameManager::NextStage() {
+  SettingsStore& settings = Settings();
+  Analytics::LevelPassed(settings.GetInt(cumulativeStagePlayedKey, 0), &Log());
+  settings.SetInt(cumulativeStagePlayedKey, settings.GetInt(cumulativeStagePlayedKey, 1) + 1);
+
+  int next;
+  if (settings.GetInt(randomizeStagesKey, 0) != 0) {
+    next = RandomScene();
+  } else {
+    next = Scenes().ActiveSceneIndex() + 1;
+    if (next == Scenes().SceneCount()) {
+      next = RandomScene();
+      settings.SetInt(randomizeStagesKey, 1);
+    }
+  }
+  settings.SetInt(lastPlayedStageKey, next);
+  LevelAboutToChangeEvent.Raise();
+  Scenes().LoadScene(next);
+}
+
+void GameManager::RestartScene() {
+  Analytics::LevelFailed(Settings().GetInt(cumulativeStagePlayedKey, 0), &Log());
+  LevelAboutToChangeEvent.Raise();
+  Scenes().LoadScene(Scenes().ActiveSceneIndex());
+}
+
 int GameManager::GetTotalStagePlayed() const {
-  return 1;
+  return Settings().GetInt(cumulativeStagePlayedKey, 1);
 }
+
 int GameManager::RandomScene() {
-  return 1;
+  const int count = Scenes().SceneCount();
+  // A build without stages from index 3 up has nothing to draw from: replay the first stage.
+  if (count <= kFirstRandomStage) return kFirstStage;
+  return Random().Range(kFirstRandomStage, count);
 }
 
 }  // namespace sky

@@ -18,6 +18,7 @@
 #include "platform/services/input_script.h"
 #include "platform/services/log.h"
 #include "platform/services/settings_store.h"
+#include "platform/services/social_client.h"
 #include "platform/services/trace.h"
 
 #ifndef SKYDROP_SOURCE_DATA_DIR
@@ -135,6 +136,10 @@ int Play(const AppOptions& options) {
   worldOptions.settingsPath =
       options.settingsFile.empty() ? DefaultSettingsPath() : options.settingsFile;
   World world(worldOptions);
+  world.Social().SetInitOutcome(options.socialInit == "fail" ? SocialClient::InitOutcome::Fail
+                                : options.socialInit == "never"
+                                    ? SocialClient::InitOutcome::Never
+                                    : SocialClient::InitOutcome::Succeed);
 
   std::unique_ptr<Trace> trace;
   // Declared after the trace, so the hook is gone before the trace closes.
@@ -257,6 +262,8 @@ int RunApp(int argc, char** argv) {
   app.add_option("--size", size, "Screen size WxH in pixels (default 720x1280)");
   app.add_option("--screenshot", o.screenshotFile, "Save a PNG of frame --at-frame (windowed)");
   app.add_option("--at-frame", o.screenshotFrame, "Frame of the screenshot");
+  app.add_option("--social-init", o.socialInit, "How the social client's init ends (default ok)")
+      ->check(CLI::IsMember({"ok", "fail", "never"}));
 
   std::string checkDir;
   CLI::App* check =

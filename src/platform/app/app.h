@@ -26,6 +26,7 @@ struct AppOptions {
   int width = 720, height = 1280;
   std::string screenshotFile;
   int64_t screenshotFrame = -1;
+  std::string socialInit = "ok";  // how the social client's initialisation ends: ok, fail, never
 };
 
 // The settings file used when none is given: $XDG_DATA_HOME/skydrop/settings.db, or the same

@@ -28,6 +28,8 @@ class Cameras;
 class Graphics;
 class UiSystem;
 class Haptics;
+class SocialClient;
+class AnalyticsClient;
 
 class Component : public Handled {
  public:
@@ -60,6 +62,8 @@ class Component : public Handled {
   sky::Graphics& Graphics() const;
   sky::UiSystem& Ui() const;
   sky::Haptics& Haptics() const;
+  SocialClient& Social() const;
+  AnalyticsClient& GameAnalytics() const;
 
   // Routines run until they end, are stopped, or this object is deactivated or destroyed.
   RoutineHandle StartRoutine(Routine routine);

@@ -7,11 +7,13 @@
 #include "platform/data/fields.h"
 #include "platform/physics/physics.h"
 #include "platform/render/graphics.h"
+#include "platform/services/analytics_client.h"
 #include "platform/services/haptics.h"
 #include "platform/services/input.h"
 #include "platform/services/log.h"
 #include "platform/services/random.h"
 #include "platform/services/settings_store.h"
+#include "platform/services/social_client.h"
 #include "platform/services/trace.h"
 #include "platform/tween/tweens.h"
 #include "platform/ui/ui_system.h"
@@ -44,6 +46,12 @@ World::World(const WorldOptions& options)
   tweens_ = std::make_unique<sky::Tweens>(*this);
   cameras_ = std::make_unique<sky::Cameras>(*this);
   ui_ = std::make_unique<sky::UiSystem>(*this);
+  // The settings store may be replaced later, so it is looked up at each call.
+  social_ = std::make_unique<SocialClient>();
+  social_->SetRecorder([this](const nlohmann::json& record) { RecordService("social", record); });
+  gameAnalytics_ = std::make_unique<AnalyticsClient>();
+  gameAnalytics_->SetRecorder(
+      [this](const nlohmann::json& record) { RecordService("analytics", record); });
   for (auto& list : lists_) list.reserve(1024);
   routines_.reserve(256);
   invokes_.reserve(64);
@@ -197,6 +205,7 @@ void World::Step(float dt) {
   input_->BeginFrame();
   if (backend_) backend_->PollInput(*input_);
   ui_->ProcessInput(*input_);
+  social_->Pump();
   physics_->Step(dt);
   RunStarts();
   RunPass(0, &Component::OnUpdate);
@@ -214,6 +223,11 @@ void World::Step(float dt) {
   ProcessDestroyQueue();
   scenes_.PerformPendingLoad();
   Compact();
+}
+
+void World::RecordService(const char* channel, const nlohmann::json& record) {
+  if (trace_) trace_->Record(channel, record);
+  if (settings_) settings_->AppendOutbox(channel, record.dump());
 }
 
 void World::RunStarts() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ class Cameras;
 class Graphics;
 class UiSystem;
 class Haptics;
+class SocialClient;
+class AnalyticsClient;
 
 struct WorldOptions {
   uint64_t seed = 0;
@@ -98,6 +101,9 @@ class World {
   sky::Graphics& Graphics() const { return *graphics_; }
   sky::UiSystem& Ui() const { return *ui_; }
   sky::Haptics& Haptics() const { return *haptics_; }
+  // The outside services' clients; each call is traced and appended to the settings outbox.
+  SocialClient& Social() const { return *social_; }
+  AnalyticsClient& GameAnalytics() const { return *gameAnalytics_; }
   sky::Trace* Trace() const { return trace_; }
   void SetTrace(sky::Trace* trace) { trace_ = trace; }
   void ReplaceSettings(std::unique_ptr<SettingsStore> settings);
@@ -148,6 +154,8 @@ class World {
   void RootAdded(SceneObject& o);
   void RootRemoved(SceneObject& o);
 
+  // A service client's call, to the trace and the settings outbox.
+  void RecordService(const char* channel, const nlohmann::json& record);
   void RunStarts();
   void RunPass(int list, void (Component::*hook)());
   void RunScheduled();
@@ -172,6 +180,8 @@ class World {
   std::unique_ptr<sky::Tweens> tweens_;
   std::unique_ptr<sky::Cameras> cameras_;
   std::unique_ptr<sky::UiSystem> ui_;
+  std::unique_ptr<SocialClient> social_;
+  std::unique_ptr<AnalyticsClient> gameAnalytics_;
   sky::Trace* trace_ = nullptr;
   FrameBackend* backend_ = nullptr;
   SceneManager scenes_;
