@@ -114,7 +114,11 @@ std::unique_ptr<Assets> Assets::Load(World& world, const std::filesystem::path& 
       problems.push_back(
           {"build.json", JsonPointer("/scenes", i), "scene file \"" + file + "\" not found"});
   }
+  // Records exist before templates are read, so either may name the other; a record's template
+  // fields point at prototypes once those are built.
+  assets->library_.Scan(dataDir, problems);
   assets->LoadTemplates(world, problems);
+  assets->library_.Resolve(assets->templates_, problems);
   return assets;
 }
 
@@ -141,6 +145,9 @@ void Assets::LoadTemplates(World& world, std::vector<Problem>& problems) {
     if (!t.content) fail(t, before, "");
     templates_.emplace(t.name, std::move(t));
   }
+  // Once every template is known by name, before any is checked: templates check the records
+  // they name for failure.
+  library_.Check(templates_, problems);
 
   // Placed templates are checked and built before the templates that place them.
   std::vector<SceneFile::Template*> order;

@@ -6,6 +6,9 @@
 //                       optional: without it layer 0 is "Default" and nothing else is named.
 //   scenes/<name>.json  {"objects": [OBJECT or INSTANCE, ...]}
 //   templates/<T>.json  OBJECT: the template T's root; its "name" defaults to T.
+//   assets/<Type>/<N>.json  a data asset N of a registered record type (asset_library.h):
+//                       {"field": value, ...} as the type's Reflect lists; fields of type
+//                       AssetRef<Type> name it by N.
 //
 //   OBJECT    {"name": "Cannon", "active": true, "layer": "Default" or 0,
 //              "position": [0, 0, 0], "rotation": [0, 90, 0] (Euler degrees), "scale": [1, 1, 1],
@@ -30,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/data/asset_library.h"
 #include "platform/data/problem.h"
 #include "platform/data/scene_file.h"
 #include "platform/data/template_ref.h"
@@ -62,6 +66,8 @@ class Assets final : public SceneSource {
   // An empty reference when no sound template has that name.
   TemplateRef FindTemplate(std::string_view name) const;
   std::vector<std::string> TemplateNames() const;
+  // The data assets; a record that failed to load is not handed out.
+  const AssetLibrary& Library() const { return library_; }
   const std::filesystem::path& DataDir() const { return dataDir_; }
   // The layer table from layers.json; Load hands it to the world's physics too.
   const sky::Layers& Layers() const { return layers_; }
@@ -71,12 +77,13 @@ class Assets final : public SceneSource {
  private:
   Assets() = default;
   void LoadTemplates(World& world, std::vector<Problem>& problems);
-  SceneFile::Context Context() const { return {&templates_, &layers_.Names()}; }
+  SceneFile::Context Context() const { return {&templates_, &layers_.Names(), &library_}; }
 
   std::filesystem::path dataDir_;
   std::vector<std::string> scenes_;
   sky::Layers layers_;
   SceneFile::TemplateMap templates_;
+  AssetLibrary library_;
 };
 
 // `skydrop check`: loads build.json, every template and every scene file (in the build or not)

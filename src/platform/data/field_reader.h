@@ -2,6 +2,7 @@
 // that data uses for objects, components and templates become handles.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 
 namespace sky {
 
+class AssetRecord;
 class Component;
 class SceneObject;
 struct ComponentRefType;
@@ -27,6 +29,13 @@ class FieldReader {
   virtual bool FindComponent(std::string_view path, const ComponentRefType& type, Component*& out,
                              std::string& why) = 0;
   virtual bool FindTemplate(std::string_view name, Ref<SceneObject>& out, std::string& why) = 0;
+  // A data asset of the registered record type `type` (assets/<type>/<name>.json). While data
+  // is only being checked `out` may stay none.
+  virtual bool FindAsset(std::string_view /*type*/, std::string_view /*name*/,
+                         std::shared_ptr<AssetRecord>& /*out*/, std::string& why) {
+    why = "no data assets are loaded here";
+    return false;
+  }
   // Layer names by number, for fields that name layers; null when the data has no layer table.
   virtual const std::vector<std::string>* LayerNames() const { return nullptr; }
 };

@@ -4,7 +4,8 @@
 // Supported: bool, int, float, double, std::string, Vec2/Vec3/Vec4 ([x, y, z]), Quat (Euler
 // degrees [x, y, z]), Color ([r, g, b], [r, g, b, a] or "#RRGGBB[AA]"), enums declared with
 // SKY_ENUM (by name), Ref<SceneObject> and Ref<T> of a component type (a path of object names
-// from the file's roots, or null), TemplateRef (a template's name), std::vector of any of these,
+// from the file's roots, or null), TemplateRef (a template's name), AssetRef<T> (asset_ref.h: a
+// data asset's name, or null), std::vector of any of these,
 // and plain records: structs with a non-virtual `void Reflect(Fields&)` (a JSON object).
 #pragma once
 
@@ -43,6 +44,7 @@ enum class FieldKind {
   ObjectRef,
   ComponentRef,
   Template,
+  Asset,
   List,
   Record,
 };

@@ -6,6 +6,8 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/data/asset_library.h"
+#include "platform/data/checked_values.h"
 #include "platform/data/clone.h"
 #include "platform/data/field_types.h"
 #include "platform/scene/component_type.h"
@@ -242,6 +244,21 @@ class SceneFile::Checker final : public FieldReader {
     return true;
   }
 
+  bool FindAsset(std::string_view type, std::string_view name, std::shared_ptr<AssetRecord>& out,
+                 std::string& why) override {
+    if (!context_.assets) return FieldReader::FindAsset(type, name, out, why);
+    std::string failure;
+    if (!context_.assets->Find(type, name, out, why, &failure)) return false;
+    // Like a failed template: the asset's own problems were reported where it was read.
+    if (!failure.empty()) {
+      ok = false;
+      if (dependency_.empty())
+        dependency_ = file_.relative_ + ":" + fieldPointer_ + ": " + std::string(type) + " " +
+                      Quoted(name) + " failed to load (" + failure + ")";
+    }
+    return true;
+  }
+
  private:
   const Template* LookUpTemplate(std::string_view name, std::string& why) const {
     auto it = context_.templates->find(name);
@@ -475,8 +492,13 @@ class SceneFile::Checker final : public FieldReader {
     for (auto& c : node.components) {
       fieldPointer_ = c.pointer;
       Component* sample = c.sample.get();
-      ReadFields([sample](Fields& f) { sample->Reflect(f); }, c.type->name, *c.data, *this,
-                 c.pointer, kComponentKeys);
+      const bool read = ReadFields([sample](Fields& f) { sample->Reflect(f); }, c.type->name,
+                                   *c.data, *this, c.pointer, kComponentKeys);
+      // Values as a whole are judged only once every field read; overrides give only a part.
+      if (auto* checked = dynamic_cast<const CheckedValues*>(sample); checked && read) {
+        ValueProblems sink(*this, c.pointer);
+        checked->Validate(sink);
+      }
     }
     for (auto& o : node.overrides) {
       const std::string oPointer = o.pointer.substr(0, o.pointer.rfind('/'));
@@ -502,6 +524,19 @@ class SceneFile::Checker final : public FieldReader {
     }
     for (Node& child : node.children) ReadNodeFields(child);
   }
+
+  class ValueProblems final : public CheckedValues::Problems {
+   public:
+    ValueProblems(Checker& checker, const std::string& pointer)
+        : checker_(checker), pointer_(pointer) {}
+    void Error(std::string_view fieldPointer, std::string message) override {
+      checker_.Error(pointer_ + std::string(fieldPointer), std::move(message));
+    }
+
+   private:
+    Checker& checker_;
+    const std::string& pointer_;
+  };
 
   SceneFile& file_;
   const Context& context_;
@@ -552,6 +587,12 @@ class SceneFile::Builder final : public FieldReader {
     if (it == context_.templates->end()) return false;
     out = it->second.prototype;
     return true;
+  }
+
+  bool FindAsset(std::string_view type, std::string_view name, std::shared_ptr<AssetRecord>& out,
+                 std::string&) override {
+    if (context_.assets) out = context_.assets->Get(type, name);
+    return out != nullptr;
   }
 
   void Run(const SceneFile& file, SceneObject* root) {

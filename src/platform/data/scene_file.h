@@ -16,6 +16,7 @@
 
 namespace sky {
 
+class AssetLibrary;
 class SceneObject;
 class World;
 
@@ -38,6 +39,7 @@ class SceneFile {
   struct Context {
     const TemplateMap* templates = nullptr;
     const std::vector<std::string>* layers = nullptr;  // layer names by number
+    const AssetLibrary* assets = nullptr;              // null: the data has no assets
   };
 
   ~SceneFile();

@@ -1,0 +1,90 @@
+#include "core/pool.h"
+
+#include <algorithm>
+
+#include "core/logger.h"
+#include "core/pool_recipe.h"
+#include "core/standard_poolable.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/world.h"
+#include "platform/services/log.h"
+
+namespace sky {
+
+Pool::Pool(const PoolRecipe& recipe, SceneObject& manager) : world_(manager.GetWorld()) {
+  const SceneObject* prototype = recipe.poolablePrefab.Prototype();
+  holderName_ = (prototype ? prototype->Name() : recipe.poolablePrefab.name) + "_Parent";
+  poolableParent = &world_.CreateObject(holderName_, &manager);
+  poolType = recipe.poolType;
+  poolablePrefab = recipe.poolablePrefab;
+  for (int i = 0; i < recipe.startingPoolSize; ++i)
+    if (StandardPoolable* p = CreatePoolable()) queue.push_back(p);
+}
+
+Pool::~Pool() {
+  // A borrower may keep an object beyond its manager; its Dispose must then do nothing.
+  for (auto* list : {&queue, &actives})
+    for (const Ref<StandardPoolable>& p : *list)
+      if (p) p->ForgetPool(*this);
+}
+
+StandardPoolable* Pool::CreatePoolable() {
+  const SceneObject* prototype = poolablePrefab.Prototype();
+  if (!prototype || !prototype->GetComponent<StandardPoolable>()) {
+    // Checked before cloning: a clone the pool cannot manage would be an object nobody owns.
+    world_.Log().Error("Pool " + holderName_ + ": template \"" + poolablePrefab.name +
+                       (prototype ? "\" has no StandardPoolable" : "\" is missing") +
+                       "; nothing cloned");
+    return nullptr;
+  }
+  SceneObject& clone = world_.Instantiate(*prototype);
+  StandardPoolable* poolable = clone.GetComponent<StandardPoolable>();
+  poolable->InitPoolable(*this, *poolableParent);
+  return poolable;
+}
+
+StandardPoolable* Pool::Request() {
+  // Objects destroyed by someone else read as none and are passed over.
+  StandardPoolable* poolable = nullptr;
+  while (!poolable && !queue.empty()) {
+    poolable = queue.front().Get();
+    queue.pop_front();
+  }
+  if (!poolable) {
+    Logger::Log("No more inactive objects inside pool with parent: " + holderName_ +
+                    ". Pool type: " + std::string(EnumName(poolType)),
+                Logger::LogLevel::Warning);
+    if (poolType == PoolType::Static) {
+      while (!poolable && !actives.empty()) {
+        poolable = actives.front().Get();
+        actives.pop_front();
+      }
+    }
+    // A Static pool with nothing lent (size 0) grows by one rather than lending nothing.
+    if (!poolable) poolable = CreatePoolable();
+    if (!poolable) return nullptr;
+  }
+  // Listed first, so a leave handler that gives the object straight back finds it lent.
+  actives.push_back(poolable);
+  poolable->HandlePoolLeave();
+  return poolable;
+}
+
+void Pool::Reclaim(StandardPoolable& poolable) {
+  if (poolable.insidePool || !poolable.BelongsTo(*this)) return;
+  poolable.HandlePoolReturn();
+  queue.push_back(&poolable);
+  auto it = std::find(actives.begin(), actives.end(), &poolable);
+  if (it != actives.end()) actives.erase(it);
+}
+
+void Pool::ReclaimAll() {
+  // Only what was lent when this began: a return handler that borrows from this same pool
+  // would otherwise keep the loop going for ever.
+  const std::vector<Ref<StandardPoolable>> lent(actives.begin(), actives.end());
+  for (const Ref<StandardPoolable>& p : lent)
+    if (p) Reclaim(*p);
+  std::erase_if(actives, [](const Ref<StandardPoolable>& p) { return !p; });
+}
+
+}  // namespace sky

@@ -1,0 +1,53 @@
+// One object pool, built from a PoolRecipe and owned by the PoolingManager: it owns every object
+// it ever cloned, lends them out and takes them back. Nothing it made is ever destroyed by it.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/data/enum_names.h"
+#include "platform/data/template_ref.h"
+#include "platform/scene/handle.h"
+
+namespace sky {
+
+class PoolRecipe;
+class SceneObject;
+class StandardPoolable;
+class World;
+
+class Pool {
+ public:
+  // What an exhausted pool does: Static takes back the object lent out longest ago, Dynamic
+  // clones one more.
+  enum class PoolType { Static = 0, Dynamic = 1 };
+  friend const EnumNames& SkyEnumNames(PoolType) {
+    static const EnumNames names("PoolType", "Static, Dynamic");
+    return names;
+  }
+
+  PoolType poolType = PoolType::Static;
+  TemplateRef poolablePrefab;
+  Ref<SceneObject> poolableParent;            // the holder, "<template name>_Parent"
+  std::deque<Ref<StandardPoolable>> queue;    // waiting, inactive, first in first out
+  std::deque<Ref<StandardPoolable>> actives;  // lent out, oldest first
+
+  Pool(const PoolRecipe& recipe, SceneObject& manager);
+  ~Pool();
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  // Null when the template is gone or carries no StandardPoolable (logged).
+  StandardPoolable* CreatePoolable();
+  // Null only when the pool cannot clone anything.
+  StandardPoolable* Request();
+  void Reclaim(StandardPoolable& poolable);
+  void ReclaimAll();
+
+ private:
+  World& world_;
+  std::string holderName_;
+};
+
+}  // namespace sky

@@ -1,0 +1,21 @@
+// Describes one object pool: how many objects to clone in advance, what to do when none is left,
+// and the template to clone. A data asset: data/assets/PoolRecipe/<Name>.json.
+#pragma once
+
+#include "core/pool.h"
+#include "platform/data/asset_record.h"
+#include "platform/data/template_ref.h"
+
+namespace sky {
+
+class PoolRecipe : public AssetRecord {
+ public:
+  int startingPoolSize = 0;
+  Pool::PoolType poolType = Pool::PoolType::Static;
+  TemplateRef poolablePrefab;  // a template carrying a StandardPoolable
+
+  void Reflect(Fields& f) override;
+  void Validate(Problems& problems) const override;
+};
+
+}  // namespace sky

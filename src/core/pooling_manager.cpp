@@ -1,0 +1,107 @@
+#include "core/pooling_manager.h"
+
+#include <string>
+
+#include "flow/game_manager.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/scene_object.h"
+#include "platform/services/log.h"
+
+namespace sky {
+
+SKY_REGISTER_COMPONENT(PoolingManager);
+
+void PoolingManager::Reflect(Fields& f) {
+  f("persistent", persistent);
+  f("poolRecipes", poolRecipes);
+}
+
+void PoolingManager::OnCreate() {
+  MonoSingleton::OnCreate();
+  if (IsStray()) return;  // a duplicate builds no pools
+  if (persistent) {
+    Object().SetParent(nullptr, true);
+    Scenes().KeepAlive(Object());
+  }
+  pools.clear();
+  buildOrder_.clear();
+  for (size_t i = 0; i < poolRecipes.size(); ++i) {
+    const PoolRecipe* recipe = poolRecipes[i].Get();
+    // Data checks report these; data built in code gets a log line and no pool.
+    if (!recipe) {
+      Log().Warn("PoolingManager: poolRecipes[" + std::to_string(i) + "] names no recipe");
+      continue;
+    }
+    if (pools.count(recipe)) {
+      Log().Warn("PoolingManager: recipe \"" + recipe->AssetName() +
+                 "\" is listed twice in poolRecipes; one pool is built for it");
+      continue;
+    }
+    auto pool = std::make_unique<Pool>(*recipe, Object());
+    buildOrder_.push_back(pool.get());
+    pools.emplace(recipe, std::move(pool));
+  }
+}
+
+void PoolingManager::OnStart() {
+  if (!persistent || IsStray()) return;
+  if (GameManager* game = GameManager::instance.Get())
+    game->LevelAboutToChangeEvent.Subscribe(this, &PoolingManager::ReclaimAllPools);
+}
+
+void PoolingManager::Validate(Problems& problems) const {
+  for (size_t i = 0; i < poolRecipes.size(); ++i) {
+    const std::string pointer = "/poolRecipes/" + std::to_string(i);
+    if (poolRecipes[i].name.empty()) {
+      problems.Error(pointer, "expected a PoolRecipe, found null");
+      continue;
+    }
+    for (size_t j = 0; j < i; ++j)
+      if (poolRecipes[j].name == poolRecipes[i].name) {
+        problems.Error(pointer, "recipe \"" + poolRecipes[i].name +
+                                    "\" is listed twice (first at /poolRecipes/" +
+                                    std::to_string(j) + "): a manager holds one pool per recipe");
+        break;
+      }
+  }
+}
+
+Pool* PoolingManager::FindPool(const PoolRecipe* recipe) const {
+  auto it = pools.find(recipe);
+  return it == pools.end() ? nullptr : it->second.get();
+}
+
+const PoolRecipe* PoolingManager::FindRecipe(std::string_view recipeName) const {
+  for (const AssetRef<PoolRecipe>& recipe : poolRecipes)
+    if (recipe && recipe.name == recipeName && FindPool(recipe.Get())) return recipe.Get();
+  return nullptr;
+}
+
+StandardPoolable* PoolingManager::Request(const PoolRecipe* recipe) {
+  Pool* pool = FindPool(recipe);
+  if (!pool) {
+    // Pools are never made on demand; the caller gets nothing and skips its step.
+    Log().Warn("PoolingManager: no pool for recipe \"" +
+               (recipe ? recipe->AssetName() : std::string("(none)")) + "\" on " + Object().Name() +
+               "; nothing lent");
+    return nullptr;
+  }
+  return pool->Request();
+}
+
+StandardPoolable* PoolingManager::Request(std::string_view recipeName) {
+  if (const PoolRecipe* recipe = FindRecipe(recipeName)) return Request(recipe);
+  Log().Warn("PoolingManager: no pool for recipe \"" + std::string(recipeName) + "\" on " +
+             Object().Name() + "; nothing lent");
+  return nullptr;
+}
+
+void PoolingManager::ReclaimPool(const PoolRecipe* recipe) {
+  if (Pool* pool = FindPool(recipe)) pool->ReclaimAll();
+}
+
+void PoolingManager::ReclaimAllPools() {
+  for (Pool* pool : buildOrder_) pool->ReclaimAll();
+}
+
+}  // namespace sky

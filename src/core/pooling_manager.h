@@ -1,0 +1,56 @@
+// The scene's pools: builds one Pool per recipe on creation and lends objects by recipe. A
+// persistent manager survives scene loads with its pools and takes everything back before the
+// level changes.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/mono_singleton.h"
+#include "core/pool.h"
+#include "core/pool_recipe.h"
+#include "core/standard_poolable.h"
+#include "platform/data/asset_ref.h"
+#include "platform/data/checked_values.h"
+
+namespace sky {
+
+class PoolingManager : public MonoSingleton<PoolingManager>, public CheckedValues {
+ public:
+  // Built on creation; the recipe asset itself is the key.
+  std::unordered_map<const PoolRecipe*, std::unique_ptr<Pool>> pools;
+
+  void Reflect(Fields& f) override;
+  void OnCreate() override;
+  void OnStart() override;
+  // Data faults: a recipe listed twice or not at all.
+  void Validate(Problems& problems) const override;
+
+  // Null, with a warning in the log, for a recipe this manager has no pool for.
+  StandardPoolable* Request(const PoolRecipe* recipe);
+  StandardPoolable* Request(const AssetRef<PoolRecipe>& recipe) { return Request(recipe.Get()); }
+  StandardPoolable* Request(std::string_view recipeName);
+  // The object as T, or null when it is not a T (it stays lent all the same).
+  template <class T, class Recipe>
+  T* Request(const Recipe& recipe) {
+    return dynamic_cast<T*>(Request(recipe));
+  }
+
+  void ReclaimPool(const PoolRecipe* recipe);
+  void ReclaimPool(const AssetRef<PoolRecipe>& recipe) { ReclaimPool(recipe.Get()); }
+  void ReclaimAllPools();
+
+  // The pool built for `recipe`, or null.
+  Pool* FindPool(const PoolRecipe* recipe) const;
+  const PoolRecipe* FindRecipe(std::string_view recipeName) const;
+
+ private:
+  bool persistent = false;
+  std::vector<AssetRef<PoolRecipe>> poolRecipes;
+
+  std::vector<Pool*> buildOrder_;
+};
+
+}  // namespace sky
