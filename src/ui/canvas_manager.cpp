@@ -1,0 +1,126 @@
+#include "ui/canvas_manager.h"
+
+#include <string>
+#include <utility>
+
+#include "flow/game_manager.h"
+#include "platform/data/fields.h"
+#include "platform/tween/tweens.h"
+#include "platform/ui/image.h"
+#include "platform/ui/panel_group.h"
+#include "platform/ui/text.h"
+
+namespace sky {
+
+SKY_REGISTER_COMPONENT(CanvasManager);
+
+void CanvasManager::Reflect(Fields& f) {
+  f("mainMenuCanvasGroup", mainMenuCanvasGroup);
+  f("gameCanvasGroup", gameCanvasGroup);
+  f("successCanvasGroup", successCanvasGroup);
+  f("failCanvasGroup", failCanvasGroup);
+  f("screenFader", screenFader);
+  f("levelText", levelText);
+  f.Method("OnTapStart", &CanvasManager::OnTapStart);
+  f.Method("OnTapContinue", &CanvasManager::OnTapContinue);
+  f.Method("OnTapRestart", &CanvasManager::OnTapRestart);
+}
+
+void CanvasManager::OnStart() {
+  canvasArray = {mainMenuCanvasGroup, gameCanvasGroup, successCanvasGroup, failCanvasGroup};
+  for (const Ref<PanelGroup>& panel : canvasArray) {
+    if (!panel) continue;
+    panel->Object().SetActive(true);
+    panel->alpha = 0;
+  }
+  FadeInScreen(kScreenFadeSeconds);
+  ShowPanel(PanelType::MainMenu);
+
+  GameManager* game = GameManager::instance.Get();
+  if (!game) return;
+  if (levelText) levelText->text = "Level " + std::to_string(game->GetTotalStagePlayed());
+  game->LevelSuccessEvent.Subscribe(this, &CanvasManager::OnLevelSuccess);
+  game->LevelEndedEvent.Subscribe(this, &CanvasManager::OnLevelEnded);
+}
+
+void CanvasManager::ShowPanel(PanelType panelId) {
+  for (size_t i = 0; i < canvasArray.size(); ++i) {
+    PanelGroup* panel = canvasArray[i].Get();
+    if (!panel) continue;
+    if (static_cast<size_t>(panelId) == i) {
+      FadePanelIn(*panel);
+    } else {
+      FadePanelOut(*panel);
+    }
+  }
+}
+
+// Older fades are left running: the newer tween is applied after them each frame, so the last
+// request decides what is seen, and the input flag set last holds.
+void CanvasManager::FadePanelIn(PanelGroup& panel) {
+  Tweens().Alpha(panel, 1, kPanelFadeSeconds);
+  panel.takesInput = true;
+}
+
+void CanvasManager::FadePanelOut(PanelGroup& panel) {
+  Tweens().Alpha(panel, 0, kPanelFadeSeconds);
+  panel.takesInput = false;
+}
+
+void CanvasManager::OnLevelSuccess() {
+  ShowPanel(PanelType::Success);
+}
+
+void CanvasManager::OnLevelEnded() {
+  ShowPanel(PanelType::Fail);
+}
+
+void CanvasManager::OnTapStart() {
+  if (GameManager* game = GameManager::instance.Get()) game->StartGame();
+  ShowPanel(PanelType::Game);
+}
+
+void CanvasManager::OnTapContinue() {
+  FadeOutScreen(
+      [] {
+        if (GameManager* game = GameManager::instance.Get()) game->NextStage();
+      },
+      kScreenFadeSeconds);
+}
+
+void CanvasManager::OnTapRestart() {
+  FadeOutScreen(
+      [] {
+        if (GameManager* game = GameManager::instance.Get()) game->RestartScene();
+      },
+      kScreenFadeSeconds);
+}
+
+void CanvasManager::FadeOutScreen(std::function<void()> callback, float duration) {
+  FadeScreen(0, 1, duration, std::move(callback));
+}
+
+void CanvasManager::FadeOutScreen(float duration) {
+  FadeScreen(0, 1, duration, {});
+}
+
+void CanvasManager::FadeInScreen(std::function<void()> callback, float duration) {
+  FadeScreen(1, 0, duration, std::move(callback));
+}
+
+void CanvasManager::FadeInScreen(float duration) {
+  FadeScreen(1, 0, duration, {});
+}
+
+void CanvasManager::FadeScreen(float from, float to, float duration,
+                               std::function<void()> callback) {
+  Image* fader = screenFader.Get();
+  if (!fader) {
+    if (callback) callback();
+    return;
+  }
+  TweenHandle tween = Tweens().Alpha(*fader, to, duration).From(from);
+  if (callback) tween.OnComplete(std::move(callback));
+}
+
+}  // namespace sky

@@ -1,0 +1,56 @@
+// The stage's UI panels: shows one of the four at a time with cross-fades, fades the whole
+// screen in when the stage opens and out before it is left, and carries the taps that start the
+// level, continue to the next stage or restart this one.
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "core/mono_singleton.h"
+
+namespace sky {
+
+class Image;
+class PanelGroup;
+class Text;
+
+class CanvasManager : public MonoSingleton<CanvasManager> {
+ public:
+  enum class PanelType { MainMenu = 0, Game = 1, Success = 2, Fail = 3 };
+
+  Ref<PanelGroup> mainMenuCanvasGroup;
+  Ref<PanelGroup> gameCanvasGroup;
+  Ref<PanelGroup> successCanvasGroup;
+  Ref<PanelGroup> failCanvasGroup;
+  Ref<Image> screenFader;
+  Ref<Text> levelText;
+
+  void Reflect(Fields& f) override;
+  void OnStart() override;
+
+  void ShowPanel(PanelType panelId);
+
+  // Bound to UI controls in the scene data.
+  void OnTapStart();
+  void OnTapContinue();
+  void OnTapRestart();
+
+  void FadeOutScreen(std::function<void()> callback, float duration);
+  void FadeOutScreen(float duration);
+  void FadeInScreen(std::function<void()> callback, float duration);
+  void FadeInScreen(float duration);
+
+ private:
+  static constexpr float kPanelFadeSeconds = 0.75f;
+  static constexpr float kScreenFadeSeconds = 1;
+
+  void FadePanelIn(PanelGroup& panel);
+  void FadePanelOut(PanelGroup& panel);
+  void OnLevelSuccess();
+  void OnLevelEnded();
+  void FadeScreen(float from, float to, float duration, std::function<void()> callback);
+
+  std::array<Ref<PanelGroup>, 4> canvasArray;
+};
+
+}  // namespace sky
