@@ -1,0 +1,255 @@
+// Object pools loaded from a small data directory: lending, exhaustion, returns, particle effects
+// that give themselves back, persistence across scene loads, and the data checks on recipes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../platform/data/data_test_types.h"
+#include "core/logger.h"
+#include "core/particle_poolable.h"
+#include "core/pooling_manager.h"
+#include "flow/game_manager.h"
+#include "platform/data/assets.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/world.h"
+#include "platform/services/log.h"
+
+namespace sky {
+namespace {
+
+using test::TempDataDir;
+constexpr float kDt = 1.0f / 60;
+
+// Counts its own pool notifications and the events it raised.
+class CountingPoolable : public StandardPoolable {
+ public:
+  int leaves = 0, returns = 0, returnEvents = 0;
+  void OnCreate() override { PoolReturnEvent.Subscribe(this, &CountingPoolable::OnReturnEvent); }
+  void OnPoolLeave() override { ++leaves; }
+  void OnPoolReturn() override { ++returns; }
+  void OnReturnEvent() { ++returnEvents; }
+};
+SKY_REGISTER_COMPONENT(CountingPoolable);
+
+void WriteData(const TempDataDir& dir, const std::string& poolsFields) {
+  dir.Write("build.json", R"({"scenes": ["Stage", "Next"]})");
+  dir.Write("templates/Ally.json", R"({"components": [{"type": "CountingPoolable"}]})");
+  dir.Write("templates/Burst.json", R"({"components": [
+      {"type": "ParticleEffect", "duration": 0.05, "lifetime": 0.05, "burstCount": 3},
+      {"type": "ParticlePoolable"}]})");
+  dir.Write("assets/PoolRecipe/Allies.json",
+            R"({"startingPoolSize": 2, "poolType": "Dynamic", "poolablePrefab": "Ally"})");
+  dir.Write("assets/PoolRecipe/Fixed.json",
+            R"({"startingPoolSize": 2, "poolType": "Static", "poolablePrefab": "Ally"})");
+  dir.Write("assets/PoolRecipe/Bursts.json",
+            R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "Burst"})");
+  dir.Write("assets/PoolRecipe/Unused.json",
+            R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "Ally"})");
+  const std::string manager =
+      R"({"objects": [{"name": "Level", "children": [{"name": "Pools", "components": [)"
+      R"({"type": "PoolingManager", )" +
+      poolsFields + "}]}]}]}";
+  dir.Write("scenes/Stage.json", manager);
+  dir.Write("scenes/Next.json", manager);
+}
+
+class PoolTest : public testing::Test {
+ protected:
+  void Load(bool persistent = false) {
+    WriteData(dir, std::string(R"("persistent": )") + (persistent ? "true" : "false") +
+                       R"(, "poolRecipes": ["Allies", "Fixed", "Bursts"])");
+    std::vector<Problem> problems;
+    assets = Assets::Load(world, dir.Path(), problems);
+    ASSERT_TRUE(assets);
+    ASSERT_TRUE(problems.empty()) << problems[0].ToString();
+    world.Scenes().SetSource(assets.get());
+    ASSERT_TRUE(world.Scenes().LoadNow(0));
+    manager = PoolingManager::instance.Get();
+    ASSERT_TRUE(manager);
+  }
+  const PoolRecipe* Recipe(const char* name) {
+    return assets->Library().Get<PoolRecipe>(name).get();
+  }
+  Pool& PoolOf(const char* name) { return *manager->FindPool(Recipe(name)); }
+  CountingPoolable* Lend(const char* name) {
+    return dynamic_cast<CountingPoolable*>(manager->Request(Recipe(name)));
+  }
+  static std::vector<StandardPoolable*> Actives(const Pool& pool) {
+    std::vector<StandardPoolable*> out;
+    for (const auto& p : pool.actives) out.push_back(p.Get());
+    return out;
+  }
+
+  TempDataDir dir;
+  World world;
+  std::unique_ptr<Assets> assets;
+  PoolingManager* manager = nullptr;
+};
+
+TEST_F(PoolTest, PoolsAreBuiltOnCreationUnderHoldersNamedAfterTheirTemplates) {
+  Load();
+  ASSERT_EQ(manager->pools.size(), 3u);
+  Pool& allies = PoolOf("Allies");
+  ASSERT_TRUE(allies.poolableParent);
+  EXPECT_EQ(allies.poolableParent->Name(), "Ally_Parent");
+  EXPECT_EQ(allies.poolableParent->Parent(), &manager->Object());
+  EXPECT_EQ(PoolOf("Bursts").poolableParent->Name(), "Burst_Parent");
+  ASSERT_EQ(allies.queue.size(), 2u);
+  for (const auto& p : allies.queue) {
+    EXPECT_TRUE(p->insidePool);
+    EXPECT_FALSE(p->Object().ActiveSelf());
+    EXPECT_EQ(p->Object().Parent(), allies.poolableParent.Get());
+  }
+}
+
+TEST_F(PoolTest, LendAndGiveBackRunEachHandlingOnceAndASecondDisposeIsIgnored) {
+  Load();
+  Pool& pool = PoolOf("Allies");
+  CountingPoolable* ally = Lend("Allies");
+  ASSERT_TRUE(ally);
+  EXPECT_FALSE(ally->insidePool);
+  EXPECT_TRUE(ally->Object().ActiveSelf());
+  EXPECT_EQ(ally->leaves, 1);
+  EXPECT_EQ(Actives(pool), std::vector<StandardPoolable*>{ally});
+
+  SceneObject& elsewhere = world.CreateObject("Platform");
+  ally->Object().SetParent(&elsewhere);
+  ally->Dispose();
+  ally->Dispose();
+  EXPECT_EQ(ally->returns, 1);
+  EXPECT_EQ(ally->returnEvents, 1);
+  EXPECT_TRUE(ally->insidePool);
+  EXPECT_FALSE(ally->Object().ActiveSelf());
+  EXPECT_EQ(ally->Object().Parent(), pool.poolableParent.Get()) << "back under its holder";
+  EXPECT_TRUE(pool.actives.empty());
+  EXPECT_EQ(pool.queue.size(), 2u);
+  EXPECT_EQ(pool.queue.back(), ally) << "returns go to the back of the queue";
+}
+
+TEST_F(PoolTest, AnExhaustedPoolGrowsWhenDynamicAndTakesTheOldestWhenStatic) {
+  Load();
+  std::vector<std::string> dropped;
+  Logger::SetWatcher([&](std::string_view text, Logger::LogLevel, const SceneObject*) {
+    dropped.emplace_back(text);
+  });
+  struct Case {
+    const char* recipe;
+    size_t population;  // objects the pool owns after three requests
+    bool thirdIsFirst;
+  };
+  for (const Case& c : {Case{"Allies", 3, false}, Case{"Fixed", 2, true}}) {
+    SCOPED_TRACE(c.recipe);
+    dropped.clear();
+    Pool& pool = PoolOf(c.recipe);
+    CountingPoolable* first = Lend(c.recipe);
+    CountingPoolable* second = Lend(c.recipe);
+    CountingPoolable* third = Lend(c.recipe);
+    ASSERT_TRUE(first && second && third);
+    EXPECT_EQ(third == first, c.thirdIsFirst);
+    EXPECT_EQ(pool.queue.size() + pool.actives.size(), c.population);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0],
+              "No more inactive objects inside pool with parent: Ally_Parent. Pool "
+              "type: " +
+                  std::string(c.thirdIsFirst ? "Static" : "Dynamic"));
+    if (c.thirdIsFirst) {
+      EXPECT_EQ(Actives(pool), (std::vector<StandardPoolable*>{second, first}));
+      EXPECT_EQ(first->leaves, 2);
+      EXPECT_EQ(first->returns, 0) << "a recycled object is not returned first";
+    } else {
+      EXPECT_EQ(Actives(pool), (std::vector<StandardPoolable*>{first, second, third}));
+    }
+  }
+  Logger::SetWatcher({});
+}
+
+TEST_F(PoolTest, AnEmptyStaticPoolGrowsByOneInsteadOfLendingNothing) {
+  Load();
+  auto recipe = std::make_shared<PoolRecipe>();
+  recipe->startingPoolSize = 0;
+  recipe->poolType = Pool::PoolType::Static;
+  recipe->poolablePrefab = assets->FindTemplate("Ally");
+  Pool pool(*recipe, manager->Object());
+  StandardPoolable* lent = pool.Request();
+  ASSERT_TRUE(lent);
+  EXPECT_EQ(pool.actives.size(), 1u);
+  EXPECT_EQ(pool.Request(), lent) << "once it has one, it recycles it";
+  EXPECT_EQ(pool.actives.size(), 1u);
+}
+
+TEST_F(PoolTest, ReclaimingTakesBackOnlyWhatIsLentOldestFirst) {
+  Load();
+  CountingPoolable* a = Lend("Allies");
+  CountingPoolable* b = Lend("Allies");
+  CountingPoolable* fixed = Lend("Fixed");
+  manager->ReclaimPool(Recipe("Allies"));
+  EXPECT_TRUE(PoolOf("Allies").actives.empty());
+  EXPECT_EQ(PoolOf("Allies").queue.front(), a);
+  EXPECT_EQ(PoolOf("Allies").queue.back(), b);
+  EXPECT_FALSE(fixed->insidePool) << "other pools are left alone";
+  manager->ReclaimAllPools();
+  manager->ReclaimAllPools();  // nothing lent: nothing happens
+  EXPECT_TRUE(fixed->insidePool);
+  EXPECT_EQ(a->returns + b->returns + fixed->returns, 3);
+}
+
+TEST_F(PoolTest, RequestAsAnotherTypeGivesNoneAndMissingRecipesLogAndLendNothing) {
+  Load();
+  CapturedLog log(world.Log());
+  EXPECT_EQ(manager->Request<ParticlePoolable>(Recipe("Allies")), nullptr);
+  EXPECT_EQ(PoolOf("Allies").actives.size(), 1u) << "lent out all the same";
+  EXPECT_TRUE(manager->Request<CountingPoolable>(std::string_view("Allies")));
+
+  EXPECT_EQ(manager->Request(Recipe("Unused")), nullptr);
+  EXPECT_EQ(manager->Request(std::string_view("Nope")), nullptr);
+  EXPECT_EQ(manager->Request(static_cast<const PoolRecipe*>(nullptr)), nullptr);
+  manager->ReclaimPool(Recipe("Unused"));
+  EXPECT_EQ(log.Count(LogLevel::Warning, "no pool for recipe \"Unused\""), 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "no pool for recipe \"Nope\""), 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 3);
+}
+
+TEST_F(PoolTest, AParticleEffectPlaysWhenLentAndReturnsItselfWhenItStops) {
+  Load();
+  Pool& pool = PoolOf("Bursts");
+  auto* burst = manager->Request<ParticlePoolable>(Recipe("Bursts"));
+  ASSERT_TRUE(burst && burst->particle);
+  EXPECT_FALSE(burst->particle->playOnCreate);
+  EXPECT_TRUE(burst->particle->IsPlaying());
+  for (int i = 0; i < 60 && !burst->insidePool; ++i) world.Step(kDt);
+  EXPECT_TRUE(burst->insidePool);
+  EXPECT_TRUE(pool.actives.empty());
+  EXPECT_EQ(pool.queue.size(), 1u);
+  EXPECT_EQ(manager->Request(Recipe("Bursts")), burst) << "and can be lent again";
+  EXPECT_TRUE(burst->particle->IsPlaying());
+}
+
+TEST_F(PoolTest, APersistentManagerSurvivesALoadReclaimsBeforeItAndItsCopyDestroysItself) {
+  Load(true);
+  GameManager& game = world.CreateObject("GameManager").AddComponent<GameManager>();
+  world.Step(kDt);
+  EXPECT_EQ(manager->Object().Parent(), nullptr) << "detached to the root";
+  CountingPoolable* ally = Lend("Allies");
+  SceneObject& platform = world.CreateObject("Platform");
+  ally->Object().SetParent(&platform);
+
+  game.LevelAboutToChangeEvent.Raise();
+  EXPECT_TRUE(ally->insidePool);
+  EXPECT_EQ(ally->Object().Parent(), PoolOf("Allies").poolableParent.Get());
+
+  Ref<PoolingManager> kept = manager;
+  ASSERT_TRUE(world.Scenes().LoadNow(1));
+  world.Step(kDt);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(PoolingManager::instance, kept.Get()) << "the next scene's copy was a duplicate";
+  std::vector<PoolingManager*> managers;
+  for (SceneObject* root : world.Roots()) root->GetComponentsInChildren(managers, true);
+  EXPECT_EQ(managers.size(), 1u);
+  EXPECT_EQ(PoolOf("Allies").queue.size(), 2u);
+  EXPECT_TRUE(Lend("Allies"));
+}
+
+}  // namespace
+}  // namespace sky
