@@ -1,0 +1,200 @@
+// Level lifecycle events, stage progression in the settings store, restart and random mode.
+#include "flow/game_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "combat/boss_controller.h"
+#include "combat/standing_ally_poolable.h"
+#include "flow_fixture.h"
+
+namespace sky {
+namespace {
+
+using test::AnalyticsLines;
+using test::FlowBuild;
+using test::kDt;
+
+constexpr const char* kCumulative = GameManager::cumulativeStagePlayedKey;
+constexpr const char* kRandomize = GameManager::randomizeStagesKey;
+constexpr const char* kLastPlayed = GameManager::lastPlayedStageKey;
+
+// Notes which events it hears, and in which scene LevelAboutToChangeEvent came.
+class EventLog : public Component {
+ public:
+  std::vector<std::string> heard;
+  int aboutToChangeScene = -1;
+  void Listen(GameManager& gm) {
+    gm.LevelStartedEvent.Subscribe(this, &EventLog::OnStarted);
+    gm.LevelEndedEvent.Subscribe(this, &EventLog::OnEnded);
+    gm.LevelSuccessEvent.Subscribe(this, &EventLog::OnSuccess);
+    gm.LevelFailedEvent.Subscribe(this, &EventLog::OnFailed);
+    gm.LevelAboutToChangeEvent.Subscribe(this, &EventLog::OnAboutToChange);
+  }
+  void OnStarted() { heard.push_back("started"); }
+  void OnEnded() { heard.push_back("ended"); }
+  void OnSuccess() { heard.push_back("success"); }
+  void OnFailed() { heard.push_back("failed"); }
+  void OnAboutToChange() {
+    heard.push_back("aboutToChange");
+    aboutToChangeScene = Scenes().ActiveSceneIndex();
+  }
+};
+
+// A world playing stage `stage` of a build of `count` scenes, with an event listener that
+// survives the loads.
+struct Stage {
+  World world;
+  FlowBuild build;
+  EventLog* events = nullptr;
+  Stage(int count, int stage) : build(count) {
+    world.Scenes().SetSource(&build);
+    SceneObject& listener = world.CreateObject("Listener");
+    world.Scenes().KeepAlive(listener);
+    events = &listener.AddComponent<EventLog>();
+    EXPECT_TRUE(world.Scenes().LoadNow(stage));
+    events->Listen(Gm());
+    world.Step(kDt);
+  }
+  GameManager& Gm() { return *GameManager::instance.Get(); }
+  SettingsStore& Store() { return world.Settings(); }
+};
+
+TEST(GameManagerTest, CreationPreparesTheStoreFrameRateAndSwitches) {
+  struct Case {
+    int storedCumulative;  // 0: missing
+    int shown;
+  };
+  for (const Case c : {Case{0, 1}, Case{7, 7}}) {
+    SCOPED_TRACE(c.storedCumulative);
+    BossController::bossCanAttack = true;
+    StandingAllyPoolable::alliesCanMove = false;
+    World world;
+    FlowBuild build(4);
+    world.Scenes().SetSource(&build);
+    if (c.storedCumulative) world.Settings().SetInt(kCumulative, c.storedCumulative);
+    ASSERT_TRUE(world.Scenes().LoadNow(1));
+    EXPECT_EQ(world.Settings().GetInt(kCumulative, -1), c.shown);
+    EXPECT_EQ(GameManager::instance.Get()->GetTotalStagePlayed(), c.shown);
+    EXPECT_EQ(world.Time().TargetFrameRate(), 999);
+    EXPECT_FALSE(BossController::bossCanAttack);
+    EXPECT_TRUE(StandingAllyPoolable::alliesCanMove);
+    world.Step(kDt);
+    EXPECT_FALSE(world.CursorVisible());
+
+    CapturedLog log(world.Log());
+    GameManager::instance.Get()->StartGame();
+    EXPECT_TRUE(GameManager::instance.Get()->isLevelActive);
+    EXPECT_EQ(AnalyticsLines(log),
+              std::vector<std::string>{"(Analytics - Not Initialized) LevelStarted: " +
+                                       std::to_string(c.shown)});
+  }
+}
+
+TEST(GameManagerTest, EndGameRaisesEndedBeforeTheOutcome) {
+  for (const bool success : {true, false}) {
+    Stage s(4, 1);
+    s.Gm().StartGame();
+    s.Gm().EndGame(success);
+    EXPECT_EQ(s.events->heard,
+              (std::vector<std::string>{"started", "ended", success ? "success" : "failed"}));
+    EXPECT_FALSE(s.Gm().isLevelActive);
+    EXPECT_EQ(s.Gm().isLevelSuccessful, success);
+  }
+}
+
+TEST(GameManagerTest, NextStageStoresProgressAndLoadsTheChosenScene) {
+  struct Case {
+    int count, active, randomize;
+    int lo, hi;  // the next scene lies in [lo, hi]
+    int randomizeAfter;
+  };
+  const std::vector<Case> cases = {
+      {6, 1, 0, 2, 2, 0},                      // next in build order
+      {6, 4, 0, 5, 5, 0}, {6, 5, 0, 3, 5, 1},  // the last scene passed: random from here on
+      {6, 2, 1, 3, 5, 1},                      // random mode, even from an early stage
+      {4, 3, 0, 3, 3, 1},                      // one stage to draw from
+      {3, 2, 0, 1, 1, 1},                      // no stage from 3 up: the first stage
+      {2, 1, 0, 1, 1, 1}, {3, 1, 1, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "scenes " << c.count << ", at " << c.active << ", random " << c.randomize);
+    Stage s(c.count, c.active);
+    s.Store().SetInt(kCumulative, 5);
+    s.Store().SetInt(kRandomize, c.randomize);
+    CapturedLog log(s.world.Log());
+    s.Gm().NextStage();
+    s.world.Step(kDt);
+
+    const int next = s.world.Scenes().ActiveSceneIndex();
+    EXPECT_GE(next, c.lo);
+    EXPECT_LE(next, c.hi);
+    EXPECT_EQ(s.Store().GetInt(kLastPlayed, -1), next);
+    EXPECT_EQ(s.Store().GetInt(kCumulative), 6);
+    EXPECT_EQ(s.Store().GetInt(kRandomize), c.randomizeAfter);
+    EXPECT_EQ(s.events->heard, std::vector<std::string>{"aboutToChange"});
+    EXPECT_EQ(s.events->aboutToChangeScene, c.active);  // raised before the load
+    EXPECT_EQ(AnalyticsLines(log),
+              std::vector<std::string>{"(Analytics - Not Initialized) LevelPassed: 5"});
+  }
+}
+
+TEST(GameManagerTest, RandomModeDrawsEveryStageFromThreeUpIncludingTheCurrentOne) {
+  Stage s(6, 5);
+  std::set<int> drawn;
+  for (int i = 0; i < 60; ++i) {
+    s.Gm().NextStage();
+    s.world.Step(kDt);
+    drawn.insert(s.world.Scenes().ActiveSceneIndex());
+  }
+  EXPECT_EQ(drawn, (std::set<int>{3, 4, 5}));
+  EXPECT_EQ(s.Store().GetInt(kCumulative), 61);
+}
+
+TEST(GameManagerTest, RestartReloadsTheSameSceneAndKeepsTheCounters) {
+  Stage s(6, 2);
+  s.Store().SetInt(kCumulative, 4);
+  s.Store().SetInt(kLastPlayed, 2);
+  GameManager* before = &s.Gm();
+  CapturedLog log(s.world.Log());
+  s.Gm().RestartScene();
+  s.world.Step(kDt);
+  EXPECT_EQ(s.world.Scenes().ActiveSceneIndex(), 2);
+  EXPECT_NE(GameManager::instance.Get(), nullptr);
+  EXPECT_NE(GameManager::instance.Get(), before);  // a fresh one, registered without a warning
+  EXPECT_EQ(s.Store().GetInt(kCumulative), 4);
+  EXPECT_EQ(s.Store().GetInt(kLastPlayed), 2);
+  EXPECT_EQ(s.events->heard, std::vector<std::string>{"aboutToChange"});
+  EXPECT_EQ(s.Gm().GetTotalStagePlayed(), 4);
+  EXPECT_EQ(AnalyticsLines(log),
+            std::vector<std::string>{"(Analytics - Not Initialized) LevelFailed: 4"});
+}
+
+TEST(GameManagerTest, ReportsReachTheServicesWhenBootRan) {
+  World world;
+  FlowBuild build(4);
+  world.Scenes().SetSource(&build);
+  ASSERT_TRUE(world.Scenes().LoadNow(0));
+  for (int i = 0; i < 30; ++i) world.Step(kDt);
+  ASSERT_EQ(world.Scenes().ActiveSceneIndex(), 1);
+  CapturedLog log(world.Log());
+  GameManager::instance.Get()->StartGame();
+  GameManager::instance.Get()->NextStage();
+  world.Step(kDt);
+  EXPECT_EQ(world.Scenes().ActiveSceneIndex(), 2);
+  EXPECT_EQ(AnalyticsLines(log), (std::vector<std::string>{"(Analytics) LevelStarted: 1",
+                                                           "(Analytics) LevelPassed: 1"}));
+  std::vector<std::string> names;
+  for (const auto& [channel, payload] : test::Outbox(world))
+    if (channel == "social") names.push_back(payload["name"]);
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names[names.size() - 2], "level_started");
+  EXPECT_EQ(names.back(), "level_passed");
+}
+
+}  // namespace
+}  // namespace sky
