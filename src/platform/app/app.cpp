@@ -206,7 +206,10 @@ int Play(const AppOptions& options) {
 
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
-  const float fixedDt = options.fixedDt.value_or(options.headless ? 1.0f / 60 : 0.0f);
+  // Headless runs and screenshots step game time by a fixed 1/60 s, so frame N is the same
+  // moment of play however fast the machine draws.
+  const bool fixedByDefault = options.headless || !options.screenshotFile.empty();
+  const float fixedDt = options.fixedDt.value_or(fixedByDefault ? 1.0f / 60 : 0.0f);
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   int exitCode = 0;

@@ -18,7 +18,10 @@ struct AssetLibrary::Entry {
 
 namespace {
 std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  std::string out = "\"";
+  out += text;
+  out += '"';
+  return out;
 }
 
 std::string Joined(const std::vector<std::string>& names) {

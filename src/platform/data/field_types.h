@@ -179,7 +179,11 @@ requires std::is_base_of_v<Component, T>
 struct FieldTypeFor<Ref<T>> {
   struct Type final : ComponentRefType {
     bool Accepts(const Component& c) const override {
-      return dynamic_cast<const T*>(&c) != nullptr;
+      if constexpr (std::is_same_v<T, Component>) {
+        return true;
+      } else {
+        return dynamic_cast<const T*>(&c) != nullptr;
+      }
     }
     Component* Get(const void* value) const override {
       return static_cast<const Ref<T>*>(value)->Get();

@@ -92,7 +92,8 @@ struct SceneFile::Node {
         why = Quoted(walked) + " has no child " + Quoted(part);
         return nullptr;
       }
-      walked += "/" + std::string(part);
+      walked += '/';
+      walked += part;
       node = next;
       path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     }
