@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_dir.h"
 #include "flow/game_manager.h"
 #include "platform/data/assets.h"
 #include "platform/scene/world.h"
@@ -28,16 +29,11 @@ const std::string kData = std::string(SKYDROP_SOURCE_DIR) + "/data";
 class BootTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir =
-        fs::temp_directory_path() / ("skydrop-boot-" + std::to_string(::getpid()) + "-" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
     settings = (dir / "settings.db").string();
     // A tap at the screen centre well after the stage's menu is up (boot takes about 20 frames).
     std::ofstream(dir / "tap.json") << R"([{"frame": 100, "type": "down", "x": 360, "y": 640},
                                            {"frame": 101, "type": "up", "x": 360, "y": 640}])";
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // Runs the program and returns its trace, one JSON object per line.
   std::vector<nlohmann::json> Play(int frames) {
@@ -63,7 +59,8 @@ class BootTest : public testing::Test {
     store->SetInt(GameManager::cumulativeStagePlayedKey, 2);
   }
 
-  fs::path dir;
+  testing_support::TempDir scratch{"skydrop-boot"};
+  const fs::path& dir = scratch.Path();
   std::string settings;
 };
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "../../support/temp_dir.h"
+
 namespace sky {
 namespace {
 
@@ -31,19 +33,13 @@ Result RunSkydrop(const std::string& args, const std::string& env = "") {
 
 class CommandLineTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir =
-        fs::temp_directory_path() / ("skydrop-cli-" + std::to_string(::getpid()) + "-" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-    settings = "--settings " + (dir / "settings.db").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { settings = "--settings " + (dir / "settings.db").string(); }
   std::string Write(const std::string& name, const std::string& text) {
     std::ofstream(dir / name) << text;
     return (dir / name).string();
   }
-  fs::path dir;
+  testing_support::TempDir scratch{"skydrop-cli"};
+  const fs::path& dir = scratch.Path();
   std::string settings;
   const std::string data = std::string("--data ") + SKYDROP_SOURCE_DIR + "/data";
 };
