@@ -157,21 +157,29 @@ void BM_LoadScene(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScene)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-// The sandbox scene headless: figures, animators, physics, particles, tweens and UI together.
-void BM_SandboxFrame(benchmark::State& state) {
+// A shipped scene headless, warm: everything it holds runs (UI, physics, animators, particles,
+// tweens, pools), and a warm frame should allocate nothing.
+void SceneFrame(benchmark::State& state, const char* dataDir, int sceneIndex) {
   World world;
   std::vector<Problem> problems;
-  auto assets = Assets::Load(world, SKYDROP_SANDBOX_DIR, problems);
+  auto assets = Assets::Load(world, dataDir, problems);
   if (assets) world.Scenes().SetSource(assets.get());
-  if (!assets || !problems.empty() || !world.Scenes().LoadNow(0)) {
-    state.SkipWithError("the sandbox did not load");
+  if (!assets || !problems.empty() || !world.Scenes().LoadNow(sceneIndex)) {
+    state.SkipWithError("the scene did not load");
     return;
   }
   for (int i = 0; i < 300; ++i) world.Step(kDt);
   state.counters["allocs_per_frame"] = bench::TimedFrames(state, [&] { world.Step(kDt); });
   state.counters["objects"] = static_cast<double>(world.ObjectCount());
 }
+void BM_SandboxFrame(benchmark::State& state) {
+  SceneFrame(state, SKYDROP_SANDBOX_DIR, 0);
+}
+void BM_Stage1Frame(benchmark::State& state) {
+  SceneFrame(state, SKYDROP_DATA_DIR, 1);
+}
 BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stage1Frame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sky
