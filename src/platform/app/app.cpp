@@ -40,38 +40,35 @@ void TraceEvent(std::string_view name) {
   if (eventTrace) eventTrace->Record("event", {{"name", name}});
 }
 
-// Headless input: the script's events for each frame, on a screen of the given size.
-class ScriptedInput final : public FrameBackend {
+// The frame's platform side: the window's events and drawing when there is a window (else a
+// screen of the given size), then the input script's events for this frame.
+class AppBackend final : public FrameBackend {
  public:
-  ScriptedInput(const InputScript* script, glm::ivec2 size) : script_(script), size_(size) {}
+  AppBackend(Window* window, const InputScript* script, glm::ivec2 size)
+      : window_(window), script_(script), size_(size) {}
   void PollInput(Input& input) override {
-    input.SetScreenSize(size_);
+    if (window_) {
+      window_->PollInput(input);
+    } else {
+      input.SetScreenSize(size_);
+    }
     if (script_) script_->FeedFrame(frame_, input);
     ++frame_;
   }
+  void Render(World& world) override {
+    if (window_) window_->Render(world);
+  }
+  void BeginGui() override {
+    if (window_) window_->BeginGui();
+  }
+  void EndGui() override {
+    if (window_) window_->EndGui();
+  }
 
  private:
+  Window* window_;
   const InputScript* script_;
   glm::ivec2 size_;
-  int64_t frame_ = 0;
-};
-
-// Windowed input: the window's events, then the script's (screenshots of scripted play).
-class WindowWithScript final : public FrameBackend {
- public:
-  WindowWithScript(Window& window, const InputScript* script) : window_(window), script_(script) {}
-  void PollInput(Input& input) override {
-    window_.PollInput(input);
-    if (script_) script_->FeedFrame(frame_, input);
-    ++frame_;
-  }
-  void Render(World& world) override { window_.Render(world); }
-  void BeginGui() override { window_.BeginGui(); }
-  void EndGui() override { window_.EndGui(); }
-
- private:
-  Window& window_;
-  const InputScript* script_;
   int64_t frame_ = 0;
 };
 
@@ -178,24 +175,21 @@ int Play(const AppOptions& options) {
   world.Scenes().SetSource(assets.get());
 
   std::unique_ptr<Window> window;
-  std::unique_ptr<FrameBackend> backend;
   const glm::ivec2 size{options.width, options.height};
-  if (options.headless) {
-    backend = std::make_unique<ScriptedInput>(script ? &*script : nullptr, size);
-  } else {
+  if (!options.headless) {
     std::string error;
     window = Window::Open(options.width, options.height, error);
     if (!window) {
       std::cerr << "skydrop: " << error << " (try --headless)\n";
       return 3;
     }
-    backend = std::make_unique<WindowWithScript>(*window, script ? &*script : nullptr);
     world.Haptics().SetDevice([w = window.get()](HapticStrength strength) {
       w->Rumble(strength == HapticStrength::Light ? 0.35f : 0.7f,
                 strength == HapticStrength::Light ? 40 : 80);
     });
   }
-  world.SetBackend(backend.get());
+  AppBackend backend(window.get(), script ? &*script : nullptr, size);
+  world.SetBackend(&backend);
   world.Input().SetScreenSize(size);
 
   const int first = options.stage.value_or(0);

@@ -301,11 +301,8 @@ RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
   ++routineDepth_;
   frame.resume();
   --routineDepth_;
-  for (RoutineEntry& r : routines_) {
-    if (r.id != id) continue;
-    if (!r.stopped) AfterStep(r);
-    break;
-  }
+  // Nothing is reaped while a routine runs, so the entry is still at its index.
+  if (!routines_[index].stopped) AfterStep(routines_[index]);
   ReapRoutines();
   return IsRunning({id}) ? RoutineHandle{id} : RoutineHandle{};
 }
