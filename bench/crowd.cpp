@@ -18,7 +18,7 @@
 #include "crowd_placement.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/sphere_collider.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky::crowd {
 namespace {
@@ -140,7 +140,7 @@ Result RunOnce(int allies, int enemies) {
   hits.reserve(4096);
   const Placement placement = PlaceCrowd(allies, enemies);
   auto make = [&](Vec3 position, bool ally, int index) {
-    SceneObject& o = world.CreateObject((ally ? "Ally" : "Enemy") + std::to_string(index));
+    SceneObject& o = world.Scene().CreateObject((ally ? "Ally" : "Enemy") + std::to_string(index));
     o.SetLayer(ally ? kAllyLayer : kEnemyLayer);
     o.SetPosition(position);
     // The figure first: every query hit looks it up by type.

@@ -10,7 +10,7 @@
 #include "platform/data/assets.h"
 #include "platform/data/fields.h"
 #include "platform/scene/event.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -60,9 +60,9 @@ SKY_REGISTER_COMPONENT(Mover);
 SKY_REGISTER_COMPONENT(Spinner);
 
 void BuildCrowd(World& world, int objects) {
-  World::CreationBatch batch(world);
+  Scene::CreationBatch batch(world.Scene());
   for (int i = 0; i < objects; ++i) {
-    SceneObject& o = world.CreateObject("figure");
+    SceneObject& o = world.Scene().CreateObject("figure");
     o.AddComponent<Mover>();
     o.AddComponent<Spinner>();
     o.AddComponent<Ticker>();
@@ -86,7 +86,7 @@ void BM_EventRaise(benchmark::State& state) {
   World world;
   Event<int> event;
   for (int i = 0; i < state.range(0); ++i)
-    event.Subscribe(&world.CreateObject("l").AddComponent<Listener>(), &Listener::OnTick);
+    event.Subscribe(&world.Scene().CreateObject("l").AddComponent<Listener>(), &Listener::OnTick);
   const long long before = bench::allocations.load();
   for (auto _ : state) event.Raise(1);
   state.counters["allocs"] = static_cast<double>(bench::allocations.load() - before);
@@ -132,7 +132,7 @@ void BM_CloneTemplate(benchmark::State& state) {
   for (auto _ : state) {
     SceneObject& clone = world.Instantiate(*prototype);
     state.PauseTiming();
-    world.Destroy(clone);
+    world.Scene().Destroy(clone);
     world.Step(kDt);
     state.ResumeTiming();
   }
@@ -170,7 +170,7 @@ void SceneFrame(benchmark::State& state, const char* dataDir, int sceneIndex) {
   }
   for (int i = 0; i < 300; ++i) world.Step(kDt);
   state.counters["allocs_per_frame"] = bench::TimedFrames(state, [&] { world.Step(kDt); });
-  state.counters["objects"] = static_cast<double>(world.ObjectCount());
+  state.counters["objects"] = static_cast<double>(world.Scene().ObjectCount());
 }
 void BM_SandboxFrame(benchmark::State& state) {
   SceneFrame(state, SKYDROP_SANDBOX_DIR, 0);

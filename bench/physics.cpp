@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/physics/sphere_collider.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -22,7 +22,7 @@ class Field {
  public:
   explicit Field(bool triggers) {
     for (int i = 0; i < kColliders; ++i) {
-      SceneObject& o = world.CreateObject("c");
+      SceneObject& o = world.Scene().CreateObject("c");
       o.SetLayer(i % 4);
       auto& c = o.AddComponent<SphereCollider>();
       c.radius = 0.5f;

@@ -18,7 +18,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -27,7 +27,7 @@ constexpr int kWidth = 720, kHeight = 1280;
 
 void AddPart(World& world, SceneObject& parent, const char* mesh, const char* material,
              Vec3 position, Vec3 scale) {
-  SceneObject& o = world.CreateObject(mesh, &parent);
+  SceneObject& o = world.Scene().CreateObject(mesh, &parent);
   o.SetLocalPosition(position);
   o.SetLocalScale(scale);
   auto& r = o.AddComponent<MeshRenderer>();
@@ -37,13 +37,13 @@ void AddPart(World& world, SceneObject& parent, const char* mesh, const char* ma
 
 // Seven body parts, as the game's figures are built; spread over a field in front of the camera.
 void BuildScene(World& world, int figures) {
-  SceneObject& ground = world.CreateObject("Ground");
+  SceneObject& ground = world.Scene().CreateObject("Ground");
   ground.SetLocalScale({80, 0.2f, 200});
   ground.AddComponent<MeshRenderer>().SetMesh("Cube");
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(figures))));
   const float spacing = 40.0f / static_cast<float>(side);
   for (int i = 0; i < figures; ++i) {
-    SceneObject& root = world.CreateObject("Figure");
+    SceneObject& root = world.Scene().CreateObject("Figure");
     root.SetPosition({(static_cast<float>(i % side) - side / 2.0f) * spacing, 0,
                       static_cast<float>(i / side) * spacing});
     const char* material = i % 2 ? "Ally" : "Enemy";
@@ -55,7 +55,7 @@ void BuildScene(World& world, int figures) {
     AddPart(world, root, "Cube", material, {0.13f, 0.3f, 0}, {0.18f, 0.6f, 0.18f});
     AddPart(world, root, "Sphere", material, {0, 1.75f, 0}, Vec3(0.15f));
   }
-  auto& line = world.CreateObject("AimLine").AddComponent<LineRenderer>();
+  auto& line = world.Scene().CreateObject("AimLine").AddComponent<LineRenderer>();
   for (int i = 0; i <= 30; ++i) {
     const float t = static_cast<float>(i) / 30;
     line.positions.push_back({0, 1 + 8 * t * (1 - t), -10 + 30 * t});

@@ -8,7 +8,7 @@
 
 #include "alloc_counter.h"
 #include "platform/scene/scene_object.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -25,7 +25,7 @@ class Glow : public Component {
 void StartMix(World& world, int count) {
   Tweens& tweens = world.Tweens();
   for (int i = 0; i < count; ++i) {
-    SceneObject& o = world.CreateObject("figure");
+    SceneObject& o = world.Scene().CreateObject("figure");
     switch (i % 4) {
       case 0:
         tweens.MoveLocal(o, Vec3(1, 2, 3), 0.5f).SetLoops(-1, LoopType::Yoyo);
@@ -72,7 +72,7 @@ class Hopper : public Component {
 void BM_RestartingTweens(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   World world;
-  for (int i = 0; i < count; ++i) world.CreateObject("hopper").AddComponent<Hopper>().Hop();
+  for (int i = 0; i < count; ++i) world.Scene().CreateObject("hopper").AddComponent<Hopper>().Hop();
   for (int i = 0; i < 120; ++i) world.Step(kDt);
   state.counters["allocs_per_frame"] = bench::TimedFrames(state, [&] { world.Step(kDt); });
 }

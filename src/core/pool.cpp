@@ -6,7 +6,7 @@
 #include "core/pool_recipe.h"
 #include "core/standard_poolable.h"
 #include "platform/scene/scene_object.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 #include "platform/services/log.h"
 
 namespace sky {
@@ -14,7 +14,7 @@ namespace sky {
 Pool::Pool(const PoolRecipe& recipe, SceneObject& manager) : world_(manager.GetWorld()) {
   const SceneObject* prototype = recipe.poolablePrefab.Prototype();
   holderName_ = (prototype ? prototype->Name() : recipe.poolablePrefab.name) + "_Parent";
-  poolableParent = &world_.CreateObject(holderName_, &manager);
+  poolableParent = &world_.Scene().CreateObject(holderName_, &manager);
   poolType = recipe.poolType;
   poolablePrefab = recipe.poolablePrefab;
   for (int i = 0; i < recipe.startingPoolSize; ++i)

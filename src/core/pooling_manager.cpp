@@ -3,7 +3,7 @@
 #include <string>
 
 #include "flow/game_manager.h"
-#include "platform/scene/scene_manager.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/scene/scene_object.h"
 #include "platform/services/log.h"
 

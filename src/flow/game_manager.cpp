@@ -4,7 +4,7 @@
 #include "combat/standing_ally_poolable.h"
 #include "flow/analytics.h"
 #include "platform/data/fields.h"
-#include "platform/scene/scene_manager.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/services/random.h"
 #include "platform/services/settings_store.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/list_holder.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -50,9 +50,9 @@ class SingletonTest : public testing::Test {
   // One scene holding a manager object per name, all created before any first frame.
   std::vector<Manager*> Scene(World& world, std::initializer_list<const char*> names) {
     std::vector<Manager*> made;
-    World::CreationBatch batch(world);
+    Scene::CreationBatch batch(world.Scene());
     for (const char* name : names)
-      made.push_back(&world.CreateObject(name).AddComponent<Manager>());
+      made.push_back(&world.Scene().CreateObject(name).AddComponent<Manager>());
     return made;
   }
 
@@ -87,7 +87,7 @@ TEST_F(SingletonTest, InstanceReadsNoneOnceDestroyedAndTheNextSceneRegistersWith
   World world;
   Manager& old = *Scene(world, {"GameManager"})[0];
   world.Step(kDt);
-  world.Destroy(old.Object());  // as when its scene is unloaded
+  world.Scene().Destroy(old.Object());  // as when its scene is unloaded
   world.Step(kDt);
   EXPECT_FALSE(Manager::instance);
   EXPECT_EQ(Manager::instance, nullptr);
@@ -124,7 +124,7 @@ TEST_F(SingletonTest, AKeptAliveInstanceStaysRegisteredAndItsCopyInALaterSceneIs
 
 TEST_F(SingletonTest, ListHolderIsASingletonWithAnEmptyList) {
   World world;
-  ListHolder& holder = world.CreateObject("ListHolder").AddComponent<ListHolder>();
+  ListHolder& holder = world.Scene().CreateObject("ListHolder").AddComponent<ListHolder>();
   EXPECT_EQ(ListHolder::instance, &holder);
   EXPECT_TRUE(holder.attackers.empty());
 }

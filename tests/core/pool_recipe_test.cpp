@@ -9,7 +9,7 @@
 
 #include "../platform/data/data_test_types.h"
 #include "platform/data/assets.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {

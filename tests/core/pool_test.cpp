@@ -12,8 +12,8 @@
 #include "core/pooling_manager.h"
 #include "flow/game_manager.h"
 #include "platform/data/assets.h"
-#include "platform/scene/scene_manager.h"
-#include "platform/scene/world.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/world.h"
 #include "platform/services/log.h"
 
 namespace sky {
@@ -114,7 +114,7 @@ TEST_F(PoolTest, LendAndGiveBackRunEachHandlingOnceAndASecondDisposeIsIgnored) {
   EXPECT_EQ(ally->leaves, 1);
   EXPECT_EQ(Actives(pool), std::vector<StandardPoolable*>{ally});
 
-  SceneObject& elsewhere = world.CreateObject("Platform");
+  SceneObject& elsewhere = world.Scene().CreateObject("Platform");
   ally->Object().SetParent(&elsewhere);
   ally->Dispose();
   ally->Dispose();
@@ -228,11 +228,11 @@ TEST_F(PoolTest, AParticleEffectPlaysWhenLentAndReturnsItselfWhenItStops) {
 
 TEST_F(PoolTest, APersistentManagerSurvivesALoadReclaimsBeforeItAndItsCopyDestroysItself) {
   Load(true);
-  GameManager& game = world.CreateObject("GameManager").AddComponent<GameManager>();
+  GameManager& game = world.Scene().CreateObject("GameManager").AddComponent<GameManager>();
   world.Step(kDt);
   EXPECT_EQ(manager->Object().Parent(), nullptr) << "detached to the root";
   CountingPoolable* ally = Lend("Allies");
-  SceneObject& platform = world.CreateObject("Platform");
+  SceneObject& platform = world.Scene().CreateObject("Platform");
   ally->Object().SetParent(&platform);
 
   game.LevelAboutToChangeEvent.Raise();
@@ -245,7 +245,7 @@ TEST_F(PoolTest, APersistentManagerSurvivesALoadReclaimsBeforeItAndItsCopyDestro
   ASSERT_TRUE(kept);
   EXPECT_EQ(PoolingManager::instance, kept.Get()) << "the next scene's copy was a duplicate";
   std::vector<PoolingManager*> managers;
-  for (SceneObject* root : world.Roots()) root->GetComponentsInChildren(managers, true);
+  for (SceneObject* root : world.Scene().Roots()) root->GetComponentsInChildren(managers, true);
   EXPECT_EQ(managers.size(), 1u);
   EXPECT_EQ(PoolOf("Allies").queue.size(), 2u);
   EXPECT_TRUE(Lend("Allies"));

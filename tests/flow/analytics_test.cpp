@@ -204,7 +204,7 @@ TEST(AnalyticsTest, LevelReportsSendTheAppEventThenTheProgressionAndLog) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     World world;
-    world.CreateObject("Analytics").AddComponent<Analytics>();
+    world.Scene().CreateObject("Analytics").AddComponent<Analytics>();
     CapturedLog log(world.Log());
     c.report(3, nullptr);
     nlohmann::json sent = nlohmann::json::array();
@@ -233,7 +233,7 @@ TEST(AnalyticsTest, WithoutAnInstanceReportsOnlyLogNotInitialized) {
 
 TEST(AnalyticsTest, LogSessionSendsTheSessionEventAndADesignEvent) {
   World world;
-  world.CreateObject("Analytics").AddComponent<Analytics>();
+  world.Scene().CreateObject("Analytics").AddComponent<Analytics>();
   CapturedLog log(world.Log());
   Analytics::LogSession(4, "quit", 0.1f);
   Analytics::LogSession(2, "won", 12.0f);

@@ -13,7 +13,7 @@
 #include "../support/temp_dir.h"
 #include "flow/game_manager.h"
 #include "platform/data/assets.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 #include "platform/services/log.h"
 #include "platform/services/settings_store.h"
 #include "platform/ui/text.h"

@@ -10,7 +10,7 @@
 
 #include "flow/analytics.h"
 #include "flow/game_manager.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 #include "platform/services/log.h"
 #include "platform/services/settings_store.h"
 
@@ -29,7 +29,7 @@ class FlowBuild : public SceneSource {
     struct Scene : PreparedScene {
       int index = 0;
       void Build(World& world) override {
-        SceneObject& o = world.CreateObject(index == 0 ? "Analytics" : "GameManager");
+        SceneObject& o = world.Scene().CreateObject(index == 0 ? "Analytics" : "GameManager");
         if (index == 0) {
           o.AddComponent<Analytics>();
         } else {

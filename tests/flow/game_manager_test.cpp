@@ -52,7 +52,7 @@ struct Stage {
   EventLog* events = nullptr;
   Stage(int count, int stage) : build(count) {
     world.Scenes().SetSource(&build);
-    SceneObject& listener = world.CreateObject("Listener");
+    SceneObject& listener = world.Scene().CreateObject("Listener");
     world.Scenes().KeepAlive(listener);
     events = &listener.AddComponent<EventLog>();
     EXPECT_TRUE(world.Scenes().LoadNow(stage));
@@ -159,13 +159,14 @@ TEST(GameManagerTest, RestartReloadsTheSameSceneAndKeepsTheCounters) {
   Stage s(6, 2);
   s.Store().SetInt(kCumulative, 4);
   s.Store().SetInt(kLastPlayed, 2);
-  GameManager* before = &s.Gm();
+  // A handle, not the address: the allocator may put the new manager where the old one was.
+  const Ref<GameManager> before(s.Gm());
   CapturedLog log(s.world.Log());
   s.Gm().RestartScene();
   s.world.Step(kDt);
   EXPECT_EQ(s.world.Scenes().ActiveSceneIndex(), 2);
   EXPECT_NE(GameManager::instance.Get(), nullptr);
-  EXPECT_NE(GameManager::instance.Get(), before);  // a fresh one, registered without a warning
+  EXPECT_FALSE(before);  // a fresh one, registered without a warning
   EXPECT_EQ(s.Store().GetInt(kCumulative), 4);
   EXPECT_EQ(s.Store().GetInt(kLastPlayed), 2);
   EXPECT_EQ(s.events->heard, std::vector<std::string>{"aboutToChange"});

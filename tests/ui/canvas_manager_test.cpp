@@ -11,7 +11,7 @@
 
 #include "../platform/ui/ui_test_world.h"
 #include "flow/game_manager.h"
-#include "platform/scene/scene_manager.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/services/settings_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -51,20 +51,20 @@ class CanvasManagerTest : public testing::Test {
     ASSERT_TRUE(ui.world.Scenes().LoadNow(1));
     scenes.loads.clear();
 
-    World::CreationBatch batch(ui.world);
-    game = &ui.world.CreateObject("GameManager").AddComponent<GameManager>();
+    Scene::CreationBatch batch(ui.world.Scene());
+    game = &ui.world.Scene().CreateObject("GameManager").AddComponent<GameManager>();
     SceneObject& canvas = ui.MakeCanvas();
     manager = &canvas.AddComponent<CanvasManager>();
     for (PanelGroup** panel : {&mainMenu, &gamePanel, &success, &fail}) {
-      SceneObject& o = ui.world.CreateObject("Panel", &canvas);
+      SceneObject& o = ui.world.Scene().CreateObject("Panel", &canvas);
       o.SetActive(false);  // the manager activates them
       *panel = &o.AddComponent<PanelGroup>();
     }
-    SceneObject& start = ui.world.CreateObject("Start", &mainMenu->Object());
+    SceneObject& start = ui.world.Scene().CreateObject("Start", &mainMenu->Object());
     start.AddComponent<Button>().onTap = {Ref<Component>(manager), "OnTapStart"};
-    fader = &ui.world.CreateObject("Fader", &canvas).AddComponent<Image>();
+    fader = &ui.world.Scene().CreateObject("Fader", &canvas).AddComponent<Image>();
     fader->hitTarget = false;
-    label = &ui.world.CreateObject("Level", &mainMenu->Object()).AddComponent<Text>();
+    label = &ui.world.Scene().CreateObject("Level", &mainMenu->Object()).AddComponent<Text>();
 
     manager->mainMenuCanvasGroup = mainMenu;
     manager->gameCanvasGroup = gamePanel;

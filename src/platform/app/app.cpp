@@ -11,8 +11,7 @@
 
 #include "platform/app/window.h"
 #include "platform/data/assets.h"
-#include "platform/scene/event.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 #include "platform/services/haptics.h"
 #include "platform/services/input.h"
 #include "platform/services/input_script.h"
@@ -32,12 +31,6 @@ namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 void RequestStop(int) {
   stopRequested = 1;
-}
-
-// Named events reach the trace through this one hook; there is one trace per process.
-Trace* eventTrace = nullptr;
-void TraceEvent(std::string_view name) {
-  if (eventTrace) eventTrace->Record("event", {{"name", name}});
 }
 
 // The frame's platform side: the window's events and drawing when there is a window (else a
@@ -63,6 +56,9 @@ class AppBackend final : public FrameBackend {
   }
   void EndGui() override {
     if (window_) window_->EndGui();
+  }
+  void ShowCursor(bool visible) override {
+    if (window_) window_->ShowCursor(visible);
   }
 
  private:
@@ -116,88 +112,27 @@ int Check(const std::string& dataDir) {
   return 0;
 }
 
-int Play(const AppOptions& options) {
-  std::optional<InputScript> script;
-  if (!options.inputFile.empty()) {
-    std::string error;
-    script = InputScript::LoadFile(options.inputFile, error);
-    if (!script) {
-      std::cerr << "skydrop: bad --input: " << error << "\n";
-      return 2;
-    }
+namespace {
+
+// The window and its rumble, or none for a headless run. Exit code 3 when none can be had.
+int OpenWindow(const AppOptions& options, World& world, std::unique_ptr<Window>& window) {
+  if (options.headless) return 0;
+  std::string error;
+  window = Window::Open(options.width, options.height, error);
+  if (!window) {
+    std::cerr << "skydrop: " << error << " (try --headless)\n";
+    return 3;
   }
+  world.Haptics().SetDevice([w = window.get()](HapticStrength strength) {
+    w->Rumble(strength == HapticStrength::Light ? 0.35f : 0.7f,
+              strength == HapticStrength::Light ? 40 : 80);
+  });
+  return 0;
+}
 
-  WorldOptions worldOptions;
-  worldOptions.seed = options.seed;
-  worldOptions.echoLog = true;
-  worldOptions.settingsPath =
-      options.settingsFile.empty() ? DefaultSettingsPath() : options.settingsFile;
-  World world(worldOptions);
-  world.Social().SetInitOutcome(options.socialInit == "fail" ? SocialClient::InitOutcome::Fail
-                                : options.socialInit == "never"
-                                    ? SocialClient::InitOutcome::Never
-                                    : SocialClient::InitOutcome::Succeed);
-
-  std::unique_ptr<Trace> trace;
-  // Declared after the trace, so the hook is gone before the trace closes.
-  struct Unhook {
-    ~Unhook() {
-      eventTrace = nullptr;
-      detail::EventTraceHook() = nullptr;
-    }
-  } unhook;
-  if (!options.traceFile.empty()) {
-    std::string error;
-    trace = Trace::Open(options.traceFile, error);
-    if (!trace) {
-      std::cerr << "skydrop: bad --trace: " << error << "\n";
-      return 2;
-    }
-    world.SetTrace(trace.get());
-    eventTrace = trace.get();
-    detail::EventTraceHook() = &TraceEvent;
-    world.Log().AddListener([t = trace.get()](LogLevel, std::string_view text) {
-      t->Record("log", {{"text", text}});
-    });
-    world.Settings().onWrite = [t = trace.get()](std::string_view key, int value) {
-      t->Record("settings", {{"key", key}, {"value", value}});
-    };
-  }
-
-  const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-  std::vector<Problem> problems;
-  std::unique_ptr<Assets> assets = Assets::Load(world, dataDir, problems);
-  for (const Problem& p : problems) world.Log().Error(p.ToString());
-  if (!assets) {
-    std::cerr << "skydrop: cannot read the game data in " << dataDir << "\n";
-    return 1;
-  }
-  world.Scenes().SetSource(assets.get());
-
-  std::unique_ptr<Window> window;
-  const glm::ivec2 size{options.width, options.height};
-  if (!options.headless) {
-    std::string error;
-    window = Window::Open(options.width, options.height, error);
-    if (!window) {
-      std::cerr << "skydrop: " << error << " (try --headless)\n";
-      return 3;
-    }
-    world.Haptics().SetDevice([w = window.get()](HapticStrength strength) {
-      w->Rumble(strength == HapticStrength::Light ? 0.35f : 0.7f,
-                strength == HapticStrength::Light ? 40 : 80);
-    });
-  }
-  AppBackend backend(window.get(), script ? &*script : nullptr, size);
-  world.SetBackend(&backend);
-  world.Input().SetScreenSize(size);
-
-  const int first = options.stage.value_or(0);
-  if (!world.Scenes().LoadNow(first)) {
-    std::cerr << "skydrop: cannot start: scene " << first << " could not be entered\n";
-    return 1;
-  }
-
+// Steps frames until --frames, a stop signal or the window closing; windowed runs present each
+// frame, take the screenshot and keep to the target frame rate.
+int RunFrames(const AppOptions& options, World& world, Window* window) {
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
   // Headless runs and screenshots step game time by a fixed 1/60 s, so frame N is the same
@@ -214,25 +149,84 @@ int Play(const AppOptions& options) {
     last = now;
     dt = std::min(dt, 0.1f);  // a stall (debugger, dragged window) is not a jump in game time
     world.Step(dt);
-    if (window) {
-      if (const int change = window->TakePauseChange()) world.NotifyAppPause(change < 0);
-      if (frame == options.screenshotFrame && !options.screenshotFile.empty()) {
-        std::string error;
-        if (!window->SaveScreenshot(options.screenshotFile, error)) {
-          world.Log().Error(error);
-          exitCode = 1;
-        }
+    if (!window) continue;
+    if (const int change = window->TakePauseChange()) world.NotifyAppPause(change < 0);
+    if (frame == options.screenshotFrame && !options.screenshotFile.empty()) {
+      std::string error;
+      if (!window->SaveScreenshot(options.screenshotFile, error)) {
+        world.Log().Error(error);
+        exitCode = 1;
       }
-      window->Present();
-      const int fps = world.Time().TargetFrameRate();
-      if (fps > 0 && fixedDt <= 0) {
-        const auto budget = std::chrono::duration<double>(1.0 / fps);
-        const auto spent = Clock::now() - now;
-        if (spent < budget) std::this_thread::sleep_for(budget - spent);
-      }
+    }
+    window->Present();
+    const int fps = world.Time().TargetFrameRate();
+    if (fps > 0 && fixedDt <= 0) {
+      const auto budget = std::chrono::duration<double>(1.0 / fps);
+      const auto spent = Clock::now() - now;
+      if (spent < budget) std::this_thread::sleep_for(budget - spent);
     }
   }
   return exitCode;
+}
+
+}  // namespace
+
+int Play(const AppOptions& options) {
+  std::optional<InputScript> script;
+  if (!options.inputFile.empty()) {
+    std::string error;
+    script = InputScript::LoadFile(options.inputFile, error);
+    if (!script) {
+      std::cerr << "skydrop: bad --input: " << error << "\n";
+      return 2;
+    }
+  }
+  std::unique_ptr<Trace> trace;
+  if (!options.traceFile.empty()) {
+    std::string error;
+    trace = Trace::Open(options.traceFile, error);
+    if (!trace) {
+      std::cerr << "skydrop: bad --trace: " << error << "\n";
+      return 2;
+    }
+  }
+
+  WorldOptions worldOptions;
+  worldOptions.seed = options.seed;
+  worldOptions.echoLog = true;
+  worldOptions.settingsPath =
+      options.settingsFile.empty() ? DefaultSettingsPath() : options.settingsFile;
+  // Declared after the trace, so it detaches from the trace before the trace closes.
+  World world(worldOptions);
+  world.SetTrace(trace.get());
+  world.Social().SetInitOutcome(options.socialInit == "fail" ? SocialClient::InitOutcome::Fail
+                                : options.socialInit == "never"
+                                    ? SocialClient::InitOutcome::Never
+                                    : SocialClient::InitOutcome::Succeed);
+
+  const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  std::vector<Problem> problems;
+  std::unique_ptr<Assets> assets = Assets::Load(world, dataDir, problems);
+  for (const Problem& p : problems) world.Log().Error(p.ToString());
+  if (!assets) {
+    std::cerr << "skydrop: cannot read the game data in " << dataDir << "\n";
+    return 1;
+  }
+  world.Scenes().SetSource(assets.get());
+
+  std::unique_ptr<Window> window;
+  if (const int code = OpenWindow(options, world, window)) return code;
+  const glm::ivec2 size{options.width, options.height};
+  AppBackend backend(window.get(), script ? &*script : nullptr, size);
+  world.SetBackend(&backend);
+  world.Input().SetScreenSize(size);
+
+  const int first = options.stage.value_or(0);
+  if (!world.Scenes().LoadNow(first)) {
+    std::cerr << "skydrop: cannot start: scene " << first << " could not be entered\n";
+    return 1;
+  }
+  return RunFrames(options, world, window.get());
 }
 
 int RunApp(int argc, char** argv) {

@@ -128,6 +128,15 @@ void Window::Render(World& world) {
   renderer_->Render(world, {width_, height_});
 }
 
+void Window::ShowCursor(bool visible) {
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  if (gui_) gui_->SetCursorVisible(visible);
+}
+
+bool Window::CursorShown() const {
+  return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
+
 void Window::BeginGui() {
   if (gui_) gui_->NewFrame();
 }

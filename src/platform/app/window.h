@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/scene/world.h"
+#include "platform/engine/frame_backend.h"
 
 namespace sky {
 class GlRenderer;
@@ -24,6 +24,8 @@ class Window final : public FrameBackend {
   void Render(World& world) override;
   void BeginGui() override;
   void EndGui() override;
+  void ShowCursor(bool visible) override;
+  bool CursorShown() const;
   // A pulse on the first rumble-capable controller, if one is plugged in.
   void Rumble(float strength, int milliseconds);
   // Shows the frame; a requested screenshot is taken first.

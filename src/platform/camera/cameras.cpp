@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/camera/virtual_camera.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 
@@ -96,10 +96,6 @@ void Cameras::Step(float dt) {
     }
   }
   view_ = winner->State();
-}
-
-Cameras& Component::Cameras() const {
-  return GetWorld().Cameras();
 }
 
 }  // namespace sky

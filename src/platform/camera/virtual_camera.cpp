@@ -4,7 +4,7 @@
 
 #include "platform/data/fields.h"
 #include "platform/scene/scene_object.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 

@@ -7,7 +7,7 @@
 
 #include "platform/data/field_types.h"
 #include "platform/physics/physics.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 
@@ -208,11 +208,11 @@ void Assets::LoadTemplates(World& world, std::vector<Problem>& problems) {
   }
 
   // Roots first, so templates can name each other in fields whatever the build order.
-  World::CreationBatch batch(world);
-  SceneObject& prototypes = world.PrototypeRoot();
+  Scene::CreationBatch batch(world.Scene());
+  SceneObject& prototypes = world.Scene().PrototypeRoot();
   for (SceneFile::Template* t : order)
     if (t->state == State::Ok)
-      t->prototype = &world.CreateObject(t->content->RootName(), &prototypes);
+      t->prototype = &world.Scene().CreateObject(t->content->RootName(), &prototypes);
   for (SceneFile::Template* t : order)
     if (t->state == State::Ok) t->content->Build(world, context, t->prototype.Get());
 }

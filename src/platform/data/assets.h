@@ -38,7 +38,7 @@
 #include "platform/data/scene_file.h"
 #include "platform/data/template_ref.h"
 #include "platform/physics/layers.h"
-#include "platform/scene/scene_manager.h"
+#include "platform/engine/scene_manager.h"
 
 namespace sky {
 
@@ -47,7 +47,7 @@ class World;
 class Assets final : public SceneSource {
  public:
   // Reads build.json and builds every template that is sound into a prototype under
-  // world.PrototypeRoot(); templates with problems (and those using them) are left out. Null
+  // world.Scene().PrototypeRoot(); templates with problems (and those using them) are left out. Null
   // only when build.json itself is unusable. Every problem found is appended to `problems`.
   static std::unique_ptr<Assets> Load(World& world, const std::filesystem::path& dataDir,
                                       std::vector<Problem>& problems);

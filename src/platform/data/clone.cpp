@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/data/fields.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 
@@ -58,7 +58,7 @@ SceneObject& CloneObjectInBatch(const SceneObject& original, SceneObject* parent
   for (size_t i = 0; i < nodes.size(); ++i) {
     const SceneObject& o = *nodes[i].original;
     SceneObject& copy =
-        world.CreateObject(o.Name(), i == 0 ? parent : copies[nodes[i].parentIndex]);
+        world.Scene().CreateObject(o.Name(), i == 0 ? parent : copies[nodes[i].parentIndex]);
     copy.SetLocalPosition(o.LocalPosition());
     copy.SetLocalRotation(o.LocalRotation());
     copy.SetLocalScale(o.LocalScale());
@@ -79,7 +79,7 @@ SceneObject& CloneObjectInBatch(const SceneObject& original, SceneObject* parent
 }
 
 SceneObject& CloneObject(const SceneObject& original, SceneObject* parent) {
-  World::CreationBatch batch(original.GetWorld());
+  Scene::CreationBatch batch(original.GetScene());
   return CloneObjectInBatch(original, parent);
 }
 

@@ -9,7 +9,7 @@ class SceneObject;
 // The copy comes to life (creation notifications) before this returns when it is active.
 SceneObject& CloneObject(const SceneObject& original, SceneObject* parent);
 
-// The same copy for a caller that holds a World::CreationBatch open itself, so it can still
+// The same copy for a caller that holds a Scene::CreationBatch open itself, so it can still
 // change the copy (a template instance's overrides) before anything is notified.
 SceneObject& CloneObjectInBatch(const SceneObject& original, SceneObject* parent);
 

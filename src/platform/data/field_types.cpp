@@ -35,24 +35,6 @@ std::string DescribeJson(const json& value) {
   return text;
 }
 
-std::string JsonPointer(const std::string& base, std::string_view key) {
-  std::string out = base + "/";
-  for (char c : key) {
-    if (c == '~') {
-      out += "~0";
-    } else if (c == '/') {
-      out += "~1";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string JsonPointer(const std::string& base, size_t index) {
-  return base + "/" + std::to_string(index);
-}
-
 std::string ReadableTypeName(const std::type_info& info) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(

@@ -20,6 +20,7 @@
 #include "platform/data/enum_names.h"
 #include "platform/data/field_reader.h"
 #include "platform/data/fields.h"
+#include "platform/data/json_pointer.h"
 #include "platform/data/template_ref.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/math.h"
@@ -126,10 +127,6 @@ struct RecordFieldType : FieldType {
 // How messages show a JSON value that did not fit: "three" quoted, numbers as written, an
 // object or array by its kind and size.
 std::string DescribeJson(const nlohmann::json& value);
-// `base` extended by one step, with '~' and '/' escaped as JSON pointers require.
-std::string JsonPointer(const std::string& base, std::string_view key);
-std::string JsonPointer(const std::string& base, size_t index);
-
 // "Enemy" for sky::Enemy: readable type names for messages.
 std::string ReadableTypeName(const std::type_info& info);
 

@@ -11,7 +11,7 @@
 #include "platform/data/clone.h"
 #include "platform/data/field_types.h"
 #include "platform/scene/component_type.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 
@@ -630,7 +630,7 @@ class SceneFile::Builder final : public FieldReader {
       o = &CloneObjectInBatch(*node.instanceOf->prototype, parent);
       o->SetName(node.name);
     }
-    if (!o) o = &world_.CreateObject(node.name, parent);
+    if (!o) o = &world_.Scene().CreateObject(node.name, parent);
     if (node.position) o->SetLocalPosition(*node.position);
     if (node.rotation) o->SetLocalRotation(*node.rotation);
     if (node.scale) o->SetLocalScale(*node.scale);

@@ -63,7 +63,7 @@ class SceneFile {
   const std::set<std::string>& ReferencedTemplates() const { return referencedTemplates_; }
 
   // Builds a checked file; cannot fail. A scene adds root objects; a template fills `root`, its
-  // prototype. The caller holds a World::CreationBatch open.
+  // prototype. The caller holds a Scene::CreationBatch open.
   void Build(World& world, const Context& context, SceneObject* root) const;
 
   const std::string& Relative() const { return relative_; }

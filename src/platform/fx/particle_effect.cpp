@@ -7,7 +7,7 @@
 #include "platform/data/fields.h"
 #include "platform/fx/particle_stop_listener.h"
 #include "platform/scene/scene_object.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 #include "platform/services/random.h"
 
 namespace sky {

@@ -13,7 +13,7 @@
 #include "platform/physics/collider_proxy.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_object.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 
@@ -892,9 +892,5 @@ bool Physics::Linecast(Vec3 from, Vec3 to, RaycastHit& hit, uint32_t layerMask, 
 }
 
 // ---- component forwards --------------------------------------------------------------------
-
-Physics& Component::Physics() const {
-  return GetWorld().Physics();
-}
 
 }  // namespace sky

@@ -17,7 +17,7 @@
 #include "platform/render/mesh_data.h"
 #include "platform/render/shader_globals.h"
 #include "platform/render/shaders.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 

@@ -6,7 +6,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
 #include "platform/render/shader_globals.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 
@@ -165,8 +165,5 @@ void Graphics::Remove(LineRenderer& l) {
 }
 
 // Components reach the world's Graphics through their scene, like every other engine service.
-sky::Graphics& Component::Graphics() const {
-  return GetWorld().Graphics();
-}
 
 }  // namespace sky

@@ -8,7 +8,7 @@
 #include "platform/render/meshes/figure_rig.h"
 #include "platform/render/meshes/helicopter_rig.h"
 #include "platform/scene/scene_object.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 
@@ -32,7 +32,7 @@ FigureKind FigureKindOf(ModelKind kind) {
 // Adds a part object with its mesh under `parent`.
 SceneObject& AddPart(World& world, SceneObject& parent, const std::string& name, Vec3 position,
                      Vec3 euler, const std::string& mesh, std::string_view material) {
-  SceneObject& part = world.CreateObject(name, &parent);
+  SceneObject& part = world.Scene().CreateObject(name, &parent);
   part.SetLayer(parent.Layer());
   part.SetLocalPosition(position);
   part.SetLocalEulerAngles(euler);

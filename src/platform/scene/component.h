@@ -1,41 +1,35 @@
 // Base of every piece of behaviour: a component lives on one scene object and receives the
 // engine's notifications. Notifications are virtual and empty by default.
+//
+// The lifecycle, as Scene runs it:
+// - OnCreate: once, when the object is first active in the hierarchy; objects built together (a
+//   scene, a template, a clone) all get theirs before any of them starts.
+// - OnEnable / OnDisable: each time the component becomes live (enabled, object active) or stops
+//   being live. Deactivating an object stops its routines before OnDisable.
+// - OnStart: once, on the first frame the component is live, before its first OnUpdate.
+// - OnUpdate, then scheduled calls and routines, then OnLateUpdate, then OnGui: every frame while
+//   live, in the order World::Step writes down.
+// - OnDestroy: at the end of the frame the object is destroyed, after OnDisable, once for every
+//   component that was created.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "platform/fwd.h"
 #include "platform/scene/component_type.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/routine.h"
 
 namespace sky {
 
-class Collider;
-class Fields;
-class SceneObject;
-class World;
-class Clock;
-class Input;
-class Random;
-class SettingsStore;
-class Log;
-class SceneManager;
-class Physics;
-class Tweens;
-class Cameras;
-class Graphics;
-class UiSystem;
-class Haptics;
-class SocialClient;
-class AnalyticsClient;
-
 class Component : public Handled {
  public:
   ~Component() override;
 
   SceneObject& Object() const { return *object_; }
+  sky::Scene& GetScene() const;
   World& GetWorld() const;
   const ComponentType& Type() const { return *type_; }
   const std::string& Name() const;  // the scene object's name
@@ -95,7 +89,7 @@ class Component : public Handled {
   Component() = default;
 
  private:
-  friend class World;
+  friend class Scene;
   friend class SceneObject;
 
   SceneObject* object_ = nullptr;

@@ -13,10 +13,13 @@
 
 namespace sky {
 
-// Identifies a started routine; reads as finished once the routine ended or was stopped.
+// Names a started routine by its slot in the scene and that slot's generation, so asking about it
+// costs one lookup; it reads as finished once the routine ended or was stopped, even after the
+// slot holds another routine. The default handle names none.
 struct RoutineHandle {
-  uint64_t id = 0;
-  explicit operator bool() const { return id != 0; }
+  uint32_t index = 0;
+  uint32_t generation = 0;
+  explicit operator bool() const { return generation != 0; }
   friend bool operator==(RoutineHandle, RoutineHandle) = default;
 };
 

@@ -2,11 +2,16 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/scene/world.h"
+#include "platform/scene/scene.h"
 
 namespace sky {
 
-SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+SceneObject::SceneObject(sky::Scene& scene, std::string name)
+    : scene_(&scene), name_(std::move(name)) {}
+
+World& SceneObject::GetWorld() const {
+  return scene_->GetWorld();
+}
 
 SceneObject::~SceneObject() = default;
 
@@ -46,7 +51,7 @@ bool SceneObject::IsDescendantOf(const SceneObject& ancestor) const {
 
 std::string SceneObject::Path() const {
   std::string path = name_;
-  for (const SceneObject* o = parent_; o && o != world_->prototypeRoot_; o = o->parent_)
+  for (const SceneObject* o = parent_; o && o != scene_->prototypeRoot_; o = o->parent_)
     path = o->name_ + "/" + path;
   return path;
 }
@@ -63,10 +68,10 @@ void SceneObject::RefreshActive(bool parentActive) {
   activeInHierarchy_ = now;
   if (!now) {
     // Routines end with their object's activity, before the components hear of it.
-    for (Component* c : components_) world_->StopRoutinesOf(*c);
+    for (Component* c : components_) scene_->StopRoutinesOf(*c);
   }
   if (!pendingCreation_) {
-    for (size_t i = 0; i < components_.size(); ++i) world_->Refresh(*components_[i]);
+    for (size_t i = 0; i < components_.size(); ++i) scene_->Refresh(*components_[i]);
   }
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(activeInHierarchy_);
 }
@@ -84,13 +89,13 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
   if (parent_) {
     std::erase(parent_->children_, this);
   } else {
-    world_->RootRemoved(*this);
+    scene_->RootRemoved(*this);
   }
   parent_ = parent;
   if (parent_) {
     parent_->children_.push_back(this);
   } else {
-    world_->RootAdded(*this);
+    scene_->RootAdded(*this);
   }
   if (keepWorldPose) {
     const Vec3 parentScale = parent_ ? parent_->LossyScale() : Vec3(1);
@@ -207,7 +212,7 @@ Component& SceneObject::AddComponent(const ComponentType& type) {
   c.type_ = &type;
   owned_.push_back(std::move(owned));
   components_.push_back(&c);
-  if (!pendingCreation_) world_->Refresh(c);
+  if (!pendingCreation_) scene_->Refresh(c);
   return c;
 }
 

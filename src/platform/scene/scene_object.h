@@ -1,5 +1,5 @@
 // A scene object: a named node of the scene tree with a transform, an active flag, a layer and
-// components. Objects live in slots owned by the world; hold them through Ref<SceneObject>.
+// components. Objects live in slots owned by the scene; hold them through Ref<SceneObject>.
 #pragma once
 
 #include <memory>
@@ -8,13 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fwd.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/math.h"
 
 namespace sky {
-
-class World;
 
 class SceneObject final : public Handled {
  public:
@@ -22,7 +21,9 @@ class SceneObject final : public Handled {
 
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
-  World& GetWorld() const { return *world_; }
+  sky::Scene& GetScene() const { return *scene_; }
+  // The engine this object's scene belongs to.
+  World& GetWorld() const;
 
   // Activation. Deactivating notifies components, stops their routines and hides the subtree.
   bool ActiveSelf() const { return activeSelf_; }
@@ -125,15 +126,14 @@ class SceneObject final : public Handled {
   bool IsPrototype() const { return prototype_; }
 
  private:
-  friend class World;
-  friend class SceneManager;
-  SceneObject(World& world, std::string name);
+  friend class Scene;
+  SceneObject(sky::Scene& scene, std::string name);
 
   void MarkDirty();
   void UpdateWorld() const;
   void RefreshActive(bool parentActive);
 
-  World* world_;
+  sky::Scene* scene_;
   std::string name_;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;

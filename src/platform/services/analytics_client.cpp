@@ -3,14 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/scene/component.h"
-#include "platform/scene/world.h"
 
 namespace sky {
-
-AnalyticsClient& Component::GameAnalytics() const {
-  return GetWorld().GameAnalytics();
-}
 
 namespace {
 const char* StatusName(ProgressionStatus status) {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "platform/data/field_types.h"
+#include "platform/data/json_pointer.h"
 
 namespace sky {
 namespace {

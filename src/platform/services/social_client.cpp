@@ -2,14 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/scene/component.h"
-#include "platform/scene/world.h"
 
 namespace sky {
-
-SocialClient& Component::Social() const {
-  return GetWorld().Social();
-}
 
 void SocialClient::Init(std::function<void()> onInitComplete) {
   Record("sdk.init", {});

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene/scene_object.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 
@@ -310,9 +310,5 @@ void Tweens::Kill(const TweenHandle& h, bool complete) {
 }
 
 // ---- component access ---------------------------------------------------------------------
-
-Tweens& Component::Tweens() const {
-  return GetWorld().Tweens();
-}
 
 }  // namespace sky

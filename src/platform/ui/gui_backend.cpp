@@ -35,6 +35,17 @@ void GuiBackend::NewFrame() {
   ImGui_ImplSDL2_NewFrame();
 }
 
+void GuiBackend::SetCursorVisible(bool visible) {
+  ImGui::SetCurrentContext(context_);
+  // ImGui's SDL back end shows the cursor again every frame unless told to leave it alone.
+  ImGuiIO& io = ImGui::GetIO();
+  if (visible) {
+    io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
+  } else {
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+  }
+}
+
 void GuiBackend::RenderDrawData() {
   ImGui::SetCurrentContext(context_);
   if (ImDrawData* data = ImGui::GetDrawData()) ImGui_ImplOpenGL3_RenderDrawData(data);

@@ -23,6 +23,8 @@ class GuiBackend {
   void ProcessEvent(const SDL_Event& event);
   // Before the GUI pass.
   void NewFrame();
+  // Keeps ImGui from changing the cursor while the game hides it.
+  void SetCursorVisible(bool visible);
   // After it: draws what the pass produced.
   void RenderDrawData();
 

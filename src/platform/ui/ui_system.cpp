@@ -10,7 +10,7 @@
 
 #include "platform/camera/cameras.h"
 #include "platform/scene/scene_object.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 #include "platform/services/input.h"
 #include "platform/services/log.h"
 #include "platform/ui/button.h"
@@ -107,10 +107,6 @@ void DrawObject(ImDrawList& list, const SceneObject& o, const Frame& f, float di
 }
 
 }  // namespace
-
-UiSystem& Component::Ui() const {
-  return GetWorld().Ui();
-}
 
 UiSystem::UiSystem(World& world) : world_(world) {
   context_ = ImGui::CreateContext(&FontAtlas::Shared());

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene/scene_object.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -29,7 +29,7 @@ class AnimatorTest : public testing::Test {
     Step();
   }
   SceneObject& Part(const char* name, SceneObject& parent) {
-    return world.CreateObject(name, &parent);
+    return world.Scene().CreateObject(name, &parent);
   }
   SceneObject& Find(const char* path) { return *figure.Find(path); }
   void Step(int frames = 1) {
@@ -37,7 +37,7 @@ class AnimatorTest : public testing::Test {
   }
 
   World world;
-  SceneObject& figure = world.CreateObject("figure");
+  SceneObject& figure = world.Scene().CreateObject("figure");
   Animator& animator = figure.AddComponent<Animator>();
 };
 
@@ -130,7 +130,7 @@ TEST_F(AnimatorTest, DisabledAnimatorLeavesThePartsAlone) {
 }
 
 TEST_F(AnimatorTest, FigureWithoutPartsStillRunsItsStates) {
-  SceneObject& bare = world.CreateObject("bare");
+  SceneObject& bare = world.Scene().CreateObject("bare");
   Animator& a = bare.AddComponent<Animator>();
   a.SetTrigger("Run");
   Step(2);

@@ -8,7 +8,7 @@
 
 #include "platform/camera/virtual_camera.h"
 #include "platform/scene/scene_object.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -22,7 +22,7 @@ bool Near(Vec3 a, Vec3 b, float eps = 1e-4f) {
 class CameraTest : public testing::Test {
  protected:
   VirtualCamera& AddCamera(const char* name, int priority, Vec3 position, float fov = 60) {
-    SceneObject& o = world.CreateObject(name);
+    SceneObject& o = world.Scene().CreateObject(name);
     o.SetLocalPosition(position);
     auto& camera = o.AddComponent<VirtualCamera>();
     camera.priority = priority;
@@ -63,7 +63,7 @@ TEST_F(CameraTest, HighestPriorityLiveCameraWinsAndHandsBackWhenItGoes) {
   Step();
   EXPECT_EQ(cameras.LiveCamera(), &game);
 
-  world.Destroy(game.Object());
+  world.Scene().Destroy(game.Object());
   Step(2);
   EXPECT_EQ(cameras.LiveCamera(), &menu);
 }
@@ -107,7 +107,7 @@ TEST_F(CameraTest, CameraThatIsGoneLeavesNothingToBlendFrom) {
   cameras.defaultBlend = 1;
   VirtualCamera& old = AddCamera("old scene", 50, {0, 0, 0});
   Step();
-  world.Destroy(old.Object());
+  world.Scene().Destroy(old.Object());
   AddCamera("new scene", 10, {7, 0, 0});
   Step(2);
   EXPECT_FALSE(cameras.IsBlending());
@@ -132,7 +132,7 @@ TEST_F(CameraTest, InterruptedBlendGoesOnFromWhatIsOnScreen) {
 
 TEST_F(CameraTest, FollowOffsetTurnsWithTheTargetAndLookAtAims) {
   cameras.defaultBlend = 0;
-  SceneObject& helo = world.CreateObject("helo");
+  SceneObject& helo = world.Scene().CreateObject("helo");
   helo.SetLocalPosition({5, 0, 0});
   helo.SetLocalEulerAngles({0, 90, 0});  // facing +x
   VirtualCamera& chase = AddCamera("chase", 10, {0, 0, 0});
@@ -143,14 +143,14 @@ TEST_F(CameraTest, FollowOffsetTurnsWithTheTargetAndLookAtAims) {
   EXPECT_TRUE(Near(View().rotation * kForward, {1, 0, 0})) << "turns with the target";
 
   chase.followSpace = CameraFollowSpace::World;
-  SceneObject& platform = world.CreateObject("platform");
+  SceneObject& platform = world.Scene().CreateObject("platform");
   platform.SetLocalPosition({5, 2, 10});
   chase.lookAt = &platform;
   Step();
   EXPECT_TRUE(Near(View().position, {5, 2, -4}));
   EXPECT_TRUE(Near(View().rotation * kForward, {0, 0, 1}));
 
-  world.Destroy(helo);
+  world.Scene().Destroy(helo);
   Step(2);
   EXPECT_TRUE(Near(View().position, {0, 0, 0})) << "a lost target leaves the camera at home";
 }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "data_test_types.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky::test {
 namespace {
@@ -13,9 +13,9 @@ namespace {
 class CloneTest : public testing::Test {
  protected:
   void SetUp() override {
-    outside = &world.CreateObject("Outside");
-    root = &world.CreateObject("Root");
-    child = &world.CreateObject("Child", root);
+    outside = &world.Scene().CreateObject("Outside");
+    root = &world.Scene().CreateObject("Root");
+    child = &world.Scene().CreateObject("Child", root);
     child->SetLocalPosition({1, 2, 3});
     child->SetLayer(4);
     health = &child->AddComponent<DataHealth>();
@@ -28,7 +28,7 @@ class CloneTest : public testing::Test {
     spawner->points = {child, outside, root};
     spawner->waves = {{1, 0.5f, child}, {2, 1.0f, outside}};
     spawner->prefab = {"Root", root};
-    idle = &world.CreateObject("Idle", root);
+    idle = &world.Scene().CreateObject("Idle", root);
     idle->SetActive(false);
     idle->AddComponent<DataHealth>().SetEnabled(false);
   }
@@ -80,15 +80,15 @@ TEST_F(CloneTest, ReferencesInsideTheSubtreeMoveToTheCopiesAndOthersStay) {
 }
 
 TEST_F(CloneTest, CopyPlacedInsideItsOriginalCopiesTheOriginalOnce) {
-  const size_t before = world.ObjectCount();
+  const size_t before = world.Scene().ObjectCount();
   SceneObject& copy = world.Instantiate(*root, child);
   EXPECT_EQ(copy.Parent(), child);
-  EXPECT_EQ(world.ObjectCount(), before + 3);
+  EXPECT_EQ(world.Scene().ObjectCount(), before + 3);
   EXPECT_EQ(copy.Find("Child")->ChildCount(), 0);
 }
 
 TEST_F(CloneTest, CloneOfAPrototypeIsALiveObjectUnderTheGivenParent) {
-  SceneObject& prototype = world.CreateObject("Proto", &world.PrototypeRoot());
+  SceneObject& prototype = world.Scene().CreateObject("Proto", &world.Scene().PrototypeRoot());
   auto& p = prototype.AddComponent<DataSpawner>();
   p.ammoPerPhase = 2;
   p.target = prototype;
@@ -105,7 +105,7 @@ TEST_F(CloneTest, CloneOfAPrototypeIsALiveObjectUnderTheGivenParent) {
   EXPECT_EQ(s->target, &live);
 
   SceneObject& rootCopy = CloneObject(prototype, nullptr);
-  EXPECT_EQ(world.Find("Proto"), &rootCopy);
+  EXPECT_EQ(world.Scene().Find("Proto"), &rootCopy);
   EXPECT_TRUE(rootCopy.ActiveInHierarchy());
 }
 

@@ -7,7 +7,7 @@
 
 #include "data_test_types.h"
 #include "platform/data/assets.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky::test {
 namespace {
@@ -198,7 +198,7 @@ TEST_F(LoaderScene, BuildsValuesReferencesAndInstancesWithOverrides) {
   world.Scenes().SetSource(assets.get());
   ASSERT_TRUE(world.Scenes().LoadNow(0));
 
-  SceneObject* manager = world.Find("Manager");
+  SceneObject* manager = world.Scene().Find("Manager");
   ASSERT_TRUE(manager);
   EXPECT_EQ(manager->Layer(), 1);
   EXPECT_NEAR(manager->LocalEulerAngles().y, 90, 1e-3);
@@ -216,12 +216,12 @@ TEST_F(LoaderScene, BuildsValuesReferencesAndInstancesWithOverrides) {
   EXPECT_FLOAT_EQ(s->tint.g, 0);
   EXPECT_NEAR(s->tint.a, 128 / 255.0f, 1e-6);
   EXPECT_EQ(s->theme, DataTheme::Snow);
-  SceneObject* marker = world.Find("Level/Marker");
+  SceneObject* marker = world.Scene().Find("Level/Marker");
   ASSERT_TRUE(marker);
   EXPECT_EQ(marker->LocalPosition(), Vec3(1, 2, 3));
   EXPECT_EQ(s->target, marker);
   ASSERT_EQ(s->points.size(), 3u);
-  EXPECT_EQ(s->points[0], world.Find("Level"));
+  EXPECT_EQ(s->points[0], world.Scene().Find("Level"));
   EXPECT_EQ(s->points[1], marker);
   EXPECT_EQ(s->points[2], nullptr);
   ASSERT_EQ(s->waves.size(), 1u);
@@ -231,26 +231,26 @@ TEST_F(LoaderScene, BuildsValuesReferencesAndInstancesWithOverrides) {
   EXPECT_TRUE(s->prefab.Prototype()->IsPrototype());
 
   // The instance: renamed, moved, overridden; its references point into itself, not the template.
-  SceneObject* enemy = world.Find("Enemy1");
+  SceneObject* enemy = world.Scene().Find("Enemy1");
   ASSERT_TRUE(enemy);
   EXPECT_EQ(enemy->LocalPosition(), Vec3(5, 0, 0));
   EXPECT_TRUE(enemy->ActiveInHierarchy());
   EXPECT_EQ(enemy->GetComponent<DataHealth>()->hp, 3);
-  SceneObject* body = world.Find("Enemy1/Body");
+  SceneObject* body = world.Scene().Find("Enemy1/Body");
   ASSERT_TRUE(body);
   EXPECT_EQ(body->GetComponent<DataHealth>()->hp, 42);
   EXPECT_EQ(s->health.Get(), body->GetComponent<DataHealth>());  // a reference made before Enemy1
-  auto* gun = world.Find("Enemy1/Gun")->GetComponent<DataSpawner>();
+  auto* gun = world.Scene().Find("Enemy1/Gun")->GetComponent<DataSpawner>();
   EXPECT_EQ(gun->ammoPerPhase, 7);
   EXPECT_EQ(gun->ammoAtCreate, 7);
   EXPECT_EQ(gun->target, body);
   EXPECT_EQ(gun->health.Get(), enemy->GetComponent<DataHealth>());
   ASSERT_EQ(gun->points.size(), 1u);
-  EXPECT_EQ(gun->points[0], world.Find("Level"));
+  EXPECT_EQ(gun->points[0], world.Scene().Find("Level"));
   EXPECT_EQ(gun->prefab.Prototype(), assets->FindTemplate("Enemy").Prototype());
 
   // The second instance keeps the template's name and is inactive; the template is untouched.
-  SceneObject* plain = world.Find("Enemy");
+  SceneObject* plain = world.Scene().Find("Enemy");
   ASSERT_TRUE(plain);
   EXPECT_FALSE(plain->ActiveSelf());
   EXPECT_EQ(plain->Find("Body")->GetComponent<DataHealth>()->hp, 10);
@@ -259,8 +259,8 @@ TEST_F(LoaderScene, BuildsValuesReferencesAndInstancesWithOverrides) {
   EXPECT_EQ(prototype->Find("Gun")->GetComponent<DataSpawner>()->creations, 0);
 
   // Nested: the scene's override beats the template's, which beats the inner template's.
-  EXPECT_EQ(world.Find("Squad/Lead")->GetComponent<DataHealth>()->hp, 9);
-  EXPECT_EQ(world.Find("Squad/Lead/Body")->GetComponent<DataHealth>()->hp, 20);
+  EXPECT_EQ(world.Scene().Find("Squad/Lead")->GetComponent<DataHealth>()->hp, 9);
+  EXPECT_EQ(world.Scene().Find("Squad/Lead/Body")->GetComponent<DataHealth>()->hp, 20);
 }
 
 TEST_F(LoaderScene, WritesFieldsBackInTheSameForm) {
@@ -269,7 +269,7 @@ TEST_F(LoaderScene, WritesFieldsBackInTheSameForm) {
   auto assets = Assets::Load(world, dir.Path(), problems);
   world.Scenes().SetSource(assets.get());
   ASSERT_TRUE(world.Scenes().LoadNow(0));
-  auto* s = world.Find("Manager")->GetComponent<DataSpawner>();
+  auto* s = world.Scene().Find("Manager")->GetComponent<DataSpawner>();
   const nlohmann::json written = WriteFields([s](Fields& f) { s->Reflect(f); });
   EXPECT_EQ(written["ammoPerPhase"], 3);
   EXPECT_EQ(written["theme"], "Snow");
@@ -286,7 +286,7 @@ TEST_F(LoaderScene, BadSceneLeavesTheWorldAsItWas) {
   auto assets = Assets::Load(world, dir.Path(), problems);
   world.Scenes().SetSource(assets.get());
   ASSERT_TRUE(world.Scenes().LoadNow(0));
-  const size_t before = world.ObjectCount();
+  const size_t before = world.Scene().ObjectCount();
   // Fine until its last object: nothing of it may be built.
   dir.Write("scenes/Stage.json", R"({"objects": [{"name": "New"}, {"name": "Bad", "components": [
       {"type": "DataHealth", "hp": 1.5}]}]})");
@@ -296,9 +296,9 @@ TEST_F(LoaderScene, BadSceneLeavesTheWorldAsItWas) {
             std::string::npos)
       << error;
   EXPECT_FALSE(world.Scenes().LoadNow(0));
-  EXPECT_EQ(world.ObjectCount(), before);
-  EXPECT_TRUE(world.Find("Manager"));
-  EXPECT_FALSE(world.Find("New"));
+  EXPECT_EQ(world.Scene().ObjectCount(), before);
+  EXPECT_TRUE(world.Scene().Find("Manager"));
+  EXPECT_FALSE(world.Scene().Find("New"));
 }
 
 TEST(LoaderTemplates, BrokenTemplateIsLeftOutAndScenesUsingItFailWithItsReason) {
@@ -315,7 +315,7 @@ TEST(LoaderTemplates, BrokenTemplateIsLeftOutAndScenesUsingItFailWithItsReason) 
   EXPECT_EQ(problems[0].file, "templates/Bad.json");
   EXPECT_FALSE(assets->FindTemplate("Bad"));
   EXPECT_FALSE(assets->FindTemplate("User"));
-  EXPECT_EQ(world.PrototypeRoot().ChildCount(), 0);
+  EXPECT_EQ(world.Scene().PrototypeRoot().ChildCount(), 0);
   std::string error;
   EXPECT_EQ(assets->Prepare(0, error), nullptr);
   EXPECT_NE(error.find("templates/Bad.json:/components/0/hp"), std::string::npos) << error;

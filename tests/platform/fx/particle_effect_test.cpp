@@ -5,7 +5,7 @@
 
 #include "platform/fx/particle_stop_listener.h"
 #include "platform/scene/scene_object.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -22,7 +22,7 @@ class ParticleEffectTest : public testing::Test {
  protected:
   // The listener first, as a pooled effect's object carries it; the effect plays on creation.
   ParticleEffect& MakeEffect(bool looping) {
-    SceneObject& o = world.CreateObject("effect");
+    SceneObject& o = world.Scene().CreateObject("effect");
     counter = &o.AddComponent<StopCounter>();
     auto& effect = o.AddComponent<ParticleEffect>();
     effect.looping = looping;

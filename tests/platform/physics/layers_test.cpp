@@ -10,7 +10,7 @@
 #include "platform/data/assets.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/physics.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky::test {
 namespace {
@@ -99,11 +99,11 @@ TEST(Layers, TheLoaderReadsLayersJsonAndHandsTheTableToPhysics) {
   EXPECT_EQ(world.Physics().Layers().NameToLayer("StandingAlly"), 2);
   world.Scenes().SetSource(assets.get());
   ASSERT_TRUE(world.Scenes().LoadNow(0));
-  SceneObject* spike = world.Find("Spike");
+  SceneObject* spike = world.Scene().Find("Spike");
   ASSERT_TRUE(spike);
   EXPECT_EQ(spike->Layer(), 1);
   EXPECT_EQ(spike->GetComponent<LayerMaskHolder>()->killMask, LayerMask(0b101));
-  EXPECT_EQ(world.Find("ByNumber")->GetComponent<LayerMaskHolder>()->killMask, LayerMask(6));
+  EXPECT_EQ(world.Scene().Find("ByNumber")->GetComponent<LayerMaskHolder>()->killMask, LayerMask(6));
 }
 
 TEST(Layers, LoaderFaultsNameTheFileAndPointer) {

@@ -8,7 +8,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/sphere_collider.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky::test {
 
@@ -39,7 +39,7 @@ class PhysicsWorld {
 
   SceneObject& Sphere(const std::string& name, Vec3 at, float radius, int layer = kDefault,
                       bool trigger = false) {
-    SceneObject& o = world.CreateObject(name);
+    SceneObject& o = world.Scene().CreateObject(name);
     o.SetLayer(layer);
     o.SetPosition(at);
     auto& c = o.AddComponent<SphereCollider>();
@@ -51,7 +51,7 @@ class PhysicsWorld {
 
   SceneObject& Box(const std::string& name, Vec3 at, Vec3 size, int layer = kDefault,
                    bool trigger = false) {
-    SceneObject& o = world.CreateObject(name);
+    SceneObject& o = world.Scene().CreateObject(name);
     o.SetLayer(layer);
     o.SetPosition(at);
     auto& c = o.AddComponent<BoxCollider>();

@@ -95,10 +95,10 @@ TEST_F(QueryTest, LinecastFindsTheNearestHitAndAllHitsInOrder) {
 }
 
 TEST_F(QueryTest, CollidersFollowMovesScaleAndRotationFromTheNextStep) {
-  SceneObject& box = *w.world.Find("gate");
+  SceneObject& box = *w.world.Scene().Find("gate");
   box.SetLocalScale({1, 4, 1});
   box.SetEulerAngles({0, 0, 90});  // the tall box now lies along x: 4 long, 1 high
-  SceneObject& ally = *w.world.Find("ally");
+  SceneObject& ally = *w.world.Scene().Find("ally");
   ally.SetPosition({0, 5, 0});
   // Queries see the last step's world until the next one.
   EXPECT_EQ(Names((w.Physics().OverlapSphere({0, 0, 0}, 0.1f, all, found), found)),
@@ -113,7 +113,7 @@ TEST_F(QueryTest, CollidersFollowMovesScaleAndRotationFromTheNextStep) {
 
   // A capsule along its object's y: radius scaled by the larger of x and z (to 1), height by y
   // (4), so the caps end 2 above and below.
-  SceneObject& pole = w.world.CreateObject("pole");
+  SceneObject& pole = w.world.Scene().CreateObject("pole");
   pole.SetPosition({10, 0, 0});
   pole.SetLocalScale({2, 1, 1});
   auto& capsule = pole.AddComponent<CapsuleCollider>();
@@ -145,7 +145,7 @@ TEST_F(QueryTest, BadInputFindsNothing) {
   EXPECT_FALSE(w.Physics().Linecast({nan, 0, 0}, {8, 0, 0}, hit));
   EXPECT_FALSE(w.Physics().FindNearest({0, 0, 0}, all, nan));
   // A collider with a broken size still stands somewhere, tiny.
-  w.world.Find("enemy")->GetComponent<SphereCollider>()->radius = nan;
+  w.world.Scene().Find("enemy")->GetComponent<SphereCollider>()->radius = nan;
   w.Step();
   EXPECT_EQ(Names((w.Physics().OverlapSphere({2, 0, 0}, 0.1f, enemies, found), found)),
             std::vector<std::string>{"enemy"});

@@ -98,11 +98,11 @@ TEST_F(RigidbodyTest, ForceModesChangeVelocityAsTheyShould) {
 }
 
 TEST_F(RigidbodyTest, CollidersBelowRideOnTheNearestBody) {
-  SceneObject& child = w.world.CreateObject("arm", ball);
+  SceneObject& child = w.world.Scene().CreateObject("arm", ball);
   child.SetLocalPosition({1, 0, 0});
   auto& arm = child.AddComponent<SphereCollider>();
   EXPECT_EQ(arm.AttachedRigidbody(), body);
-  EXPECT_EQ(w.world.Find("ground")->GetComponent<Collider>()->AttachedRigidbody(), nullptr);
+  EXPECT_EQ(w.world.Scene().Find("ground")->GetComponent<Collider>()->AttachedRigidbody(), nullptr);
   auto& own = child.AddComponent<Rigidbody>();
   EXPECT_EQ(arm.AttachedRigidbody(), &own);
   own.SetEnabled(false);

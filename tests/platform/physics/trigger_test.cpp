@@ -140,7 +140,7 @@ TEST(TriggerEntries, HandlersMayDestroyOrDeactivateEitherSide) {
     w.Step(3);
     EXPECT_EQ(w.log, c.expected);
     EXPECT_EQ(Breaker::heard, c.trapHears);
-    EXPECT_EQ(w.world.ObjectCount(), c.objectsLeft);
+    EXPECT_EQ(w.world.Scene().ObjectCount(), c.objectsLeft);
     EXPECT_EQ(w.Physics().ColliderCount(), c.collidersLeft);
   }
 }

@@ -12,7 +12,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
 #include "platform/render/shader_globals.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -140,7 +140,7 @@ TEST(GraphicsPrimitives, ShapesAreWoundAsMeshDataAsksWithUnitNormals) {
 class GraphicsRenderers : public testing::Test {
  protected:
   MeshRenderer& AddRenderer(const char* name, const char* mesh, const char* material) {
-    SceneObject& o = world.CreateObject(name);
+    SceneObject& o = world.Scene().CreateObject(name);
     auto& r = o.AddComponent<MeshRenderer>();
     r.SetMesh(mesh);
     r.SetMaterial(material);
@@ -175,7 +175,7 @@ TEST_F(GraphicsRenderers, OnlyLiveRenderersAreDrawnWithTheirObjectsPose) {
 
   b.SetEnabled(true);
   c.Object().SetActive(true);
-  world.Destroy(a.Object());
+  world.Scene().Destroy(a.Object());
   world.Step(1.0f / 60);
   EXPECT_EQ(Collect().size(), 2u) << "a destroyed renderer leaves, the others stay listed";
 }

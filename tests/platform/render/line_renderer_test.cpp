@@ -7,14 +7,14 @@
 #include <cmath>
 
 #include "platform/render/graphics.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
 
 TEST(LineRendererPoints, IndexedEditsStayInsideTheList) {
   World world;
-  auto& line = world.CreateObject("line").AddComponent<LineRenderer>();
+  auto& line = world.Scene().CreateObject("line").AddComponent<LineRenderer>();
   line.SetPositionCount(3);
   line.SetPosition(0, {1, 0, 0});
   line.SetPosition(2, {3, 0, 0});
@@ -31,8 +31,8 @@ TEST(LineRendererPoints, IndexedEditsStayInsideTheList) {
 
 TEST(LineRendererPoints, ListedInGraphicsOnlyWhileEnabledAndLive) {
   World world;
-  auto& line = world.CreateObject("line").AddComponent<LineRenderer>();
-  auto& other = world.CreateObject("other").AddComponent<LineRenderer>();
+  auto& line = world.Scene().CreateObject("line").AddComponent<LineRenderer>();
+  auto& other = world.Scene().CreateObject("other").AddComponent<LineRenderer>();
   EXPECT_EQ(world.Graphics().Lines().size(), 2u);
   line.SetEnabled(false);
   ASSERT_EQ(world.Graphics().Lines().size(), 1u);
@@ -45,7 +45,7 @@ TEST(LineRendererPoints, ListedInGraphicsOnlyWhileEnabledAndLive) {
 
 TEST(LineRendererStrip, FacesTheCameraWithHalfTheWidthOnEachSide) {
   World world;
-  auto& line = world.CreateObject("line").AddComponent<LineRenderer>();
+  auto& line = world.Scene().CreateObject("line").AddComponent<LineRenderer>();
   line.width = 0.5f;
   line.color = {1, 1, 0, 1};
   const Vec3 points[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
@@ -72,7 +72,7 @@ TEST(LineRendererStrip, FacesTheCameraWithHalfTheWidthOnEachSide) {
 
 TEST(LineRendererStrip, NothingToDrawAndLocalSpace) {
   World world;
-  SceneObject& o = world.CreateObject("line");
+  SceneObject& o = world.Scene().CreateObject("line");
   auto& line = o.AddComponent<LineRenderer>();
   std::vector<LineVertex> vertices;
   std::vector<uint32_t> indices;

@@ -19,12 +19,12 @@
 #include "platform/app/window.h"
 #include "platform/camera/cameras.h"
 #include "platform/data/assets.h"
+#include "platform/engine/world.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/graphics.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/shader_globals.h"
-#include "platform/scene/world.h"
 
 namespace sky {
 namespace {
@@ -67,7 +67,7 @@ CameraView TestView() {
 
 SceneObject& AddPart(World& world, SceneObject* parent, const char* mesh, const char* material,
                      Vec3 position, Vec3 scale) {
-  SceneObject& o = world.CreateObject(mesh, parent);
+  SceneObject& o = world.Scene().CreateObject(mesh, parent);
   o.SetLocalPosition(position);
   o.SetLocalScale(scale);
   auto& r = o.AddComponent<MeshRenderer>();
@@ -78,7 +78,7 @@ SceneObject& AddPart(World& world, SceneObject* parent, const char* mesh, const 
 
 // A figure of seven parts, as the game's figures are built from body parts.
 void AddFigure(World& world, Vec3 at, const char* material) {
-  SceneObject& root = world.CreateObject("Figure");
+  SceneObject& root = world.Scene().CreateObject("Figure");
   root.SetPosition(at);
   AddPart(world, &root, "Cube", material, {0, 0.9f, 0}, {0.5f, 0.6f, 0.3f});
   AddPart(world, &root, "Sphere", material, {0, 1.45f, 0}, Vec3(0.4f));
@@ -160,7 +160,7 @@ TEST_F(RenderTest, SceneShowsSkyGroundFiguresLineAndOutline) {
   AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
   AddFigures(world, 9, "Enemy");
   SceneObject& gate = AddPart(world, nullptr, "Cylinder", "GateBlue", {5, 1.5f, 2}, {2, 3, 2});
-  auto& line = world.CreateObject("AimLine").AddComponent<LineRenderer>();
+  auto& line = world.Scene().CreateObject("AimLine").AddComponent<LineRenderer>();
   line.width = 0.4f;
   line.color = {1, 1, 0, 1};
   for (int i = 0; i <= 10; ++i) {
@@ -264,6 +264,22 @@ TEST_F(RenderTest, SkyAndFogFollowTheGlobalParameters) {
   g.SetGlobalFloat(globals::kVerticalFogStartHeight, 50);
   g.SetGlobalFloat(globals::kVerticalFogDepth, 0.001f);
   EXPECT_EQ(Draw().At(kWidth / 2, kHeight / 4).g, 255);
+}
+
+TEST_F(RenderTest, WindowAppliesTheCursorTheGameAsks) {
+  // The game hides the pointer while playing; the window must do it, not only remember it.
+  world.SetBackend(window_.get());
+  world.SetCursorVisible(false);
+  EXPECT_FALSE(window_->CursorShown());
+  world.SetCursorVisible(true);
+  EXPECT_TRUE(window_->CursorShown());
+  world.SetCursorVisible(false);
+  world.SetBackend(nullptr);
+  // A backend attached later is told the state at once.
+  world.SetBackend(window_.get());
+  EXPECT_FALSE(window_->CursorShown());
+  world.SetCursorVisible(true);
+  world.SetBackend(nullptr);
 }
 
 }  // namespace

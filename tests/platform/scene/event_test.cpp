@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -35,7 +35,7 @@ class EventTest : public testing::Test {
     changed.Clear();
   }
   void TearDown() override { changed.Clear(); }
-  Listener& Make(const char* name) { return world.CreateObject(name).AddComponent<Listener>(); }
+  Listener& Make(const char* name) { return world.Scene().CreateObject(name).AddComponent<Listener>(); }
   World world;
 };
 
@@ -79,9 +79,9 @@ TEST_F(EventTest, ChangesDuringARaiseApplyFromTheNextRaise) {
     World w;
     calls.clear();
     changed.Clear();
-    Listener& a = w.CreateObject("a").AddComponent<Listener>();
-    Listener& b = w.CreateObject("b").AddComponent<Listener>();
-    Listener& cc = w.CreateObject("c").AddComponent<Listener>();
+    Listener& a = w.Scene().CreateObject("a").AddComponent<Listener>();
+    Listener& b = w.Scene().CreateObject("b").AddComponent<Listener>();
+    Listener& cc = w.Scene().CreateObject("c").AddComponent<Listener>();
     changed.Subscribe(&a, &Listener::OnChanged);
     changed.Subscribe(&b, &Listener::OnChanged);
     c.setup(a, b, cc);
@@ -97,7 +97,7 @@ TEST_F(EventTest, DestroyedSubscriberIsSkipped) {
   Listener& b = Make("b");
   changed.Subscribe(&a, &Listener::OnChanged);
   changed.Subscribe(&b, &Listener::OnChanged);
-  world.Destroy(a.Object());
+  world.Scene().Destroy(a.Object());
   world.Step(1.0f / 60);
   changed.Raise(7);
   EXPECT_EQ(calls, (std::vector<std::string>{"b=7"}));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -35,9 +35,9 @@ class LifecycleTest : public testing::Test {
 
 TEST_F(LifecycleTest, BatchCreatesEverythingBeforeAnyStartAndLatePassFollowsAllUpdates) {
   {
-    World::CreationBatch batch(world);
-    world.CreateObject("a").AddComponent<Probe>();
-    world.CreateObject("b").AddComponent<Probe>();
+    Scene::CreationBatch batch(world.Scene());
+    world.Scene().CreateObject("a").AddComponent<Probe>();
+    world.Scene().CreateObject("b").AddComponent<Probe>();
     EXPECT_TRUE(journal.empty()) << "notifications wait for the batch to close";
   }
   EXPECT_EQ(journal, (std::vector<std::string>{"a:create", "a:enable", "b:create", "b:enable"}));
@@ -52,15 +52,15 @@ TEST_F(LifecycleTest, BatchCreatesEverythingBeforeAnyStartAndLatePassFollowsAllU
 }
 
 TEST_F(LifecycleTest, DestructionWaitsForTheEndOfTheFrame) {
-  SceneObject& a = world.CreateObject("a");
+  SceneObject& a = world.Scene().CreateObject("a");
   a.AddComponent<Probe>();
-  SceneObject& child = world.CreateObject("child", &a);
+  SceneObject& child = world.Scene().CreateObject("child", &a);
   Ref<Probe> childProbe = &child.AddComponent<Probe>();
   Ref<SceneObject> ref = &a;
   Step();
   journal.clear();
 
-  world.Destroy(a);
+  world.Scene().Destroy(a);
   EXPECT_TRUE(ref) << "still there until the frame ends";
   EXPECT_TRUE(a.IsDestroying());
   Step();
@@ -70,12 +70,12 @@ TEST_F(LifecycleTest, DestructionWaitsForTheEndOfTheFrame) {
   EXPECT_FALSE(ref);
   EXPECT_FALSE(childProbe);
   EXPECT_EQ(ref, nullptr);
-  EXPECT_EQ(world.ObjectCount(), 0u);
+  EXPECT_EQ(world.Scene().ObjectCount(), 0u);
 }
 
 TEST_F(LifecycleTest, ActivationFollowsTheHierarchy) {
-  SceneObject& parent = world.CreateObject("p");
-  SceneObject& child = world.CreateObject("c", &parent);
+  SceneObject& parent = world.Scene().CreateObject("p");
+  SceneObject& child = world.Scene().CreateObject("c", &parent);
   child.AddComponent<Probe>();
   Step();
   journal.clear();
@@ -96,8 +96,8 @@ TEST_F(LifecycleTest, ActivationFollowsTheHierarchy) {
 TEST_F(LifecycleTest, ObjectCreatedInactiveIsCreatedOnFirstActivation) {
   SceneObject* o;
   {
-    World::CreationBatch batch(world);
-    o = &world.CreateObject("o");
+    Scene::CreationBatch batch(world.Scene());
+    o = &world.Scene().CreateObject("o");
     o->AddComponent<Probe>();
     o->SetActive(false);
   }
@@ -111,7 +111,7 @@ TEST_F(LifecycleTest, ObjectCreatedInactiveIsCreatedOnFirstActivation) {
 }
 
 TEST_F(LifecycleTest, DisabledComponentGetsNoFrameCallsButItsObjectStaysActive) {
-  SceneObject& o = world.CreateObject("o");
+  SceneObject& o = world.Scene().CreateObject("o");
   Probe& p = o.AddComponent<Probe>();
   p.SetEnabled(false);
   Step();
@@ -131,19 +131,19 @@ class Meddler : public Component {
   void OnUpdate() override {
     if (SceneObject* v = victim.Get()) {
       v->SetActive(false);
-      GetWorld().Destroy(*v);
-      GetWorld().CreateObject("late").AddComponent<Probe>();
+      GetWorld().Scene().Destroy(*v);
+      GetWorld().Scene().CreateObject("late").AddComponent<Probe>();
     }
   }
 };
 
 TEST_F(LifecycleTest, ChangesDuringAPassAreSafe) {
-  world.CreateObject("m").AddComponent<Meddler>().victim = &world.CreateObject("v");
-  world.Find("v")->AddComponent<Probe>();
+  world.Scene().CreateObject("m").AddComponent<Meddler>().victim = &world.Scene().CreateObject("v");
+  world.Scene().Find("v")->AddComponent<Probe>();
   Step();
   Step();
-  EXPECT_EQ(world.Find("v"), nullptr);
-  ASSERT_NE(world.Find("late"), nullptr);
+  EXPECT_EQ(world.Scene().Find("v"), nullptr);
+  ASSERT_NE(world.Scene().Find("late"), nullptr);
   EXPECT_NE(std::find(journal.begin(), journal.end(), "late:start"), journal.end());
 }
 
@@ -152,8 +152,8 @@ TEST_F(LifecycleTest, AppPauseReachesLiveComponents) {
     std::vector<bool> seen;
     void OnAppPause(bool paused) override { seen.push_back(paused); }
   };
-  Pausable& live = world.CreateObject("live").AddComponent<Pausable>();
-  SceneObject& off = world.CreateObject("off");
+  Pausable& live = world.Scene().CreateObject("live").AddComponent<Pausable>();
+  SceneObject& off = world.Scene().CreateObject("off");
   Pausable& sleeping = off.AddComponent<Pausable>();
   off.SetActive(false);
   world.NotifyAppPause(true);

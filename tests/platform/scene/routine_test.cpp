@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -72,7 +72,7 @@ class RoutineTest : public testing::Test {
     for (int i = 0; i < n; ++i) world.Step(kDt);
   }
   World world;
-  Runner& runner = world.CreateObject("runner").AddComponent<Runner>();
+  Runner& runner = world.Scene().CreateObject("runner").AddComponent<Runner>();
 };
 
 TEST_F(RoutineTest, SecondsWaitResumesOnTheFrameThatReachesIt) {
@@ -82,7 +82,7 @@ TEST_F(RoutineTest, SecondsWaitResumesOnTheFrameThatReachesIt) {
   };
   for (const Case c : {Case{0.0f, 1}, Case{kDt, 1}, Case{0.5f, 30}, Case{1.0f, 60}}) {
     World w;
-    Runner& r = w.CreateObject("r").AddComponent<Runner>();
+    Runner& r = w.Scene().CreateObject("r").AddComponent<Runner>();
     w.Step(kDt);  // frame 0
     r.StartRoutine(r.WaitSeconds(c.seconds));
     EXPECT_EQ(r.steps, (std::vector<int64_t>{0})) << "first step runs inside StartRoutine";
@@ -93,7 +93,7 @@ TEST_F(RoutineTest, SecondsWaitResumesOnTheFrameThatReachesIt) {
 }
 
 TEST_F(RoutineTest, WaitsOnValuesOtherComponentsReturn) {
-  Door& door = world.CreateObject("door").AddComponent<Door>();
+  Door& door = world.Scene().CreateObject("door").AddComponent<Door>();
   Frames(1);
   runner.StartRoutine(runner.OnTheDoor(&door));
   runner.StartRoutine(runner.UntilFlag());
@@ -110,10 +110,10 @@ TEST_F(RoutineTest, WaitsOnValuesOtherComponentsReturn) {
 TEST_F(RoutineTest, StopsByHandleOnDeactivationAndOnDestruction) {
   Frames(1);
   RoutineHandle h = runner.StartRoutine(runner.EveryFrame());
-  EXPECT_TRUE(world.IsRunning(h));
+  EXPECT_TRUE(world.Scene().IsRunning(h));
   Frames(2);
   runner.StopRoutine(h);
-  EXPECT_FALSE(world.IsRunning(h));
+  EXPECT_FALSE(world.Scene().IsRunning(h));
   EXPECT_EQ(runner.framesDestroyed, 1);
   const size_t afterStop = runner.steps.size();
   Frames(2);
@@ -140,9 +140,9 @@ struct Holder : Component {
 
 TEST_F(RoutineTest, DestructionOfTheOwnerDestroysTheFrameAndNeverResumesIt) {
   int destroyed = 0, steps = 0;
-  Holder& h = world.CreateObject("h").AddComponent<Holder>();
+  Holder& h = world.Scene().CreateObject("h").AddComponent<Holder>();
   h.StartRoutine(h.Hold(&destroyed, &steps));
-  world.Destroy(h.Object());
+  world.Scene().Destroy(h.Object());
   Frames(1);
   EXPECT_EQ(destroyed, 1);
   EXPECT_EQ(steps, 1) << "its first step ran inside StartRoutine, then never again";
@@ -168,7 +168,7 @@ TEST_F(RoutineTest, WorldTeardownDestroysSuspendedFrames) {
   int destroyed = 0, steps = 0;
   {
     World w;
-    Holder& h = w.CreateObject("h").AddComponent<Holder>();
+    Holder& h = w.Scene().CreateObject("h").AddComponent<Holder>();
     h.StartRoutine(h.Hold(&destroyed, &steps));
     w.Step(kDt);
   }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/data/fields.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 #include "platform/services/log.h"
 
 namespace sky {
@@ -27,7 +27,7 @@ class Scheduled : public Component {
 TEST(SchedulingTest, InvokeCallsByNameAfterTheDelayAndCancelStopsIt) {
   World world;
   CapturedLog log(world.Log());
-  Scheduled& s = world.CreateObject("s").AddComponent<Scheduled>();
+  Scheduled& s = world.Scene().CreateObject("s").AddComponent<Scheduled>();
   world.Step(kDt);  // frame 0, t = 1/60
   s.Invoke("StartGame", 0.25f);
   s.Invoke("Show", 0.5f);
@@ -45,11 +45,11 @@ TEST(SchedulingTest, InvokeCallsByNameAfterTheDelayAndCancelStopsIt) {
 
 TEST(SchedulingTest, DelayedDestroyAndInvokesOfDestroyedComponentsAreDropped) {
   World world;
-  Scheduled& s = world.CreateObject("s").AddComponent<Scheduled>();
-  Ref<SceneObject> doomed = &world.CreateObject("doomed");
+  Scheduled& s = world.Scene().CreateObject("s").AddComponent<Scheduled>();
+  Ref<SceneObject> doomed = &world.Scene().CreateObject("doomed");
   s.Invoke("Show", 0.1f);
-  world.Destroy(*doomed, 2.0f);
-  world.Destroy(s.Object());
+  world.Scene().Destroy(*doomed, 2.0f);
+  world.Scene().Destroy(s.Object());
   for (int i = 0; i < 119; ++i) world.Step(kDt);
   EXPECT_TRUE(doomed);
   world.Step(kDt);
@@ -69,7 +69,7 @@ class HandSource : public SceneSource {
     }
     struct Scene : PreparedScene {
       std::string root;
-      void Build(World& world) override { world.CreateObject(root); }
+      void Build(World& world) override { world.Scene().CreateObject(root); }
     };
     auto scene = std::make_unique<Scene>();
     scene->root = names[static_cast<size_t>(index)] + "Root";
@@ -85,16 +85,16 @@ TEST(SchedulingTest, SceneLoadsHappenAtFrameEndAndKeepAliveObjectsSurvive) {
   EXPECT_EQ(world.Scenes().SceneCount(), 3);
   EXPECT_EQ(world.Scenes().ActiveSceneIndex(), -1);
   ASSERT_TRUE(world.Scenes().LoadNow(0));
-  SceneObject& keeper = world.CreateObject("keeper", world.Find("BootRoot"));
+  SceneObject& keeper = world.Scene().CreateObject("keeper", world.Scene().Find("BootRoot"));
   world.Scenes().KeepAlive(keeper);
   EXPECT_EQ(keeper.Parent(), nullptr) << "only roots survive, so it moves to the root";
 
   world.Scenes().LoadScene(1);
-  EXPECT_NE(world.Find("BootRoot"), nullptr) << "nothing changes before the frame ends";
+  EXPECT_NE(world.Scene().Find("BootRoot"), nullptr) << "nothing changes before the frame ends";
   world.Step(kDt);
-  EXPECT_EQ(world.Find("BootRoot"), nullptr);
-  EXPECT_NE(world.Find("Stage1Root"), nullptr);
-  EXPECT_EQ(world.Find("keeper"), &keeper);
+  EXPECT_EQ(world.Scene().Find("BootRoot"), nullptr);
+  EXPECT_NE(world.Scene().Find("Stage1Root"), nullptr);
+  EXPECT_EQ(world.Scene().Find("keeper"), &keeper);
   EXPECT_EQ(world.Scenes().ActiveSceneIndex(), 1);
   EXPECT_EQ(world.Scenes().ActiveSceneName(), "Stage1");
 
@@ -102,7 +102,7 @@ TEST(SchedulingTest, SceneLoadsHappenAtFrameEndAndKeepAliveObjectsSurvive) {
   for (int bad : {2, 3, -1}) {
     world.Scenes().LoadScene(bad);
     world.Step(kDt);
-    EXPECT_NE(world.Find("Stage1Root"), nullptr) << "a scene that cannot be entered keeps us here";
+    EXPECT_NE(world.Scene().Find("Stage1Root"), nullptr) << "a scene that cannot be entered keeps us here";
     EXPECT_EQ(world.Scenes().ActiveSceneIndex(), 1);
   }
   ASSERT_EQ(log.lines.size(), 3u);

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene/math.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -15,19 +15,19 @@ void ExpectNear(Vec3 actual, Vec3 expected, const char* what = "") {
 
 TEST(TransformTest, ParentingKeepsOrResetsTheWorldPose) {
   World world;
-  SceneObject& parent = world.CreateObject("parent");
+  SceneObject& parent = world.Scene().CreateObject("parent");
   parent.SetLocalPosition({10, 0, 0});
   parent.SetLocalEulerAngles({0, 90, 0});
   parent.SetLocalScale(Vec3(2));
 
-  SceneObject& kept = world.CreateObject("kept");
+  SceneObject& kept = world.Scene().CreateObject("kept");
   kept.SetPosition({10, 0, 5});
   kept.SetParent(&parent, true);
   ExpectNear(kept.Position(), {10, 0, 5}, "world pose kept");
   ExpectNear(kept.LossyScale(), Vec3(1), "world scale kept");
   ExpectNear(kept.LocalPosition(), {-2.5f, 0, 0}, "+z of the world is -x of the turned parent");
 
-  SceneObject& moved = world.CreateObject("moved");
+  SceneObject& moved = world.Scene().CreateObject("moved");
   moved.SetLocalPosition({0, 0, 1});
   moved.SetParent(&parent, false);
   ExpectNear(moved.LocalPosition(), {0, 0, 1}, "local values kept");
@@ -38,8 +38,8 @@ TEST(TransformTest, ParentingKeepsOrResetsTheWorldPose) {
   ExpectNear(moved.Forward(), {1, 0, 0});
   moved.SetParent(nullptr, true);
   ExpectNear(moved.Position(), {2, 0, 0});
-  EXPECT_EQ(world.Find("moved"), &moved);
-  EXPECT_EQ(world.Find("parent/kept"), &kept);
+  EXPECT_EQ(world.Scene().Find("moved"), &moved);
+  EXPECT_EQ(world.Scene().Find("parent/kept"), &kept);
 }
 
 TEST(TransformTest, RotationsAreLeftHandedWithForwardPlusZ) {
@@ -60,7 +60,7 @@ TEST(TransformTest, RotationsAreLeftHandedWithForwardPlusZ) {
   EXPECT_EQ(LookRotation(Vec3(0)), Quat(1, 0, 0, 0));
 
   World world;
-  SceneObject& o = world.CreateObject("o");
+  SceneObject& o = world.Scene().CreateObject("o");
   o.SetPosition({1, 0, 1});
   o.LookAt({1, 0, -4});
   ExpectNear(o.Forward(), {0, 0, -1});
@@ -79,12 +79,12 @@ TEST(TransformTest, ShortVectorsNormaliseToZero) {
 
 TEST(TransformTest, HandlesReadNoneOnceTheirTargetIsDestroyedAndNeverAliasANewOne) {
   World world;
-  SceneObject& first = world.CreateObject("first");
+  SceneObject& first = world.Scene().CreateObject("first");
   Ref<SceneObject> old = &first;
-  world.Destroy(first);
+  world.Scene().Destroy(first);
   world.Step(1.0f / 60);
   EXPECT_FALSE(old);
-  SceneObject& second = world.CreateObject("second");  // may reuse the freed slot
+  SceneObject& second = world.Scene().CreateObject("second");  // may reuse the freed slot
   EXPECT_FALSE(old);
   EXPECT_NE(old, Ref<SceneObject>(&second));
   Ref<SceneObject> none;
@@ -96,7 +96,7 @@ TEST(TransformTest, HandlesOutliveTheirWorld) {
   Ref<SceneObject> survivor;
   {
     World world;
-    survivor = &world.CreateObject("o");
+    survivor = &world.Scene().CreateObject("o");
     EXPECT_TRUE(survivor);
   }
   EXPECT_FALSE(survivor);

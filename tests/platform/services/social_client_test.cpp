@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 #include "platform/services/analytics_client.h"
 #include "platform/services/settings_store.h"
 #include "platform/services/trace.h"

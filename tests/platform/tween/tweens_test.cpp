@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/scene/scene_object.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -63,7 +63,7 @@ class TweenTest : public testing::Test {
 
   World world;
   Tweens& tweens = world.Tweens();
-  SceneObject& box = world.CreateObject("box");
+  SceneObject& box = world.Scene().CreateObject("box");
 };
 
 // Stand-ins for the UI's panel group and text label.
@@ -77,7 +77,7 @@ class Label : public Component {
 };
 
 TEST_F(TweenTest, EachKindEndsExactlyOnItsTarget) {
-  SceneObject& parent = world.CreateObject("parent");
+  SceneObject& parent = world.Scene().CreateObject("parent");
   parent.SetLocalPosition({3, -2, 7});
   parent.SetLocalEulerAngles({0, 37, 0});
   box.SetParent(&parent, false);
@@ -233,7 +233,7 @@ TEST_F(TweenTest, KillStopsInPlaceOrCompletes) {
 }
 
 TEST_F(TweenTest, KillByTargetTakesItsTransformAndComponentTweensOnly) {
-  SceneObject& other = world.CreateObject("other");
+  SceneObject& other = world.Scene().CreateObject("other");
   Fader& fader = box.AddComponent<Fader>();
   tweens.MoveLocal(box, Vec3(5), 1);
   tweens.MoveLocalY(box, 3, 1);
@@ -287,7 +287,7 @@ TEST_F(TweenTest, LaterTweenOnTheSameValueIsAppliedAfterTheEarlierOne) {
 }
 
 TEST_F(TweenTest, CallbacksMayStartAndKillTweens) {
-  SceneObject& other = world.CreateObject("other");
+  SceneObject& other = world.Scene().CreateObject("other");
   const TweenHandle victim = tweens.MoveLocalX(other, 10, 1);
   TweenHandle next;
   TweenHandle self = tweens.MoveLocalY(box, 1, 0.25f);
@@ -321,7 +321,7 @@ TEST_F(TweenTest, AnEndedHandleNeverReachesTheTweenThatReusesItsRecord) {
 TEST_F(TweenTest, TweensOfADestroyedTargetAreDroppedSilently) {
   bool called = false;
   auto* fader = &box.AddComponent<Fader>();
-  SceneObject& other = world.CreateObject("other");
+  SceneObject& other = world.Scene().CreateObject("other");
   Fader& survivor = other.AddComponent<Fader>();
   tweens.Scale(box, 3.0f, 1).OnComplete([&] { called = true; });
   // The setter writes through a raw pointer: it must never run once the fader is gone.
@@ -330,7 +330,7 @@ TEST_F(TweenTest, TweensOfADestroyedTargetAreDroppedSilently) {
       .OnComplete([&] { called = true; });
   tweens.Alpha(survivor, 0, 1);
   StepSeconds(0.5f);
-  world.Destroy(box);
+  world.Scene().Destroy(box);
   StepSeconds(1);
   EXPECT_FALSE(called);
   EXPECT_EQ(tweens.ActiveCount(), 0);

@@ -63,11 +63,11 @@ TEST(ButtonData, LoadedBindingCallsTheNamedMethod) {
   ASSERT_TRUE(ui.world.Scenes().LoadNow(0));
   ui.Step();
   Rect box;
-  ASSERT_TRUE(ui.world.Ui().ScreenRect(*ui.world.Find("Canvas/Start"), box));
+  ASSERT_TRUE(ui.world.Ui().ScreenRect(*ui.world.Scene().Find("Canvas/Start"), box));
   EXPECT_EQ(box.min, Vec2(260, 590));
   EXPECT_EQ(box.max, Vec2(460, 690));
   ui.Tap(box.Center());
-  EXPECT_EQ(ui.world.Find("Handler")->GetComponent<TapCounter>()->taps, 1);
+  EXPECT_EQ(ui.world.Scene().Find("Handler")->GetComponent<TapCounter>()->taps, 1);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ class Overlay : public Component {
 
 struct OverlayWorld {
   UiTestWorld ui;
-  Overlay& overlay = ui.world.CreateObject("Overlay").AddComponent<Overlay>();
+  Overlay& overlay = ui.world.Scene().CreateObject("Overlay").AddComponent<Overlay>();
 };
 
 TEST(GuiPass, ScriptedTapsClickButtonsOfBothKinds) {

@@ -23,7 +23,7 @@ TEST(PanelAlpha, NestedPanelsMultiplyIntoTheColourOfWhatTheyHold) {
     SCOPED_TRACE(testing::Message() << c.outer << " x " << c.inner << " x " << c.colour);
     UiTestWorld ui;
     SceneObject& canvas = ui.MakeCanvas();
-    SceneObject& outer = ui.world.CreateObject("Outer", &canvas);
+    SceneObject& outer = ui.world.Scene().CreateObject("Outer", &canvas);
     outer.AddComponent<PanelGroup>().alpha = c.outer;
     SceneObject& inner = UiTestWorld::Box(outer, "Inner", {360, 640}, {300, 300});
     inner.AddComponent<PanelGroup>().alpha = c.inner;
@@ -59,7 +59,7 @@ TEST(UiWorldText, ShownInFrontOfTheCameraAndHiddenBehindIt) {
     UiTestWorld ui;
     ui.Step();
     const CameraView view = ui.world.Cameras().View();
-    SceneObject& label = ui.world.CreateObject("Count");
+    SceneObject& label = ui.world.Scene().CreateObject("Count");
     label.SetPosition(view.position + view.rotation * Vec3(0, 0, c.ahead));
     label.AddComponent<WorldText>().text = "12";
     ui.Step();

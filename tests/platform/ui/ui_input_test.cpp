@@ -17,11 +17,11 @@ constexpr Vec2 kEmptyAt{100, 100};
 // A button in the middle of the screen and a full-screen panel with an image above it.
 struct CoveredButton {
   UiTestWorld ui;
-  TapCounter& counter = ui.world.CreateObject("Handler").AddComponent<TapCounter>();
+  TapCounter& counter = ui.world.Scene().CreateObject("Handler").AddComponent<TapCounter>();
   SceneObject& canvas = ui.MakeCanvas();
   SceneObject& buttonObject = UiTestWorld::Box(canvas, "Start", kButtonAt, {200, 100});
   Button& button = buttonObject.AddComponent<Button>();
-  SceneObject& cover = ui.world.CreateObject("Cover", &canvas);
+  SceneObject& cover = ui.world.Scene().CreateObject("Cover", &canvas);
   PanelGroup& panel = cover.AddComponent<PanelGroup>();
 
   CoveredButton() {
@@ -126,7 +126,7 @@ class Teardown : public Component {
 
 TEST(ButtonTap, HandlerMayDeactivateAndDestroyTheUiItWasTappedFrom) {
   UiTestWorld ui;
-  auto& handler = ui.world.CreateObject("Handler").AddComponent<Teardown>();
+  auto& handler = ui.world.Scene().CreateObject("Handler").AddComponent<Teardown>();
   SceneObject& canvas = ui.MakeCanvas();
   handler.canvas = canvas;
   SceneObject& b = UiTestWorld::Box(canvas, "Button", kButtonAt, {200, 100});
@@ -134,7 +134,7 @@ TEST(ButtonTap, HandlerMayDeactivateAndDestroyTheUiItWasTappedFrom) {
   ui.Tap(kButtonAt);
   ui.Tap(kButtonAt);
   EXPECT_EQ(handler.taps, 1);
-  EXPECT_EQ(ui.world.Find("Canvas"), nullptr);
+  EXPECT_EQ(ui.world.Scene().Find("Canvas"), nullptr);
   EXPECT_FALSE(ui.world.Ui().PointerOverUi());
 }
 

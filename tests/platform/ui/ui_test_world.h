@@ -8,7 +8,7 @@
 
 #include "platform/data/fields.h"
 #include "platform/scene/scene_object.h"
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 #include "platform/services/input.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
@@ -48,13 +48,13 @@ class UiTestWorld : public FrameBackend {
   }
 
   SceneObject& MakeCanvas(const char* name = "Canvas") {
-    SceneObject& o = world.CreateObject(name);
+    SceneObject& o = world.Scene().CreateObject(name);
     o.AddComponent<Canvas>();
     return o;
   }
   // A box of `size` canvas units centred on `center` (from the top-left).
   static SceneObject& Box(SceneObject& parent, const char* name, Vec2 center, Vec2 size) {
-    SceneObject& o = parent.GetWorld().CreateObject(name, &parent);
+    SceneObject& o = parent.GetWorld().Scene().CreateObject(name, &parent);
     auto& rt = o.AddComponent<RectTransform>();
     rt.anchorMin = rt.anchorMax = Vec2(0, 0);
     rt.position = center;

@@ -1,6 +1,6 @@
-#include "platform/scene/scene_manager.h"
+#include "platform/engine/scene_manager.h"
 
-#include "platform/scene/world.h"
+#include "platform/engine/world.h"
 #include "platform/services/log.h"
 #include "platform/services/trace.h"
 
@@ -20,12 +20,12 @@ bool SceneManager::LoadNow(int buildIndex) {
                        source_->SceneName(buildIndex) + "): " + error);
     return false;
   }
-  world_.UnloadScene();
+  world_.Scene().UnloadUnkept();
   activeIndex_ = buildIndex;
   activeName_ = source_->SceneName(buildIndex);
   if (world_.Trace())
     world_.Trace()->Record("scene", {{"index", buildIndex}, {"name", activeName_}});
-  World::CreationBatch batch(world_);
+  Scene::CreationBatch batch(world_.Scene());
   scene->Build(world_);
   return true;
 }
@@ -36,7 +36,7 @@ void SceneManager::KeepAlive(SceneObject& object) {
                       " to the root: only roots survive loads");
     object.SetParent(nullptr, true);
   }
-  object.keepAlive_ = true;
+  world_.Scene().MarkKeptAlive(object);
 }
 
 void SceneManager::PerformPendingLoad() {

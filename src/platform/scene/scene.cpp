@@ -1,22 +1,8 @@
-#include "platform/scene/world.h"
+#include "platform/scene/scene.h"
 
 #include <algorithm>
 
-#include "platform/camera/cameras.h"
-#include "platform/data/clone.h"
-#include "platform/data/fields.h"
-#include "platform/physics/physics.h"
-#include "platform/render/graphics.h"
-#include "platform/services/analytics_client.h"
-#include "platform/services/haptics.h"
-#include "platform/services/input.h"
-#include "platform/services/log.h"
-#include "platform/services/random.h"
-#include "platform/services/settings_store.h"
-#include "platform/services/social_client.h"
-#include "platform/services/trace.h"
-#include "platform/tween/tweens.h"
-#include "platform/ui/ui_system.h"
+#include "platform/scene/scene_host.h"
 
 namespace sky {
 
@@ -28,49 +14,29 @@ constexpr int kLists = 3;
 constexpr Hook kListHooks[kLists] = {kHookUpdate, kHookLateUpdate, kHookGui};
 }  // namespace
 
-World::World(const WorldOptions& options)
-    : log_(std::make_unique<sky::Log>()),
-      input_(std::make_unique<sky::Input>()),
-      random_(std::make_unique<sky::Random>(options.seed)),
-      scenes_(*this) {
-  log_->SetQuiet(!options.echoLog);
-  settings_ = SettingsStore::Open(options.settingsPath, *log_);
-  haptics_ = std::make_unique<sky::Haptics>();
-  haptics_->SetObserver([this](HapticStrength strength) {
-    if (trace_)
-      trace_->Record("haptic",
-                     {{"strength", strength == HapticStrength::Light ? "light" : "medium"}});
-  });
-  graphics_ = std::make_unique<sky::Graphics>(*this);
-  physics_ = std::make_unique<sky::Physics>(*this);
-  tweens_ = std::make_unique<sky::Tweens>(*this);
-  cameras_ = std::make_unique<sky::Cameras>(*this);
-  ui_ = std::make_unique<sky::UiSystem>(*this);
-  // The settings store may be replaced later, so it is looked up at each call.
-  social_ = std::make_unique<SocialClient>();
-  social_->SetRecorder([this](const nlohmann::json& record) { RecordService("social", record); });
-  gameAnalytics_ = std::make_unique<AnalyticsClient>();
-  gameAnalytics_->SetRecorder(
-      [this](const nlohmann::json& record) { RecordService("analytics", record); });
-  for (auto& list : lists_) list.reserve(1024);
+Scene::Scene(World* world, SceneHost* host)
+    : world_(world),
+      host_(host),
+      lists_{LiveList<Component>(1024), LiveList<Component>(1024), LiveList<Component>(1024)} {
   routines_.reserve(256);
+  freeRoutines_.reserve(256);
+  runOrder_.reserve(256);
+  deadFrames_.reserve(64);
   invokes_.reserve(64);
   pendingStart_.reserve(256);
   startScratch_.reserve(256);
   destroyQueue_.reserve(256);
+  // Slot 0 is never handed out, so a zero handle names no routine.
+  routines_.emplace_back();
 }
 
-World::~World() {
+Scene::~Scene() {
   DestroyAllObjects();
-}
-
-void World::ReplaceSettings(std::unique_ptr<SettingsStore> settings) {
-  settings_ = std::move(settings);
 }
 
 // ---- objects -------------------------------------------------------------------------------
 
-SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
+SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
   auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
   SceneObject& o = *owned;
   o.ownedIndex_ = owned_.size();
@@ -88,20 +54,20 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
   return o;
 }
 
-void World::ObjectAdded(SceneObject& o) {
+void Scene::ObjectAdded(SceneObject& o) {
   if (batches_.empty()) return;
   o.pendingCreation_ = true;
   batches_.back().push_back(&o);
 }
 
-void World::RootAdded(SceneObject& o) {
+void Scene::RootAdded(SceneObject& o) {
   roots_.push_back(&o);
 }
-void World::RootRemoved(SceneObject& o) {
+void Scene::RootRemoved(SceneObject& o) {
   std::erase(roots_, &o);
 }
 
-SceneObject& World::PrototypeRoot() {
+SceneObject& Scene::PrototypeRoot() {
   if (!prototypeRoot_) {
     prototypeRoot_ = &CreateObject("[prototypes]");
     prototypeRoot_->prototype_ = true;
@@ -111,7 +77,11 @@ SceneObject& World::PrototypeRoot() {
   return *prototypeRoot_;
 }
 
-SceneObject* World::Find(std::string_view path) const {
+void Scene::MarkKeptAlive(SceneObject& root) {
+  root.keepAlive_ = true;
+}
+
+SceneObject* Scene::Find(std::string_view path) const {
   const size_t slash = path.find('/');
   const std::string_view head = path.substr(0, slash);
   for (SceneObject* root : roots_) {
@@ -122,20 +92,16 @@ SceneObject* World::Find(std::string_view path) const {
   return nullptr;
 }
 
-SceneObject& World::Instantiate(const SceneObject& original, SceneObject* parent) {
-  return CloneObject(original, parent);
+Scene::CreationBatch::CreationBatch(Scene& scene) : scene_(scene) {
+  scene_.batches_.emplace_back();
 }
 
-World::CreationBatch::CreationBatch(World& world) : world_(world) {
-  world_.batches_.emplace_back();
-}
-
-World::CreationBatch::~CreationBatch() {
-  std::vector<SceneObject*> created = std::move(world_.batches_.back());
-  world_.batches_.pop_back();
-  if (!world_.batches_.empty()) {
+Scene::CreationBatch::~CreationBatch() {
+  std::vector<SceneObject*> created = std::move(scene_.batches_.back());
+  scene_.batches_.pop_back();
+  if (!scene_.batches_.empty()) {
     // Inside a larger creation (a clone made while a scene is built): that one notifies.
-    auto& outer = world_.batches_.back();
+    auto& outer = scene_.batches_.back();
     outer.insert(outer.end(), created.begin(), created.end());
     return;
   }
@@ -149,13 +115,13 @@ World::CreationBatch::~CreationBatch() {
   for (const Ref<SceneObject>& ref : refs) {
     SceneObject* o = ref.Get();
     if (!o) continue;
-    for (size_t i = 0; i < o->components_.size(); ++i) world_.Refresh(*o->components_[i]);
+    for (size_t i = 0; i < o->components_.size(); ++i) scene_.Refresh(*o->components_[i]);
   }
 }
 
 // ---- component state ----------------------------------------------------------------------
 
-void World::Refresh(Component& c) {
+void Scene::Refresh(Component& c) {
   SceneObject& o = *c.object_;
   if (c.destroyed_ || o.pendingCreation_) return;
   if (o.activeInHierarchy_ && !c.created_) {
@@ -179,58 +145,18 @@ void World::Refresh(Component& c) {
   }
 }
 
-void World::AddToLists(Component& c) {
-  for (int k = 0; k < kLists; ++k) {
-    if (!(c.type_->hooks & kListHooks[k]) || c.listIndex_[k] >= 0) continue;
-    c.listIndex_[k] = static_cast<int>(lists_[k].size());
-    lists_[k].push_back(&c);
-  }
+void Scene::AddToLists(Component& c) {
+  for (int k = 0; k < kLists; ++k)
+    if (c.type_->hooks & kListHooks[k]) lists_[k].Add(&c, c.listIndex_[k]);
 }
 
-void World::RemoveFromLists(Component& c) {
-  for (int k = 0; k < kLists; ++k) {
-    if (c.listIndex_[k] < 0) continue;
-    lists_[k][static_cast<size_t>(c.listIndex_[k])] = nullptr;
-    c.listIndex_[k] = -1;
-    listsDirty_ = true;
-  }
+void Scene::RemoveFromLists(Component& c) {
+  for (int k = 0; k < kLists; ++k) lists_[k].Remove(c.listIndex_[k]);
 }
 
-// ---- frame loop ---------------------------------------------------------------------------
+// ---- frame phases -------------------------------------------------------------------------
 
-void World::Step(float dt) {
-  clock_.Advance(dt);
-  if (trace_) trace_->SetClock(clock_.FrameCount(), clock_.Time());
-
-  input_->BeginFrame();
-  if (backend_) backend_->PollInput(*input_);
-  ui_->ProcessInput(*input_);
-  social_->Pump();
-  physics_->Step(dt);
-  RunStarts();
-  RunPass(0, &Component::OnUpdate);
-  RunScheduled();
-  tweens_->Step(dt);
-  RunPass(1, &Component::OnLateUpdate);
-  cameras_->Step(dt);
-  if (backend_) backend_->Render(*this);
-  if (backend_) backend_->BeginGui();
-  ui_->BeginGui();
-  RunPass(2, &Component::OnGui);
-  ui_->EndGui();
-  if (backend_) backend_->EndGui();
-  graphics_->EndFrame();
-  ProcessDestroyQueue();
-  scenes_.PerformPendingLoad();
-  Compact();
-}
-
-void World::RecordService(const char* channel, const nlohmann::json& record) {
-  if (trace_) trace_->Record(channel, record);
-  if (settings_) settings_->AppendOutbox(channel, record.dump());
-}
-
-void World::RunStarts() {
+void Scene::RunStarts() {
   // Starts queued by these starts wait for the next frame.
   startScratch_.swap(pendingStart_);
   for (const Ref<Component>& ref : startScratch_) {
@@ -245,30 +171,11 @@ void World::RunStarts() {
   startScratch_.clear();
 }
 
-void World::RunPass(int list, void (Component::*hook)()) {
-  const size_t count = lists_[list].size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = lists_[list][i];
-    if (c) (c->*hook)();
-  }
+void Scene::RunPass(int list, void (Component::*hook)()) {
+  lists_[list].ForEach([hook](Component& c) { (c.*hook)(); });
 }
 
-void World::Compact() {
-  if (!listsDirty_) return;
-  listsDirty_ = false;
-  for (int k = 0; k < kLists; ++k) {
-    auto& list = lists_[k];
-    size_t out = 0;
-    for (Component* c : list) {
-      if (!c) continue;
-      c->listIndex_[k] = static_cast<int>(out);
-      list[out++] = c;
-    }
-    list.resize(out);
-  }
-}
-
-void World::NotifyAppPause(bool paused) {
+void Scene::NotifyAppPause(bool paused) {
   std::vector<Ref<Component>> live;
   auto collect = [&](auto& self, SceneObject& o) -> void {
     for (Component* c : o.components_)
@@ -282,7 +189,7 @@ void World::NotifyAppPause(bool paused) {
 
 // ---- routines and scheduled calls ---------------------------------------------------------
 
-RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
+RoutineHandle Scene::StartRoutine(Component& owner, Routine routine) {
   Routine::Handle frame = routine.Release();
   if (!frame) return {};
   if (!owner.object_->activeInHierarchy_ || owner.destroyed_) {
@@ -290,68 +197,86 @@ RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
     frame.destroy();
     return {};
   }
-  RoutineEntry entry;
-  entry.id = nextRoutineId_++;
-  entry.frame = frame;
-  entry.owner = Ref<Component>(&owner);
-  routines_.push_back(entry);
-  const size_t index = routines_.size() - 1;
-  const uint64_t id = routines_[index].id;
+  uint32_t index;
+  if (!freeRoutines_.empty()) {
+    index = freeRoutines_.back();
+    freeRoutines_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(routines_.size());
+    routines_.emplace_back();
+  }
+  RoutineSlot& slot = routines_[index];
+  slot.frame = frame;
+  slot.owner = Ref<Component>(&owner);
+  slot.stopped = false;
+  const RoutineHandle handle{index, slot.generation};
+  runOrder_.push_back(index);
   // The first step runs at once, inside this call.
   ++routineDepth_;
   frame.resume();
   --routineDepth_;
-  // Nothing is reaped while a routine runs, so the entry is still at its index.
+  // Slots are freed only while no routine runs, so this one is still ours.
   if (!routines_[index].stopped) AfterStep(routines_[index]);
   ReapRoutines();
-  return IsRunning({id}) ? RoutineHandle{id} : RoutineHandle{};
+  return IsRunning(handle) ? handle : RoutineHandle{};
 }
 
-void World::StopRoutine(RoutineHandle handle) {
-  if (!handle) return;
-  for (RoutineEntry& r : routines_)
-    if (r.id == handle.id && !r.stopped) {
-      r.stopped = true;
-      routinesDirty_ = true;
-    }
+void Scene::MarkStopped(RoutineSlot& r) {
+  if (r.stopped) return;
+  r.stopped = true;
+  routinesDirty_ = true;
+}
+
+void Scene::StopRoutine(RoutineHandle handle) {
+  if (!IsRunning(handle)) return;
+  MarkStopped(routines_[handle.index]);
   ReapRoutines();
 }
 
-void World::StopRoutinesOf(const Component& owner) {
+void Scene::StopRoutinesOf(const Component& owner) {
   bool any = false;
-  for (RoutineEntry& r : routines_)
+  for (uint32_t index : runOrder_) {
+    RoutineSlot& r = routines_[index];
     if (!r.stopped && r.owner == &owner) {
-      r.stopped = true;
+      MarkStopped(r);
       any = true;
     }
-  if (!any) return;
-  routinesDirty_ = true;
-  ReapRoutines();
+  }
+  if (any) ReapRoutines();
 }
 
-bool World::IsRunning(RoutineHandle handle) const {
-  if (!handle) return false;
-  for (const RoutineEntry& r : routines_)
-    if (r.id == handle.id) return !r.stopped;
-  return false;
+bool Scene::IsRunning(RoutineHandle handle) const {
+  if (!handle || handle.index >= routines_.size()) return false;
+  const RoutineSlot& r = routines_[handle.index];
+  return r.generation == handle.generation && !r.stopped;
 }
 
-void World::ReapRoutines() {
+void Scene::ReapRoutines() {
   // A frame is destroyed only when no routine is running, so a routine that stops itself (or
   // deactivates its own object) returns into a live frame.
   if (routineDepth_ > 0 || !routinesDirty_) return;
   routinesDirty_ = false;
+  std::erase_if(runOrder_, [this](uint32_t index) {
+    RoutineSlot& r = routines_[index];
+    if (!r.stopped) return false;
+    deadFrames_.push_back(r.frame);
+    r.frame = {};
+    r.owner.Reset();
+    ++r.generation;
+    freeRoutines_.push_back(index);
+    return true;
+  });
+  // Destroyed after the bookkeeping: a frame's locals may call back into the scene.
   std::vector<Routine::Handle> dead;
-  for (const RoutineEntry& r : routines_)
-    if (r.stopped) dead.push_back(r.frame);
-  std::erase_if(routines_, [](const RoutineEntry& r) { return r.stopped; });
+  dead.swap(deadFrames_);
   for (Routine::Handle frame : dead) frame.destroy();
+  dead.clear();
+  if (deadFrames_.empty()) deadFrames_.swap(dead);
 }
 
-void World::AfterStep(RoutineEntry& r) {
+void Scene::AfterStep(RoutineSlot& r) {
   if (r.frame.done()) {
-    r.stopped = true;
-    routinesDirty_ = true;
+    MarkStopped(r);
     return;
   }
   // Every wait lasts at least until the next frame, so a routine never spins within one.
@@ -360,12 +285,11 @@ void World::AfterStep(RoutineEntry& r) {
   r.resumeAt = clock_.Time() + (w.GetKind() == Wait::Kind::Seconds ? w.SecondsToWait() : 0);
 }
 
-bool World::ResumeIfDue(RoutineEntry& entry) {
+bool Scene::ResumeIfDue(RoutineSlot& entry) {
   if (entry.stopped) return false;
   Component* owner = entry.owner.Get();
   if (!owner || owner->destroyed_ || !owner->object_->activeInHierarchy_) {
-    entry.stopped = true;
-    routinesDirty_ = true;
+    MarkStopped(entry);
     return false;
   }
   if (clock_.FrameCount() < entry.readyFrame) return false;
@@ -386,7 +310,12 @@ bool World::ResumeIfDue(RoutineEntry& entry) {
   return true;
 }
 
-void World::RunScheduled() {
+std::function<void(Component&)> Scene::FindMethod(Component& target,
+                                                  std::string_view method) const {
+  return host_ ? host_->FindMethod(target, method) : std::function<void(Component&)>();
+}
+
+void Scene::RunScheduled() {
   const double now = clock_.Time() + kTimeEpsilon;
 
   const size_t invokeCount = invokes_.size();
@@ -396,7 +325,7 @@ void World::RunScheduled() {
     Component* target = invokes_[i].target.Get();
     if (!target || target->destroyed_) continue;
     const std::string method = invokes_[i].method;
-    if (trace_) trace_->Record("invoke", {{"name", target->Type().name + "." + method}});
+    if (host_) host_->InvokeRan(*target, method);
     if (auto call = FindMethod(*target, method)) call(*target);
   }
   std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
@@ -408,24 +337,28 @@ void World::RunScheduled() {
   }
   std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.object; });
 
-  const size_t count = routines_.size();
+  // Routines started by these steps wait for the next frame.
+  const size_t count = runOrder_.size();
   for (size_t i = 0; i < count; ++i) {
-    if (!ResumeIfDue(routines_[i])) continue;
-    const uint64_t id = routines_[i].id;
-    Routine::Handle frame = routines_[i].frame;
+    const uint32_t index = runOrder_[i];
+    if (!ResumeIfDue(routines_[index])) continue;
+    const uint32_t generation = routines_[index].generation;
+    Routine::Handle frame = routines_[index].frame;
     ++routineDepth_;
     frame.resume();
     --routineDepth_;
-    // Resuming may have started routines and grown the list; find this one again by index.
-    RoutineEntry& r = routines_[i];
-    if (r.id == id && !r.stopped) AfterStep(r);
+    // Resuming may have started routines and grown the slots; look this one up again.
+    RoutineSlot& r = routines_[index];
+    if (r.generation == generation && !r.stopped) AfterStep(r);
   }
   ReapRoutines();
 }
 
-void World::Invoke(Component& target, std::string_view method, float delay) {
+void Scene::Invoke(Component& target, std::string_view method, float delay) {
   if (!FindMethod(target, method)) {
-    log_->Warn("Invoke: " + target.Type().name + " has no method \"" + std::string(method) + "\"");
+    if (host_)
+      host_->Warn("Invoke: " + target.Type().name + " has no method \"" + std::string(method) +
+                  "\"");
     return;
   }
   InvokeEntry e;
@@ -435,12 +368,12 @@ void World::Invoke(Component& target, std::string_view method, float delay) {
   invokes_.push_back(std::move(e));
 }
 
-void World::CancelInvoke(const Component& target, std::string_view method) {
+void Scene::CancelInvoke(const Component& target, std::string_view method) {
   for (InvokeEntry& e : invokes_)
     if (e.target == &target && (method.empty() || e.method == method)) e.cancelled = true;
 }
 
-bool World::IsInvoking(const Component& target, std::string_view method) const {
+bool Scene::IsInvoking(const Component& target, std::string_view method) const {
   for (const InvokeEntry& e : invokes_)
     if (!e.cancelled && e.target == &target && (method.empty() || e.method == method)) return true;
   return false;
@@ -448,7 +381,7 @@ bool World::IsInvoking(const Component& target, std::string_view method) const {
 
 // ---- destruction --------------------------------------------------------------------------
 
-void World::Destroy(SceneObject& object, float delay) {
+void Scene::Destroy(SceneObject& object, float delay) {
   if (delay > 0) {
     delayedDestroys_.push_back({Ref<SceneObject>(&object), clock_.Time() + delay});
     return;
@@ -458,7 +391,7 @@ void World::Destroy(SceneObject& object, float delay) {
   destroyQueue_.emplace_back(&object);
 }
 
-void World::ProcessDestroyQueue() {
+void Scene::ProcessDestroyQueue() {
   // OnDestroy handlers may queue more; keep going until none is left.
   while (!destroyQueue_.empty()) {
     std::vector<Ref<SceneObject>> batch;
@@ -468,7 +401,7 @@ void World::ProcessDestroyQueue() {
   }
 }
 
-void World::DestroyTree(SceneObject& object) {
+void Scene::DestroyTree(SceneObject& object) {
   object.destroying_ = true;
   for (Component* c : object.components_) {
     if (c->destroyed_) continue;
@@ -485,7 +418,7 @@ void World::DestroyTree(SceneObject& object) {
   for (size_t i = 0; i < object.children_.size(); ++i) DestroyTree(*object.children_[i]);
 }
 
-void World::DestroyNow(SceneObject& object) {
+void Scene::DestroyNow(SceneObject& object) {
   DestroyTree(object);
   if (object.parent_) {
     std::erase(object.parent_->children_, &object);
@@ -514,7 +447,7 @@ void World::DestroyNow(SceneObject& object) {
   }
 }
 
-void World::UnloadScene() {
+void Scene::UnloadUnkept() {
   std::vector<Ref<SceneObject>> doomed;
   for (SceneObject* root : roots_)
     if (!root->keepAlive_) doomed.emplace_back(root);
@@ -523,72 +456,13 @@ void World::UnloadScene() {
   ProcessDestroyQueue();
 }
 
-void World::DestroyAllObjects() {
+void Scene::DestroyAllObjects() {
   ProcessDestroyQueue();
   while (!roots_.empty()) DestroyNow(*roots_.back());
-  for (const RoutineEntry& r : routines_) r.frame.destroy();
-  routines_.clear();
-}
-
-// ---- component forwards -------------------------------------------------------------------
-
-Component::~Component() = default;
-
-World& Component::GetWorld() const {
-  return object_->GetWorld();
-}
-const std::string& Component::Name() const {
-  return object_->Name();
-}
-
-void Component::SetEnabled(bool enabled) {
-  if (enabled_ == enabled) return;
-  enabled_ = enabled;
-  GetWorld().Refresh(*this);
-}
-
-const Clock& Component::Time() const {
-  return GetWorld().Time();
-}
-Input& Component::Input() const {
-  return GetWorld().Input();
-}
-Random& Component::Random() const {
-  return GetWorld().Random();
-}
-SettingsStore& Component::Settings() const {
-  return GetWorld().Settings();
-}
-Log& Component::Log() const {
-  return GetWorld().Log();
-}
-SceneManager& Component::Scenes() const {
-  return GetWorld().Scenes();
-}
-
-RoutineHandle Component::StartRoutine(Routine routine) {
-  return GetWorld().StartRoutine(*this, std::move(routine));
-}
-void Component::StopRoutine(RoutineHandle handle) {
-  GetWorld().StopRoutine(handle);
-}
-void Component::StopAllRoutines() {
-  GetWorld().StopRoutinesOf(*this);
-}
-void Component::Invoke(std::string_view method, float delay) {
-  GetWorld().Invoke(*this, method, delay);
-}
-void Component::CancelInvoke(std::string_view method) {
-  GetWorld().CancelInvoke(*this, method);
-}
-void Component::CancelInvoke() {
-  GetWorld().CancelInvoke(*this, {});
-}
-bool Component::IsInvoking(std::string_view method) const {
-  return GetWorld().IsInvoking(*this, method);
-}
-void Component::Destroy(SceneObject& target, float delay) const {
-  GetWorld().Destroy(target, delay);
+  ReapRoutines();
+  for (uint32_t index : runOrder_)
+    if (routines_[index].frame) routines_[index].frame.destroy();
+  runOrder_.clear();
 }
 
 }  // namespace sky

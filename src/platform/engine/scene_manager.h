@@ -6,10 +6,9 @@
 #include <optional>
 #include <string>
 
-namespace sky {
+#include "platform/fwd.h"
 
-class SceneObject;
-class World;
+namespace sky {
 
 // A scene read and checked completely, ready to be built without failing.
 class PreparedScene {

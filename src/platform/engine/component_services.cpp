@@ -1,0 +1,58 @@
+// Every engine service a component reaches, in one place: a new service adds one line here.
+#include "platform/camera/cameras.h"
+#include "platform/engine/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/graphics.h"
+#include "platform/services/analytics_client.h"
+#include "platform/services/haptics.h"
+#include "platform/services/input.h"
+#include "platform/services/log.h"
+#include "platform/services/random.h"
+#include "platform/services/settings_store.h"
+#include "platform/services/social_client.h"
+#include "platform/tween/tweens.h"
+#include "platform/ui/ui_system.h"
+
+namespace sky {
+
+Input& Component::Input() const {
+  return GetWorld().Input();
+}
+Random& Component::Random() const {
+  return GetWorld().Random();
+}
+SettingsStore& Component::Settings() const {
+  return GetWorld().Settings();
+}
+Log& Component::Log() const {
+  return GetWorld().Log();
+}
+SceneManager& Component::Scenes() const {
+  return GetWorld().Scenes();
+}
+Physics& Component::Physics() const {
+  return GetWorld().Physics();
+}
+Tweens& Component::Tweens() const {
+  return GetWorld().Tweens();
+}
+Cameras& Component::Cameras() const {
+  return GetWorld().Cameras();
+}
+Graphics& Component::Graphics() const {
+  return GetWorld().Graphics();
+}
+UiSystem& Component::Ui() const {
+  return GetWorld().Ui();
+}
+Haptics& Component::Haptics() const {
+  return GetWorld().Haptics();
+}
+SocialClient& Component::Social() const {
+  return GetWorld().Social();
+}
+AnalyticsClient& Component::GameAnalytics() const {
+  return GetWorld().GameAnalytics();
+}
+
+}  // namespace sky

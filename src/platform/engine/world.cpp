@@ -1,0 +1,150 @@
+#include "platform/engine/world.h"
+
+#include "platform/camera/cameras.h"
+#include "platform/data/clone.h"
+#include "platform/data/fields.h"
+#include "platform/physics/physics.h"
+#include "platform/render/graphics.h"
+#include "platform/scene/event.h"
+#include "platform/services/analytics_client.h"
+#include "platform/services/haptics.h"
+#include "platform/services/input.h"
+#include "platform/services/log.h"
+#include "platform/services/random.h"
+#include "platform/services/settings_store.h"
+#include "platform/services/social_client.h"
+#include "platform/services/trace.h"
+#include "platform/tween/tweens.h"
+#include "platform/ui/ui_system.h"
+
+namespace sky {
+
+namespace {
+// Named events are class members, not the world's, so their raises reach the trace through
+// one process-wide hook: the world whose trace was set last.
+Trace* eventTrace = nullptr;
+void TraceEvent(std::string_view name) {
+  if (eventTrace) eventTrace->Record("event", {{"name", name}});
+}
+}  // namespace
+
+World::World(const WorldOptions& options)
+    : log_(std::make_unique<sky::Log>()),
+      input_(std::make_unique<sky::Input>()),
+      random_(std::make_unique<sky::Random>(options.seed)),
+      scene_(this, this),
+      scenes_(*this) {
+  log_->SetQuiet(!options.echoLog);
+  log_->AddListener([this](LogLevel, std::string_view text) {
+    if (trace_) trace_->Record("log", {{"text", text}});
+  });
+  ReplaceSettings(SettingsStore::Open(options.settingsPath, *log_));
+  haptics_ = std::make_unique<sky::Haptics>();
+  haptics_->SetObserver([this](HapticStrength strength) {
+    if (trace_)
+      trace_->Record("haptic",
+                     {{"strength", strength == HapticStrength::Light ? "light" : "medium"}});
+  });
+  graphics_ = std::make_unique<sky::Graphics>(*this);
+  physics_ = std::make_unique<sky::Physics>(*this);
+  tweens_ = std::make_unique<sky::Tweens>(*this);
+  cameras_ = std::make_unique<sky::Cameras>(*this);
+  ui_ = std::make_unique<sky::UiSystem>(*this);
+  // The settings store may be replaced later, so it is looked up at each call.
+  social_ = std::make_unique<SocialClient>();
+  social_->SetRecorder([this](const nlohmann::json& record) { RecordService("social", record); });
+  gameAnalytics_ = std::make_unique<AnalyticsClient>();
+  gameAnalytics_->SetRecorder(
+      [this](const nlohmann::json& record) { RecordService("analytics", record); });
+}
+
+World::~World() {
+  // Components say goodbye to the services they use, so they go while those still stand.
+  scene_.DestroyAllObjects();
+  SetTrace(nullptr);
+}
+
+void World::SetTrace(sky::Trace* trace) {
+  if (trace_ && eventTrace == trace_) {
+    eventTrace = nullptr;
+    detail::EventTraceHook() = nullptr;
+  }
+  trace_ = trace;
+  if (trace_) {
+    eventTrace = trace_;
+    detail::EventTraceHook() = &TraceEvent;
+  }
+}
+
+void World::ReplaceSettings(std::unique_ptr<SettingsStore> settings) {
+  settings_ = std::move(settings);
+  if (!settings_) return;
+  settings_->onWrite = [this](std::string_view key, int value) {
+    if (trace_) trace_->Record("settings", {{"key", key}, {"value", value}});
+  };
+}
+
+SceneObject& World::Instantiate(const SceneObject& original, SceneObject* parent) {
+  return CloneObject(original, parent);
+}
+
+void World::SetBackend(FrameBackend* backend) {
+  backend_ = backend;
+  if (backend_) backend_->ShowCursor(cursorVisible_);
+}
+
+void World::SetCursorVisible(bool visible) {
+  cursorVisible_ = visible;
+  if (backend_) backend_->ShowCursor(visible);
+}
+
+// The frame's order, written down once.
+void World::Step(float dt) {
+  Clock& clock = scene_.Time();
+  clock.Advance(dt);
+  if (trace_) trace_->SetClock(clock.FrameCount(), clock.Time());
+
+  input_->BeginFrame();
+  if (backend_) backend_->PollInput(*input_);
+  ui_->ProcessInput(*input_);
+  social_->Pump();
+  physics_->Step(dt);
+  scene_.RunStarts();
+  scene_.RunUpdates();
+  scene_.RunScheduled();
+  tweens_->Step(dt);
+  scene_.RunLateUpdates();
+  cameras_->Step(dt);
+  if (backend_) backend_->Render(*this);
+  if (backend_) backend_->BeginGui();
+  ui_->BeginGui();
+  scene_.RunGui();
+  ui_->EndGui();
+  if (backend_) backend_->EndGui();
+  graphics_->EndFrame();
+  scene_.ProcessDestroyQueue();
+  scenes_.PerformPendingLoad();
+}
+
+void World::NotifyAppPause(bool paused) {
+  scene_.NotifyAppPause(paused);
+}
+
+void World::RecordService(const char* channel, const nlohmann::json& record) {
+  if (trace_) trace_->Record(channel, record);
+  if (settings_) settings_->AppendOutbox(channel, record.dump());
+}
+
+std::function<void(Component&)> World::FindMethod(Component& target, std::string_view name) {
+  return sky::FindMethod(target, name);
+}
+
+void World::InvokeRan(const Component& target, std::string_view method) {
+  if (trace_) trace_->Record("invoke", {{"name", target.Type().name + "." + std::string(method)}});
+}
+
+void World::Warn(const std::string& line) {
+  log_->Warn(line);
+}
+
+}  // namespace sky
