@@ -8,6 +8,7 @@
 
 #include "alloc_counter.h"
 #include "platform/data/assets.h"
+#include "platform/engine/game_data.h"
 #include "platform/data/fields.h"
 #include "platform/scene/event.h"
 #include "platform/engine/world.h"
@@ -123,7 +124,7 @@ void BM_CloneTemplate(benchmark::State& state) {
   const auto dir = WriteData(static_cast<int>(state.range(0)), 1);
   World world;
   std::vector<Problem> problems;
-  auto assets = Assets::Load(world, dir, problems);
+  auto assets = LoadGameData(world, dir, problems);
   if (!assets || !problems.empty()) {
     state.SkipWithError("bench data did not load");
     return;
@@ -144,7 +145,7 @@ void BM_LoadScene(benchmark::State& state) {
   const auto dir = WriteData(2, static_cast<int>(state.range(0)));
   World world;
   std::vector<Problem> problems;
-  auto assets = Assets::Load(world, dir, problems);
+  auto assets = LoadGameData(world, dir, problems);
   if (!assets || !problems.empty()) {
     state.SkipWithError("bench data did not load");
     return;
@@ -162,7 +163,7 @@ BENCHMARK(BM_LoadScene)->Arg(2000)->Unit(benchmark::kMillisecond);
 void SceneFrame(benchmark::State& state, const char* dataDir, int sceneIndex) {
   World world;
   std::vector<Problem> problems;
-  auto assets = Assets::Load(world, dataDir, problems);
+  auto assets = LoadGameData(world, dataDir, problems);
   if (assets) world.Scenes().SetSource(assets.get());
   if (!assets || !problems.empty() || !world.Scenes().LoadNow(sceneIndex)) {
     state.SkipWithError("the scene did not load");

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "flow/game_manager.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/scene/scene_object.h"
 #include "platform/services/log.h"
@@ -43,10 +42,10 @@ void PoolingManager::OnCreate() {
   }
 }
 
-void PoolingManager::OnStart() {
-  if (!persistent || IsStray()) return;
-  if (GameManager* game = GameManager::instance.Get())
-    game->LevelAboutToChangeEvent.Subscribe(this, &PoolingManager::ReclaimAllPools);
+void PoolingManager::ReclaimOnLevelChange(Event<>& levelAboutToChange) {
+  if (!persistent || IsStray() || watchingLevelChanges_) return;
+  watchingLevelChanges_ = true;
+  levelAboutToChange.Subscribe(this, &PoolingManager::ReclaimAllPools);
 }
 
 void PoolingManager::Validate(Problems& problems) const {

@@ -14,6 +14,7 @@
 #include "core/standard_poolable.h"
 #include "platform/data/asset_ref.h"
 #include "platform/data/checked_values.h"
+#include "platform/scene/event.h"
 
 namespace sky {
 
@@ -24,7 +25,6 @@ class PoolingManager : public MonoSingleton<PoolingManager>, public CheckedValue
 
   void Reflect(Fields& f) override;
   void OnCreate() override;
-  void OnStart() override;
   // Data faults: a recipe listed twice or not at all.
   void Validate(Problems& problems) const override;
 
@@ -41,6 +41,9 @@ class PoolingManager : public MonoSingleton<PoolingManager>, public CheckedValue
   void ReclaimPool(const PoolRecipe* recipe);
   void ReclaimPool(const AssetRef<PoolRecipe>& recipe) { ReclaimPool(recipe.Get()); }
   void ReclaimAllPools();
+  // A persistent manager takes everything back when the level is about to change. The level's
+  // owner hands its event over on its first frame; only the first one handed over is kept.
+  void ReclaimOnLevelChange(Event<>& levelAboutToChange);
 
   // The pool built for `recipe`, or null.
   Pool* FindPool(const PoolRecipe* recipe) const;
@@ -48,6 +51,7 @@ class PoolingManager : public MonoSingleton<PoolingManager>, public CheckedValue
 
  private:
   bool persistent = false;
+  bool watchingLevelChanges_ = false;
   std::vector<AssetRef<PoolRecipe>> poolRecipes;
 
   std::vector<Pool*> buildOrder_;

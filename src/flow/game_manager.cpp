@@ -2,6 +2,7 @@
 
 #include "combat/boss_controller.h"
 #include "combat/standing_ally_poolable.h"
+#include "core/pooling_manager.h"
 #include "flow/analytics.h"
 #include "platform/data/fields.h"
 #include "platform/engine/scene_manager.h"
@@ -38,6 +39,8 @@ void GameManager::OnCreate() {
 
 void GameManager::OnStart() {
   GetWorld().SetCursorVisible(false);
+  if (PoolingManager* pools = PoolingManager::instance.Get())
+    pools->ReclaimOnLevelChange(LevelAboutToChangeEvent);
 }
 
 void GameManager::StartGame() {

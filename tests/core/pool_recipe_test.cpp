@@ -9,6 +9,7 @@
 
 #include "../platform/data/data_test_types.h"
 #include "platform/data/assets.h"
+#include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
 
 namespace sky {
@@ -79,7 +80,7 @@ TEST(RecipeCheck, AManagerUsingAFailedRecipeCannotBeEntered) {
             R"({"startingPoolSize": 0, "poolType": "Static", "poolablePrefab": "Ally"})");
   World world;
   std::vector<Problem> problems;
-  auto assets = Assets::Load(world, dir.Path(), problems);
+  auto assets = LoadGameData(world, dir.Path(), problems);
   ASSERT_TRUE(assets);
   EXPECT_EQ(Where(problems),
             std::vector<std::string>{"assets/PoolRecipe/Fixed.json:/startingPoolSize"});
@@ -94,7 +95,7 @@ TEST(AssetLibrary, RecordsResolveToTheirTemplatesPrototypes) {
   WriteData(dir, R"(["Allies"])");
   World world;
   std::vector<Problem> problems;
-  auto assets = Assets::Load(world, dir.Path(), problems);
+  auto assets = LoadGameData(world, dir.Path(), problems);
   ASSERT_TRUE(assets && problems.empty());
   auto recipe = assets->Library().Get<PoolRecipe>("Allies");
   ASSERT_TRUE(recipe);

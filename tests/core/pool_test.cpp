@@ -12,6 +12,7 @@
 #include "core/pooling_manager.h"
 #include "flow/game_manager.h"
 #include "platform/data/assets.h"
+#include "platform/engine/game_data.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/services/log.h"
@@ -61,7 +62,7 @@ class PoolTest : public testing::Test {
     WriteData(dir, std::string(R"("persistent": )") + (persistent ? "true" : "false") +
                        R"(, "poolRecipes": ["Allies", "Fixed", "Bursts"])");
     std::vector<Problem> problems;
-    assets = Assets::Load(world, dir.Path(), problems);
+    assets = LoadGameData(world, dir.Path(), problems);
     ASSERT_TRUE(assets);
     ASSERT_TRUE(problems.empty()) << problems[0].ToString();
     world.Scenes().SetSource(assets.get());

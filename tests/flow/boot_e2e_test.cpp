@@ -13,6 +13,7 @@
 #include "../support/temp_dir.h"
 #include "flow/game_manager.h"
 #include "platform/data/assets.h"
+#include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
 #include "platform/services/log.h"
 #include "platform/services/settings_store.h"
@@ -107,7 +108,7 @@ TEST_F(BootTest, AfterAPassTheNextLaunchOpensStageTwoAsLevelTwo) {
   options.settingsPath = settings;
   World world(options);
   std::vector<Problem> problems;
-  auto assets = Assets::Load(world, kData, problems);
+  auto assets = LoadGameData(world, kData, problems);
   ASSERT_TRUE(assets);
   world.Scenes().SetSource(assets.get());
   ASSERT_TRUE(world.Scenes().LoadNow(0));

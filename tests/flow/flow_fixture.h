@@ -26,10 +26,10 @@ class FlowBuild : public SceneSource {
     return index == 0 ? "Boot" : "Stage" + std::to_string(index);
   }
   std::unique_ptr<PreparedScene> Prepare(int index, std::string& /*error*/) override {
-    struct Scene : PreparedScene {
+    struct Stage : PreparedScene {
       int index = 0;
-      void Build(World& world) override {
-        SceneObject& o = world.Scene().CreateObject(index == 0 ? "Analytics" : "GameManager");
+      void Build(sky::Scene& scene) override {
+        SceneObject& o = scene.CreateObject(index == 0 ? "Analytics" : "GameManager");
         if (index == 0) {
           o.AddComponent<Analytics>();
         } else {
@@ -37,7 +37,7 @@ class FlowBuild : public SceneSource {
         }
       }
     };
-    auto scene = std::make_unique<Scene>();
+    auto scene = std::make_unique<Stage>();
     scene->index = index;
     return scene;
   }

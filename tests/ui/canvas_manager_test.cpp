@@ -37,7 +37,7 @@ class EmptyScenes final : public SceneSource {
 
  private:
   struct Nothing final : PreparedScene {
-    void Build(World&) override {}
+    void Build(Scene&) override {}
   };
 };
 

@@ -11,6 +11,7 @@
 
 #include "platform/app/window.h"
 #include "platform/data/assets.h"
+#include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
 #include "platform/services/haptics.h"
 #include "platform/services/input.h"
@@ -206,7 +207,7 @@ int Play(const AppOptions& options) {
 
   const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
   std::vector<Problem> problems;
-  std::unique_ptr<Assets> assets = Assets::Load(world, dataDir, problems);
+  std::unique_ptr<Assets> assets = LoadGameData(world, dataDir, problems);
   for (const Problem& p : problems) world.Log().Error(p.ToString());
   if (!assets) {
     std::cerr << "skydrop: cannot read the game data in " << dataDir << "\n";

@@ -6,8 +6,7 @@
 #include <set>
 
 #include "platform/data/field_types.h"
-#include "platform/physics/physics.h"
-#include "platform/engine/world.h"
+#include "platform/scene/scene.h"
 
 namespace sky {
 
@@ -21,7 +20,7 @@ class JsonPreparedScene final : public PreparedScene {
  public:
   JsonPreparedScene(std::unique_ptr<SceneFile> file, SceneFile::Context context)
       : file_(std::move(file)), context_(context) {}
-  void Build(World& world) override { file_->Build(world, context_, nullptr); }
+  void Build(Scene& scene) override { file_->Build(scene, context_, nullptr); }
 
  private:
   std::unique_ptr<SceneFile> file_;
@@ -68,7 +67,7 @@ std::string Assets::SceneFilePath(std::string_view sceneName) {
   return "scenes/" + std::string(sceneName) + ".json";
 }
 
-std::unique_ptr<Assets> Assets::Load(World& world, const std::filesystem::path& dataDir,
+std::unique_ptr<Assets> Assets::Load(Scene& scene, const std::filesystem::path& dataDir,
                                      std::vector<Problem>& problems) {
   auto build = SceneFile::ReadJson(dataDir / "build.json", "build.json", problems);
   if (!build) return nullptr;
@@ -106,7 +105,6 @@ std::unique_ptr<Assets> Assets::Load(World& world, const std::filesystem::path& 
     }
   }
   if (!ok) return nullptr;
-  world.Physics().SetLayers(assets->layers_);
 
   for (size_t i = 0; i < assets->scenes_.size(); ++i) {
     const std::string file = SceneFilePath(assets->scenes_[i]);
@@ -117,48 +115,56 @@ std::unique_ptr<Assets> Assets::Load(World& world, const std::filesystem::path& 
   // Records exist before templates are read, so either may name the other; a record's template
   // fields point at prototypes once those are built.
   assets->library_.Scan(dataDir, problems);
-  assets->LoadTemplates(world, problems);
+  assets->LoadTemplates(scene, problems);
   assets->library_.Resolve(assets->templates_, problems);
   return assets;
 }
 
-void Assets::LoadTemplates(World& world, std::vector<Problem>& problems) {
-  using State = SceneFile::Template::State;
+namespace {
+
+using Template = SceneFile::Template;
+using State = Template::State;
+
+// Marks `t` failed with the first problem appended since `firstProblem`, else `dependency`.
+void Fail(Template& t, const std::vector<Problem>& problems, size_t firstProblem,
+          const std::string& dependency) {
+  t.state = State::Failed;
+  t.failure = firstProblem < problems.size() ? problems[firstProblem].ToString() : dependency;
+}
+
+// Every templates/*.json, parsed; in name order so problems come out the same each run.
+void ListTemplates(const std::filesystem::path& dataDir, SceneFile::TemplateMap& templates,
+                   std::vector<Problem>& problems) {
   std::vector<std::filesystem::path> files;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dataDir_ / "templates", ec))
+  for (const auto& entry : std::filesystem::directory_iterator(dataDir / "templates", ec))
     if (entry.is_regular_file() && entry.path().extension() == ".json")
       files.push_back(entry.path());
   std::sort(files.begin(), files.end());
-
-  auto fail = [&](SceneFile::Template& t, size_t firstProblem, const std::string& dependency) {
-    t.state = State::Failed;
-    t.failure = firstProblem < problems.size() ? problems[firstProblem].ToString() : dependency;
-  };
-
   for (const auto& path : files) {
-    SceneFile::Template t;
+    Template t;
     t.name = path.stem().string();
     t.file = "templates/" + path.filename().string();
     const size_t before = problems.size();
     t.content = SceneFile::Parse(SceneFile::Kind::Template, path, t.file, problems);
-    if (!t.content) fail(t, before, "");
-    templates_.emplace(t.name, std::move(t));
+    if (!t.content) Fail(t, problems, before, "");
+    templates.emplace(t.name, std::move(t));
   }
-  // Once every template is known by name, before any is checked: templates check the records
-  // they name for failure.
-  library_.Check(templates_, problems);
+}
 
-  // Placed templates are checked and built before the templates that place them.
-  std::vector<SceneFile::Template*> order;
+// Placed templates come before the templates that place them; a template that places itself,
+// directly or through others, fails.
+std::vector<Template*> OrderTemplates(SceneFile::TemplateMap& templates,
+                                      std::vector<Problem>& problems) {
+  std::vector<Template*> order;
   std::vector<std::string> stack;
   std::set<std::string> done;
-  auto visit = [&](auto& self, SceneFile::Template& t) -> void {
+  auto visit = [&](auto& self, Template& t) -> void {
     stack.push_back(t.name);
     if (t.content) {
       for (const auto& [included, pointer] : t.content->Includes()) {
-        auto it = templates_.find(included);
-        if (it == templates_.end() || done.count(included)) continue;
+        auto it = templates.find(included);
+        if (it == templates.end() || done.count(included)) continue;
         auto onStack = std::find(stack.begin(), stack.end(), included);
         if (onStack != stack.end()) {
           std::string chain;
@@ -167,7 +173,7 @@ void Assets::LoadTemplates(World& world, std::vector<Problem>& problems) {
           problems.push_back(
               {t.file, pointer,
                "template \"" + included + "\" includes itself: " + chain + included});
-          if (t.state != State::Failed) fail(t, before, "");
+          if (t.state != State::Failed) Fail(t, problems, before, "");
           continue;
         }
         self(self, it->second);
@@ -177,27 +183,35 @@ void Assets::LoadTemplates(World& world, std::vector<Problem>& problems) {
     done.insert(t.name);
     order.push_back(&t);
   };
-  for (auto& [name, t] : templates_)
+  for (auto& [name, t] : templates)
     if (!done.count(name)) visit(visit, t);
+  return order;
+}
 
-  const SceneFile::Context context = Context();
-  for (SceneFile::Template* t : order) {
+// Checks each template in order, so a placed template's failure is known to those placing it.
+void CheckTemplates(const std::vector<Template*>& order, const SceneFile::Context& context,
+                    std::vector<Problem>& problems) {
+  for (Template* t : order) {
     if (t->state == State::Failed) continue;
     const size_t before = problems.size();
     std::string dependency;
     if (t->content->Check(context, problems, dependency)) {
       t->state = State::Ok;
     } else {
-      fail(*t, before, dependency);
+      Fail(*t, problems, before, dependency);
     }
   }
-  // A template naming a failed one in its fields fails too: it could not be built whole.
+}
+
+// A template naming a failed one in its fields fails too: it could not be built whole.
+void PropagateFailures(const std::vector<Template*>& order,
+                       const SceneFile::TemplateMap& templates) {
   for (bool changed = true; changed;) {
     changed = false;
-    for (SceneFile::Template* t : order) {
+    for (Template* t : order) {
       if (t->state != State::Ok) continue;
       for (const std::string& used : t->content->ReferencedTemplates()) {
-        const SceneFile::Template& u = templates_.at(used);
+        const Template& u = templates.at(used);
         if (u.state != State::Failed) continue;
         t->state = State::Failed;
         t->failure = t->file + ": template \"" + used + "\" failed to load (" + u.failure + ")";
@@ -206,15 +220,31 @@ void Assets::LoadTemplates(World& world, std::vector<Problem>& problems) {
       }
     }
   }
+}
 
-  // Roots first, so templates can name each other in fields whatever the build order.
-  Scene::CreationBatch batch(world.Scene());
-  SceneObject& prototypes = world.Scene().PrototypeRoot();
-  for (SceneFile::Template* t : order)
-    if (t->state == State::Ok)
-      t->prototype = &world.Scene().CreateObject(t->content->RootName(), &prototypes);
-  for (SceneFile::Template* t : order)
-    if (t->state == State::Ok) t->content->Build(world, context, t->prototype.Get());
+// Every sound template becomes an inactive prototype; roots first, so templates can name each
+// other in fields whatever the build order.
+void BuildPrototypes(Scene& scene, const std::vector<Template*>& order,
+                     const SceneFile::Context& context) {
+  Scene::CreationBatch batch(scene);
+  SceneObject& prototypes = scene.PrototypeRoot();
+  for (Template* t : order)
+    if (t->state == State::Ok) t->prototype = &scene.CreateObject(t->content->RootName(), &prototypes);
+  for (Template* t : order)
+    if (t->state == State::Ok) t->content->Build(scene, context, t->prototype.Get());
+}
+
+}  // namespace
+
+void Assets::LoadTemplates(Scene& scene, std::vector<Problem>& problems) {
+  ListTemplates(dataDir_, templates_, problems);
+  // Once every template is known by name, before any is checked: templates check the records
+  // they name for failure.
+  library_.Check(templates_, problems);
+  const std::vector<Template*> order = OrderTemplates(templates_, problems);
+  CheckTemplates(order, Context(), problems);
+  PropagateFailures(order, templates_);
+  BuildPrototypes(scene, order, Context());
 }
 
 std::string Assets::SceneName(int index) const {
@@ -266,25 +296,6 @@ std::vector<std::string> Assets::TemplateNames() const {
   for (const auto& [name, t] : templates_)
     if (t.state == SceneFile::Template::State::Ok) names.push_back(name);
   return names;
-}
-
-std::vector<Problem> CheckData(const std::filesystem::path& dataDir) {
-  std::vector<Problem> problems;
-  World world;
-  auto assets = Assets::Load(world, dataDir, problems);
-  if (!assets) return problems;
-
-  std::set<std::string> files;
-  for (int i = 0; i < assets->SceneCount(); ++i)
-    files.insert(Assets::SceneFilePath(assets->SceneName(i)));
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dataDir / "scenes", ec))
-    if (entry.is_regular_file() && entry.path().extension() == ".json")
-      files.insert("scenes/" + entry.path().filename().string());
-  // Missing build entries were reported by Load.
-  for (const std::string& file : files)
-    if (std::filesystem::is_regular_file(dataDir / file)) assets->PrepareFile(file, problems);
-  return problems;
 }
 
 }  // namespace sky

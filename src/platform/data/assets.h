@@ -37,19 +37,18 @@
 #include "platform/data/problem.h"
 #include "platform/data/scene_file.h"
 #include "platform/data/template_ref.h"
-#include "platform/physics/layers.h"
-#include "platform/engine/scene_manager.h"
+#include "platform/data/layers.h"
+#include "platform/scene/scene_source.h"
 
 namespace sky {
 
-class World;
-
 class Assets final : public SceneSource {
  public:
-  // Reads build.json and builds every template that is sound into a prototype under
-  // world.Scene().PrototypeRoot(); templates with problems (and those using them) are left out. Null
-  // only when build.json itself is unusable. Every problem found is appended to `problems`.
-  static std::unique_ptr<Assets> Load(World& world, const std::filesystem::path& dataDir,
+  // Reads build.json and layers.json and builds every template that is sound into a prototype
+  // under scene.PrototypeRoot(); templates with problems (and those using them) are left out.
+  // Null only when build.json or layers.json is unusable. Every problem found is appended to
+  // `problems`. The engine's LoadGameData also hands the layer table to physics.
+  static std::unique_ptr<Assets> Load(Scene& scene, const std::filesystem::path& dataDir,
                                       std::vector<Problem>& problems);
 
   int SceneCount() const override { return static_cast<int>(scenes_.size()); }
@@ -69,14 +68,14 @@ class Assets final : public SceneSource {
   // The data assets; a record that failed to load is not handed out.
   const AssetLibrary& Library() const { return library_; }
   const std::filesystem::path& DataDir() const { return dataDir_; }
-  // The layer table from layers.json; Load hands it to the world's physics too.
+  // The layer table from layers.json.
   const sky::Layers& Layers() const { return layers_; }
   // The relative path of scene `index`'s file, e.g. "scenes/Boot.json".
   static std::string SceneFilePath(std::string_view sceneName);
 
  private:
   Assets() = default;
-  void LoadTemplates(World& world, std::vector<Problem>& problems);
+  void LoadTemplates(Scene& scene, std::vector<Problem>& problems);
   SceneFile::Context Context() const { return {&templates_, &layers_.Names(), &library_}; }
 
   std::filesystem::path dataDir_;
@@ -85,9 +84,5 @@ class Assets final : public SceneSource {
   SceneFile::TemplateMap templates_;
   AssetLibrary library_;
 };
-
-// `skydrop check`: loads build.json, every template and every scene file (in the build or not)
-// into a throwaway world and returns all problems; empty when the data is sound.
-std::vector<Problem> CheckData(const std::filesystem::path& dataDir);
 
 }  // namespace sky

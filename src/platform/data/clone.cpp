@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/data/fields.h"
-#include "platform/engine/world.h"
+#include "platform/scene/scene.h"
 
 namespace sky {
 
@@ -42,7 +42,7 @@ void CopyFields(Component& from, Component& to) {
 }  // namespace
 
 SceneObject& CloneObjectInBatch(const SceneObject& original, SceneObject* parent) {
-  World& world = original.GetWorld();
+  Scene& scene = original.GetScene();
   // The whole original first: the copy may be placed inside it, and must not copy itself.
   struct Node {
     const SceneObject* original;
@@ -58,7 +58,7 @@ SceneObject& CloneObjectInBatch(const SceneObject& original, SceneObject* parent
   for (size_t i = 0; i < nodes.size(); ++i) {
     const SceneObject& o = *nodes[i].original;
     SceneObject& copy =
-        world.Scene().CreateObject(o.Name(), i == 0 ? parent : copies[nodes[i].parentIndex]);
+        scene.CreateObject(o.Name(), i == 0 ? parent : copies[nodes[i].parentIndex]);
     copy.SetLocalPosition(o.LocalPosition());
     copy.SetLocalRotation(o.LocalRotation());
     copy.SetLocalScale(o.LocalScale());

@@ -11,7 +11,7 @@
 #include "platform/data/clone.h"
 #include "platform/data/field_types.h"
 #include "platform/scene/component_type.h"
-#include "platform/engine/world.h"
+#include "platform/scene/scene.h"
 
 namespace sky {
 
@@ -559,7 +559,7 @@ bool SceneFile::Check(const Context& context, std::vector<Problem>& problems,
 
 class SceneFile::Builder final : public FieldReader {
  public:
-  Builder(World& world, const Context& context) : world_(world), context_(context) {}
+  Builder(Scene& scene, const Context& context) : scene_(scene), context_(context) {}
 
   // The file was checked, so nothing here fails; a miss (data changed under a prototype by
   // game code) leaves the reference none rather than stopping halfway.
@@ -630,7 +630,7 @@ class SceneFile::Builder final : public FieldReader {
       o = &CloneObjectInBatch(*node.instanceOf->prototype, parent);
       o->SetName(node.name);
     }
-    if (!o) o = &world_.Scene().CreateObject(node.name, parent);
+    if (!o) o = &scene_.CreateObject(node.name, parent);
     if (node.position) o->SetLocalPosition(*node.position);
     if (node.rotation) o->SetLocalRotation(*node.rotation);
     if (node.scale) o->SetLocalScale(*node.scale);
@@ -654,14 +654,14 @@ class SceneFile::Builder final : public FieldReader {
     return *o;
   }
 
-  World& world_;
+  Scene& scene_;
   const Context& context_;
   std::vector<SceneObject*> roots_;
   std::vector<Job> jobs_;
 };
 
-void SceneFile::Build(World& world, const Context& context, SceneObject* root) const {
-  Builder builder(world, context);
+void SceneFile::Build(Scene& scene, const Context& context, SceneObject* root) const {
+  Builder builder(scene, context);
   builder.Run(*this, root);
 }
 

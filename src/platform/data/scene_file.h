@@ -18,7 +18,7 @@ namespace sky {
 
 class AssetLibrary;
 class SceneObject;
-class World;
+class Scene;
 
 class SceneFile {
  public:
@@ -64,7 +64,7 @@ class SceneFile {
 
   // Builds a checked file; cannot fail. A scene adds root objects; a template fills `root`, its
   // prototype. The caller holds a Scene::CreationBatch open.
-  void Build(World& world, const Context& context, SceneObject* root) const;
+  void Build(Scene& scene, const Context& context, SceneObject* root) const;
 
   const std::string& Relative() const { return relative_; }
   // A template's root object name: its "name", or the file's stem.

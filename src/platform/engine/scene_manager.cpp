@@ -26,7 +26,7 @@ bool SceneManager::LoadNow(int buildIndex) {
   if (world_.Trace())
     world_.Trace()->Record("scene", {{"index", buildIndex}, {"name", activeName_}});
   Scene::CreationBatch batch(world_.Scene());
-  scene->Build(world_);
+  scene->Build(world_.Scene());
   return true;
 }
 

@@ -7,25 +7,9 @@
 #include <string>
 
 #include "platform/fwd.h"
+#include "platform/scene/scene_source.h"
 
 namespace sky {
-
-// A scene read and checked completely, ready to be built without failing.
-class PreparedScene {
- public:
-  virtual ~PreparedScene() = default;
-  virtual void Build(World& world) = 0;
-};
-
-// Where scenes come from: the data layer's build list in the game, a hand-made list in tests.
-class SceneSource {
- public:
-  virtual ~SceneSource() = default;
-  virtual int SceneCount() const = 0;
-  virtual std::string SceneName(int index) const = 0;
-  // Null with `error` filled when the scene cannot be entered.
-  virtual std::unique_ptr<PreparedScene> Prepare(int index, std::string& error) = 0;
-};
 
 class SceneManager {
  public:

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/physics/layer_mask.h"
-#include "platform/physics/layers.h"
+#include "platform/data/layers.h"
 #include "platform/physics/raycast_hit.h"
 #include "platform/scene/math.h"
 

@@ -4,6 +4,7 @@
 // engine that filled it and simply reads as none afterwards.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -60,8 +61,14 @@ class Ref {
   requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
   T* Get() const { return static_cast<T*>(detail::Resolve(index_, generation_)); }
-  T* operator->() const { return Get(); }
-  T& operator*() const { return *Get(); }
+  // Reaching through a handle whose target is gone is a bug in the caller: debug builds stop
+  // there rather than at some later null dereference. Test with Get() or bool first.
+  T* operator->() const {
+    T* target = Get();
+    assert(target && "Ref: the target is gone or was never set");
+    return target;
+  }
+  T& operator*() const { return *operator->(); }
   explicit operator bool() const { return Get() != nullptr; }
 
   // Two handles are equal when they point at the same live target, or are both none.

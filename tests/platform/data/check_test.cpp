@@ -5,6 +5,7 @@
 
 #include "data_test_types.h"
 #include "platform/data/assets.h"
+#include "platform/engine/game_data.h"
 
 namespace sky::test {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "data_test_types.h"
 #include "platform/data/assets.h"
+#include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
 
 namespace sky::test {
@@ -191,7 +192,7 @@ class LoaderScene : public testing::Test {
 TEST_F(LoaderScene, BuildsValuesReferencesAndInstancesWithOverrides) {
   World world;
   std::vector<Problem> problems;
-  auto assets = Assets::Load(world, dir.Path(), problems);
+  auto assets = LoadGameData(world, dir.Path(), problems);
   ASSERT_TRUE(assets);
   ASSERT_TRUE(problems.empty()) << problems[0].ToString();
   EXPECT_TRUE(CheckData(dir.Path()).empty());
@@ -266,7 +267,7 @@ TEST_F(LoaderScene, BuildsValuesReferencesAndInstancesWithOverrides) {
 TEST_F(LoaderScene, WritesFieldsBackInTheSameForm) {
   World world;
   std::vector<Problem> problems;
-  auto assets = Assets::Load(world, dir.Path(), problems);
+  auto assets = LoadGameData(world, dir.Path(), problems);
   world.Scenes().SetSource(assets.get());
   ASSERT_TRUE(world.Scenes().LoadNow(0));
   auto* s = world.Scene().Find("Manager")->GetComponent<DataSpawner>();
@@ -283,7 +284,7 @@ TEST_F(LoaderScene, WritesFieldsBackInTheSameForm) {
 TEST_F(LoaderScene, BadSceneLeavesTheWorldAsItWas) {
   World world;
   std::vector<Problem> problems;
-  auto assets = Assets::Load(world, dir.Path(), problems);
+  auto assets = LoadGameData(world, dir.Path(), problems);
   world.Scenes().SetSource(assets.get());
   ASSERT_TRUE(world.Scenes().LoadNow(0));
   const size_t before = world.Scene().ObjectCount();
@@ -309,7 +310,7 @@ TEST(LoaderTemplates, BrokenTemplateIsLeftOutAndScenesUsingItFailWithItsReason) 
   dir.Write("scenes/S.json", R"({"objects": [{"template": "User"}]})");
   World world;
   std::vector<Problem> problems;
-  auto assets = Assets::Load(world, dir.Path(), problems);
+  auto assets = LoadGameData(world, dir.Path(), problems);
   ASSERT_TRUE(assets);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].file, "templates/Bad.json");

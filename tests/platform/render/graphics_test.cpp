@@ -8,6 +8,7 @@
 
 #include "../data/data_test_types.h"
 #include "platform/data/assets.h"
+#include "platform/engine/game_data.h"
 #include "platform/render/color_space.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
@@ -236,7 +237,7 @@ TEST(GraphicsData, LoadedRendererResolvesItsNames) {
       {"type": "MeshRenderer", "mesh": "Sphere", "material": "Gate"}]}]})");
   World world;
   std::vector<Problem> problems;
-  auto assets = Assets::Load(world, dir.Path(), problems);
+  auto assets = LoadGameData(world, dir.Path(), problems);
   ASSERT_TRUE(assets && problems.empty());
   world.Scenes().SetSource(assets.get());
   ASSERT_TRUE(world.Scenes().LoadNow(0));

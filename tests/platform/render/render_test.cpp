@@ -19,6 +19,7 @@
 #include "platform/app/window.h"
 #include "platform/camera/cameras.h"
 #include "platform/data/assets.h"
+#include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/graphics.h"
@@ -293,7 +294,7 @@ namespace {
 TEST_F(RenderTest, SandboxSceneRendersAsAGameScene) {
   std::vector<Problem> problems;
   auto assets =
-      Assets::Load(world, std::string(SKYDROP_SOURCE_DIR) + "/tests/fixtures/sandbox", problems);
+      LoadGameData(world, std::string(SKYDROP_SOURCE_DIR) + "/tests/fixtures/sandbox", problems);
   ASSERT_NE(assets, nullptr);
   ASSERT_TRUE(problems.empty()) << problems.front().ToString();
   world.Scenes().SetSource(assets.get());

@@ -67,11 +67,11 @@ class HandSource : public SceneSource {
       error = "scenes/broken.json:/objects/0: unknown component type \"Nope\"";
       return nullptr;
     }
-    struct Scene : PreparedScene {
+    struct Stage : PreparedScene {
       std::string root;
-      void Build(World& world) override { world.Scene().CreateObject(root); }
+      void Build(sky::Scene& scene) override { scene.CreateObject(root); }
     };
-    auto scene = std::make_unique<Scene>();
+    auto scene = std::make_unique<Stage>();
     scene->root = names[static_cast<size_t>(index)] + "Root";
     return scene;
   }

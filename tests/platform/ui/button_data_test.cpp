@@ -4,6 +4,7 @@
 
 #include "../data/data_test_types.h"
 #include "platform/data/assets.h"
+#include "platform/engine/game_data.h"
 #include "platform/ui/button.h"
 #include "ui_test_world.h"
 
@@ -57,7 +58,7 @@ TEST(ButtonData, LoadedBindingCallsTheNamedMethod) {
 
   UiTestWorld ui;
   std::vector<Problem> problems;
-  auto assets = Assets::Load(ui.world, dir.Path(), problems);
+  auto assets = LoadGameData(ui.world, dir.Path(), problems);
   ASSERT_TRUE(assets);
   ui.world.Scenes().SetSource(assets.get());
   ASSERT_TRUE(ui.world.Scenes().LoadNow(0));

@@ -1,6 +1,6 @@
 // The layer table: names by number, masks, the collision matrix, and reading it from
 // layers.json through the data loader, with every fault pointed at.
-#include "platform/physics/layers.h"
+#include "platform/data/layers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "../data/data_test_types.h"
 #include "platform/data/assets.h"
+#include "platform/engine/game_data.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/physics.h"
 #include "platform/engine/world.h"
@@ -93,7 +94,7 @@ TEST(Layers, TheLoaderReadsLayersJsonAndHandsTheTableToPhysics) {
     ]})");
   World world;
   std::vector<Problem> problems;
-  auto assets = Assets::Load(world, dir.Path(), problems);
+  auto assets = LoadGameData(world, dir.Path(), problems);
   ASSERT_TRUE(assets);
   ASSERT_TRUE(problems.empty()) << problems[0].ToString();
   EXPECT_EQ(world.Physics().Layers().NameToLayer("StandingAlly"), 2);

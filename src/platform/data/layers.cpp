@@ -1,4 +1,4 @@
-#include "platform/physics/layers.h"
+#include "platform/data/layers.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,0 +1,37 @@
+#include "platform/engine/game_data.h"
+
+#include <set>
+#include <string>
+
+#include "platform/engine/world.h"
+#include "platform/physics/physics.h"
+
+namespace sky {
+
+std::unique_ptr<Assets> LoadGameData(World& world, const std::filesystem::path& dataDir,
+                                     std::vector<Problem>& problems) {
+  auto assets = Assets::Load(world.Scene(), dataDir, problems);
+  if (assets) world.Physics().SetLayers(assets->Layers());
+  return assets;
+}
+
+std::vector<Problem> CheckData(const std::filesystem::path& dataDir) {
+  std::vector<Problem> problems;
+  World world;
+  auto assets = LoadGameData(world, dataDir, problems);
+  if (!assets) return problems;
+
+  std::set<std::string> files;
+  for (int i = 0; i < assets->SceneCount(); ++i)
+    files.insert(Assets::SceneFilePath(assets->SceneName(i)));
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dataDir / "scenes", ec))
+    if (entry.is_regular_file() && entry.path().extension() == ".json")
+      files.insert("scenes/" + entry.path().filename().string());
+  // Missing build entries were reported by Load.
+  for (const std::string& file : files)
+    if (std::filesystem::is_regular_file(dataDir / file)) assets->PrepareFile(file, problems);
+  return problems;
+}
+
+}  // namespace sky

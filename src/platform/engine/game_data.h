@@ -1,0 +1,23 @@
+// The game's data folder made ready to play: the assets loaded into the world's scene and the
+// layer table handed to physics. `skydrop check` runs the same load in a throwaway world.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/data/assets.h"
+#include "platform/data/problem.h"
+#include "platform/fwd.h"
+
+namespace sky {
+
+// Null only when build.json or layers.json is unusable; every problem is appended.
+std::unique_ptr<Assets> LoadGameData(World& world, const std::filesystem::path& dataDir,
+                                     std::vector<Problem>& problems);
+
+// `skydrop check`: loads build.json, every template and every scene file (in the build or not)
+// and returns all problems; empty when the data is sound.
+std::vector<Problem> CheckData(const std::filesystem::path& dataDir);
+
+}  // namespace sky
