@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Install what is missing, build with AddressSanitizer and UBSan into build-test/, run every test.
+# Install what is missing, build with AddressSanitizer and UBSan into build-test/, run every test,
+# then run them again in a Release build in build-release/.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -9,4 +10,9 @@ cmake --build build-test -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ./build-test/skydrop check data
-cd build-test && ctest --output-on-failure -j"$(nproc)" "$@"
+(cd build-test && ctest --output-on-failure -j"$(nproc)" "$@")
+# The same tests optimised: a Release build reuses memory and reorders work in ways the sanitizer
+# build hides, so a test that passes by luck there fails here.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DSKYDROP_BENCH=OFF >/dev/null
+cmake --build build-release -j"$(nproc)"
+(cd build-release && ctest --output-on-failure -j"$(nproc)" "$@")

@@ -8,7 +8,6 @@
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/scene_object.h"
-#include "platform/engine/world.h"
 
 namespace sky {
 

@@ -7,6 +7,7 @@
 #include "flow/game_manager.h"
 #include "platform/data/fields.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/world.h"
 #include "platform/services/analytics_client.h"
 #include "platform/services/log.h"
 #include "platform/services/settings_store.h"

@@ -6,6 +6,7 @@
 #include "flow/analytics.h"
 #include "platform/data/fields.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/world.h"
 #include "platform/services/random.h"
 #include "platform/services/settings_store.h"
 

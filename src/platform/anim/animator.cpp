@@ -4,8 +4,10 @@
 #include <numbers>
 
 #include "platform/data/fields.h"
+#include "platform/scene/clock.h"
 #include "platform/scene/scene_object.h"
-#include "platform/engine/world.h"
+#include "platform/scene/clock.h"
+#include "platform/scene/scene_object.h"
 
 namespace sky {
 

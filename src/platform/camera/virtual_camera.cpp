@@ -4,7 +4,7 @@
 
 #include "platform/data/fields.h"
 #include "platform/scene/scene_object.h"
-#include "platform/engine/world.h"
+#include "platform/scene/scene_object.h"
 
 namespace sky {
 

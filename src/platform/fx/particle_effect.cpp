@@ -6,8 +6,10 @@
 
 #include "platform/data/fields.h"
 #include "platform/fx/particle_stop_listener.h"
+#include "platform/scene/clock.h"
 #include "platform/scene/scene_object.h"
-#include "platform/engine/world.h"
+#include "platform/scene/clock.h"
+#include "platform/scene/scene_object.h"
 #include "platform/services/random.h"
 
 namespace sky {
@@ -57,7 +59,7 @@ void ParticleEffect::OnDisable() {
 }
 
 void ParticleEffect::Resolve() {
-  const sky::Graphics& graphics = GetWorld().Graphics();
+  const sky::Graphics& graphics = Graphics();
   meshId_ = graphics.FindMesh(mesh.name);
   materialId_ = graphics.FindMaterial(material.name);
 }
@@ -141,7 +143,7 @@ void ParticleEffect::Emit(int count) {
 
 void ParticleEffect::Draw() {
   if (meshId_ < 0) return;
-  sky::Graphics& graphics = GetWorld().Graphics();
+  sky::Graphics& graphics = Graphics();
   for (const Particle& p : particles_) {
     const float f = p.lifetime > 0 ? p.age / p.lifetime : 1;
     const float size = startSize + (endSize - startSize) * f;

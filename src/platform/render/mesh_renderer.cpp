@@ -2,7 +2,7 @@
 
 #include "platform/render/color_space.h"
 #include "platform/scene/scene_object.h"
-#include "platform/engine/world.h"
+#include "platform/scene/scene_object.h"
 
 namespace sky {
 

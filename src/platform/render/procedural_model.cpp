@@ -7,8 +7,8 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/meshes/figure_rig.h"
 #include "platform/render/meshes/helicopter_rig.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
-#include "platform/engine/world.h"
 
 namespace sky {
 
@@ -30,9 +30,9 @@ FigureKind FigureKindOf(ModelKind kind) {
 }
 
 // Adds a part object with its mesh under `parent`.
-SceneObject& AddPart(World& world, SceneObject& parent, const std::string& name, Vec3 position,
+SceneObject& AddPart(Scene& scene, SceneObject& parent, const std::string& name, Vec3 position,
                      Vec3 euler, const std::string& mesh, std::string_view material) {
-  SceneObject& part = world.Scene().CreateObject(name, &parent);
+  SceneObject& part = scene.CreateObject(name, &parent);
   part.SetLayer(parent.Layer());
   part.SetLocalPosition(position);
   part.SetLocalEulerAngles(euler);
@@ -62,7 +62,7 @@ bool ProceduralModel::IsBuilt() const {
 
 void ProceduralModel::Build() {
   if (IsBuilt()) return;
-  World& world = GetWorld();
+  Scene& scene = GetScene();
   // Parts come parents first, so each parent exists when its children are made.
   std::unordered_map<std::string, SceneObject*> made;
   auto parentOf = [&](const std::string& name) -> SceneObject& {
@@ -71,12 +71,12 @@ void ProceduralModel::Build() {
   };
   if (kind == ModelKind::Helicopter) {
     for (const ModelPart& p : HelicopterParts())
-      made[p.name] = &AddPart(world, parentOf(p.parent), p.name, p.localPosition, p.localEuler,
+      made[p.name] = &AddPart(scene, parentOf(p.parent), p.name, p.localPosition, p.localEuler,
                               p.mesh, "Default");
     return;
   }
   for (const FigurePart& p : FigureRigFor(FigureKindOf(kind), variant).parts)
-    made[p.name] = &AddPart(world, parentOf(p.parent), p.name, p.localPosition, Vec3(0), p.mesh,
+    made[p.name] = &AddPart(scene, parentOf(p.parent), p.name, p.localPosition, Vec3(0), p.mesh,
                             p.teamColored ? std::string_view(material.name) : "Default");
 }
 

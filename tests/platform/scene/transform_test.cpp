@@ -90,8 +90,10 @@ TEST(TransformTest, HandlesReadNoneOnceTheirTargetIsDestroyedAndNeverAliasANewOn
   Ref<SceneObject> none;
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(old, none) << "a destroyed target compares equal to none";
+#ifndef NDEBUG
   // Reaching through it is a caller's bug that debug builds catch at once.
-  EXPECT_DEBUG_DEATH((void)old->Name(), "the target is gone");
+  EXPECT_DEATH((void)old->Name(), "the target is gone");
+#endif
 }
 
 TEST(TransformTest, HandlesOutliveTheirWorld) {
