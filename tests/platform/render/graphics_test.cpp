@@ -42,10 +42,9 @@ TEST(GraphicsNames, BuiltInMaterialsAndDefinedOnes) {
   World world;
   Graphics& g = world.Graphics();
   EXPECT_EQ(g.FindMaterial("Default"), 0) << "missing materials fall back to id 0";
-  for (const char* name : {"Ground", "Ally", "Enemy", "Gate", "Marker", "Unlit"})
-    EXPECT_GE(g.FindMaterial(name), 0) << name;
+  for (const char* name : {"Marker", "Line", "Unlit"}) EXPECT_GE(g.FindMaterial(name), 0) << name;
   EXPECT_FALSE(g.GetMaterial(g.FindMaterial("Unlit"))->lit);
-  EXPECT_TRUE(g.GetMaterial(g.FindMaterial("Enemy"))->lit);
+  EXPECT_TRUE(g.GetMaterial(g.FindMaterial("Default"))->lit);
   EXPECT_EQ(g.FindMaterial("Nope"), -1);
   EXPECT_EQ(g.GetMaterial(-1), nullptr);
   EXPECT_EQ(g.GetMaterial(g.MaterialCount()), nullptr);

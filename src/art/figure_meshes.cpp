@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "art/model_meshes.h"
 #include "platform/render/meshes/mesh_builder.h"
-#include "platform/render/meshes/model_meshes.h"
 
 namespace sky::meshes {
 
