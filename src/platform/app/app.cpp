@@ -11,6 +11,7 @@
 
 #include "platform/app/window.h"
 #include "platform/data/assets.h"
+#include "platform/render/layer_outlines.h"
 #include "platform/scene/event.h"
 #include "platform/scene/world.h"
 #include "platform/services/haptics.h"
@@ -104,7 +105,9 @@ std::string DefaultDataDir() {
 }
 
 int Check(const std::string& dataDir) {
-  const std::vector<Problem> problems = CheckData(dataDir);
+  std::vector<Problem> problems = CheckData(dataDir);
+  // The renderer's part of layers.json, which the data loader leaves alone.
+  ReadLayerOutlines(dataDir, problems);
   for (const Problem& p : problems) std::cout << p.ToString() << '\n';
   std::cout.flush();
   if (!problems.empty()) {
@@ -167,8 +170,9 @@ int Play(const AppOptions& options) {
   const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
   std::vector<Problem> problems;
   std::unique_ptr<Assets> assets = Assets::Load(world, dataDir, problems);
+  const bool outlined = assets && LoadLayerOutlines(dataDir, world.Graphics(), problems);
   for (const Problem& p : problems) world.Log().Error(p.ToString());
-  if (!assets) {
+  if (!outlined) {
     std::cerr << "skydrop: cannot read the game data in " << dataDir << "\n";
     return 1;
   }

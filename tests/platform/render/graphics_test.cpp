@@ -102,11 +102,11 @@ TEST(GraphicsGlobals, ParametersAreKeptByNameUntilSetAgain) {
   EXPECT_EQ(g.GlobalColor("_unknown", {0, 0, 1, 1}), (Color{0, 0, 1, 1}));
 }
 
-TEST(GraphicsOutline, LayersEightAndElevenAreOutlined) {
+TEST(GraphicsOutline, NoLayerIsOutlinedUntilSetAndOnlyLayersInRangeCanBe) {
   World world;
   Graphics& g = world.Graphics();
   for (int layer = -1; layer <= Graphics::kLayerCount; ++layer)
-    EXPECT_EQ(g.IsOutlined(layer), layer == 8 || layer == 11) << layer;
+    EXPECT_FALSE(g.IsOutlined(layer)) << layer;
   g.SetOutline(3, {true, {1, 0, 0, 1}, 0.01f});
   g.SetOutline(40, {true, {1, 0, 0, 1}, 0.01f});  // ignored, not written past the table
   EXPECT_TRUE(g.IsOutlined(3));
