@@ -76,10 +76,11 @@ std::optional<Layers> Layers::FromJson(const json& data, const std::string& file
                  DescribeJson(data));
     return std::nullopt;
   }
+  // "outlines" belongs to the renderer (render/layer_outlines.h), which reads and checks it.
   for (auto it = data.begin(); it != data.end(); ++it)
-    if (it.key() != "layers" && it.key() != "collisions")
+    if (it.key() != "layers" && it.key() != "collisions" && it.key() != "outlines")
       fail(JsonPointer("", it.key()),
-           "unknown key \"" + it.key() + "\" (expected one of: layers, collisions)");
+           "unknown key \"" + it.key() + "\" (expected one of: layers, collisions, outlines)");
 
   Layers table;
   table.names_.clear();

@@ -4,7 +4,7 @@
 //    "collisions": {"StandingAlly": ["Ground", "Spike"], ...}}
 // "" keeps a number unnamed. Without "collisions" every pair collides; with it, a pair collides
 // when either layer lists the other (so the matrix is symmetric). Queries ignore the matrix and
-// take explicit masks.
+// take explicit masks. The file's "outlines" list is the renderer's (render/layer_outlines.h).
 #pragma once
 
 #include <array>

@@ -5,21 +5,25 @@
 
 #include "platform/engine/world.h"
 #include "platform/physics/physics.h"
+#include "platform/render/layer_outlines.h"
 
 namespace sky {
 
 std::unique_ptr<Assets> LoadGameData(World& world, const std::filesystem::path& dataDir,
                                      std::vector<Problem>& problems) {
   auto assets = Assets::Load(world.Scene(), dataDir, problems);
-  if (assets) world.Physics().SetLayers(assets->Layers());
+  if (!assets || !LoadLayerOutlines(dataDir, world.Graphics(), problems)) return nullptr;
+  world.Physics().SetLayers(assets->Layers());
   return assets;
 }
 
 std::vector<Problem> CheckData(const std::filesystem::path& dataDir) {
   std::vector<Problem> problems;
   World world;
-  auto assets = LoadGameData(world, dataDir, problems);
+  auto assets = Assets::Load(world.Scene(), dataDir, problems);
   if (!assets) return problems;
+  // The renderer's part of layers.json, which the data loader leaves alone.
+  ReadLayerOutlines(dataDir, problems);
 
   std::set<std::string> files;
   for (int i = 0; i < assets->SceneCount(); ++i)

@@ -148,6 +148,14 @@ Vec3 ToVec3(Color c) {
   return {c.r, c.g, c.b};
 }
 
+// What every pass of one frame shares: where the camera looks from and the fog.
+struct FrameView {
+  Mat4 viewProj{1}, invViewProj{1};
+  Vec3 eye{0};
+  Color fog;
+  Vec3 linearFog{0}, verticalFog{0};  // start, depth, power; start height, depth, blend
+};
+
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -339,6 +347,142 @@ struct GlRenderer::Impl {
     for (const Group& g : groups) groupOfKey[static_cast<size_t>(g.key)] = -1;
     for (const Group& g : outlineGroups) outlineOfMesh[static_cast<size_t>(g.mesh)] = -1;
   }
+
+  // ---- the frame's phases, in drawing order ----
+
+  // Camera: left-handed, forward +z, so +x stays on the right of the screen.
+  static FrameView ViewOf(const Graphics& graphics, const CameraView& view, glm::ivec2 size) {
+    const float nearPlane = view.nearPlane > 0 ? view.nearPlane : 0.01f;
+    const float farPlane = view.farPlane > nearPlane ? view.farPlane : nearPlane + 1;
+    const float fov = glm::radians(glm::clamp(view.fieldOfView, 1.0f, 179.0f));
+    const Mat4 projection = glm::perspectiveLH_NO(
+        fov, static_cast<float>(size.x) / static_cast<float>(size.y), nearPlane, farPlane);
+    FrameView f;
+    f.eye = view.position;
+    const Mat4 viewMatrix =
+        glm::lookAtLH(f.eye, f.eye + view.rotation * kForward, view.rotation * kUp);
+    f.viewProj = projection * viewMatrix;
+    f.invViewProj = glm::inverse(f.viewProj);
+    f.fog = graphics.GlobalColor(globals::kFogColor);
+    f.linearFog = {graphics.GlobalFloat(globals::kLinearFogStart),
+                   graphics.GlobalFloat(globals::kLinearFogDepth),
+                   graphics.GlobalFloat(globals::kLinearFogPow)};
+    f.verticalFog = {graphics.GlobalFloat(globals::kVerticalFogStartHeight),
+                     graphics.GlobalFloat(globals::kVerticalFogDepth),
+                     graphics.GlobalFloat(globals::kVerticalFogBlend)};
+    return f;
+  }
+
+  // Binds `p` with the uniforms every pass shares.
+  static void Use(const Program& p, const FrameView& f) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+    glUniform3fv(p.cameraPos, 1, glm::value_ptr(f.eye));
+    glUniform4f(p.fogColor, f.fog.r, f.fog.g, f.fog.b, f.fog.a);
+    glUniform3fv(p.linearFog, 1, glm::value_ptr(f.linearFog));
+    glUniform3fv(p.verticalFog, 1, glm::value_ptr(f.verticalFog));
+  }
+
+  static void Clear(glm::ivec2 size) {
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  // Sky: behind everything, so it neither tests nor writes depth.
+  void DrawSky(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    Use(sky, f);
+    glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, glm::value_ptr(f.invViewProj));
+    const Color skyColor = graphics.GlobalColor(globals::kSkyColor);
+    const Color horizonColor = graphics.GlobalColor(globals::kHorizonColor);
+    glUniform4f(sky.skyColor, skyColor.r, skyColor.g, skyColor.b, skyColor.a);
+    glUniform4f(sky.horizonColor, horizonColor.r, horizonColor.g, horizonColor.b, horizonColor.a);
+    glUniform1f(sky.horizonLength, graphics.GlobalFloat(globals::kHorizonLength));
+    glUniform1f(sky.horizonShift, graphics.GlobalFloat(globals::kHorizonShift));
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+  }
+
+  // Meshes: groups what the view can see, streams the instances (outline hulls' too) and makes
+  // one instanced draw per mesh and material.
+  void DrawMeshes(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    SetFrustum(f.viewProj);
+    BuildGroups(graphics, stats.culled);
+    if (!instanceData.empty())
+      Stream(GL_ARRAY_BUFFER, instanceVbo, instanceBytes, instanceData.data(),
+             instanceData.size() * sizeof(InstanceGpu));
+    Use(mesh, f);
+    const Vec3 light = graphics.LightDirection();
+    const Color lightColor = graphics.LightColor();
+    const Color shadow = graphics.GlobalColor(globals::kShadowColor);
+    glUniform3fv(mesh.lightDir, 1, glm::value_ptr(light));
+    glUniform3fv(mesh.lightColor, 1, glm::value_ptr(ToVec3(lightColor)));
+    glUniform4f(mesh.shadowColor, shadow.r, shadow.g, shadow.b, shadow.a);
+    for (const Group& g : groups) {
+      const GpuMesh* m = Upload(graphics, g.mesh);
+      if (!m) continue;
+      const Material* material = graphics.GetMaterial(g.material);
+      const Color c = material ? material->color : Color{};
+      glUniform4f(mesh.materialColor, c.r, c.g, c.b, c.a);
+      glUniform1f(mesh.lit, !material || material->lit ? 1.0f : 0.0f);
+      glBindVertexArray(m->vao);
+      BindInstances(g.offset);
+      glFrontFace(m->frontFace);
+      glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, g.count);
+      ++stats.drawCalls;
+      stats.instances += g.count;
+    }
+  }
+
+  // Outline hulls of the groups DrawMeshes made: their back faces only, so the object in front
+  // hides all but the rim.
+  void DrawOutlines(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
+    if (outlineGroups.empty()) return;
+    Use(outline, f);
+    glCullFace(GL_FRONT);
+    for (const Group& g : outlineGroups) {
+      const GpuMesh* m = Upload(graphics, g.mesh);
+      if (!m) continue;
+      glBindVertexArray(m->vao);
+      BindInstances(g.offset);
+      glFrontFace(m->frontFace);
+      glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, g.count);
+      ++stats.drawCalls;
+    }
+    glCullFace(GL_BACK);
+  }
+
+  // Lines: every live line in one draw, blended so a translucent colour works.
+  void DrawLines(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
+    lineVertices.clear();
+    lineIndices.clear();
+    for (const LineRenderer* l : graphics.Lines()) l->AppendStrip(f.eye, lineVertices, lineIndices);
+    if (lineIndices.empty()) return;
+    glBindVertexArray(lineVao);
+    Stream(GL_ARRAY_BUFFER, lineVbo, lineVertexBytes, lineVertices.data(),
+           lineVertices.size() * sizeof(LineVertex));
+    Stream(GL_ELEMENT_ARRAY_BUFFER, lineEbo, lineIndexBytes, lineIndices.data(),
+           lineIndices.size() * sizeof(uint32_t));
+    Use(line, f);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(lineIndices.size()), GL_UNSIGNED_INT,
+                   nullptr);
+    glDisable(GL_BLEND);
+    ++stats.drawCalls;
+    stats.lineSegments = static_cast<int>(lineIndices.size() / 6);
+  }
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -387,124 +531,13 @@ void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::i
   stats_ = {};
   if (size.x <= 0 || size.y <= 0) return;  // minimised: nothing to draw into
 
-  // Camera: left-handed, forward +z, so +x stays on the right of the screen.
-  const float nearPlane = view.nearPlane > 0 ? view.nearPlane : 0.01f;
-  const float farPlane = view.farPlane > nearPlane ? view.farPlane : nearPlane + 1;
-  const float fov = glm::radians(glm::clamp(view.fieldOfView, 1.0f, 179.0f));
-  const Mat4 projection = glm::perspectiveLH_NO(
-      fov, static_cast<float>(size.x) / static_cast<float>(size.y), nearPlane, farPlane);
-  const Vec3 eye = view.position;
-  const Mat4 viewMatrix = glm::lookAtLH(eye, eye + view.rotation * kForward, view.rotation * kUp);
-  const Mat4 viewProj = projection * viewMatrix;
-  const Mat4 invViewProj = glm::inverse(viewProj);
-
-  const Color fog = graphics.GlobalColor(globals::kFogColor);
-  const Vec3 linearFog{graphics.GlobalFloat(globals::kLinearFogStart),
-                       graphics.GlobalFloat(globals::kLinearFogDepth),
-                       graphics.GlobalFloat(globals::kLinearFogPow)};
-  const Vec3 verticalFog{graphics.GlobalFloat(globals::kVerticalFogStartHeight),
-                         graphics.GlobalFloat(globals::kVerticalFogDepth),
-                         graphics.GlobalFloat(globals::kVerticalFogBlend)};
-  auto common = [&](const Program& p) {
-    glUseProgram(p.id);
-    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(p.cameraPos, 1, glm::value_ptr(eye));
-    glUniform4f(p.fogColor, fog.r, fog.g, fog.b, fog.a);
-    glUniform3fv(p.linearFog, 1, glm::value_ptr(linearFog));
-    glUniform3fv(p.verticalFog, 1, glm::value_ptr(verticalFog));
-  };
-
-  glViewport(0, 0, size.x, size.y);
-  glDisable(GL_BLEND);
-  glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  // Sky: behind everything, so it neither tests nor writes depth.
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  common(s.sky);
-  glUniformMatrix4fv(s.sky.invViewProj, 1, GL_FALSE, glm::value_ptr(invViewProj));
-  const Color skyColor = graphics.GlobalColor(globals::kSkyColor);
-  const Color horizonColor = graphics.GlobalColor(globals::kHorizonColor);
-  glUniform4f(s.sky.skyColor, skyColor.r, skyColor.g, skyColor.b, skyColor.a);
-  glUniform4f(s.sky.horizonColor, horizonColor.r, horizonColor.g, horizonColor.b, horizonColor.a);
-  glUniform1f(s.sky.horizonLength, graphics.GlobalFloat(globals::kHorizonLength));
-  glUniform1f(s.sky.horizonShift, graphics.GlobalFloat(globals::kHorizonShift));
-  glBindVertexArray(s.emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats_.drawCalls;
-
-  // Meshes: one instanced draw per mesh and material.
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  s.SetFrustum(viewProj);
-  s.BuildGroups(graphics, stats_.culled);
-  if (!s.instanceData.empty())
-    Impl::Stream(GL_ARRAY_BUFFER, s.instanceVbo, s.instanceBytes, s.instanceData.data(),
-                 s.instanceData.size() * sizeof(InstanceGpu));
-  common(s.mesh);
-  const Vec3 light = graphics.LightDirection();
-  const Color lightColor = graphics.LightColor();
-  const Color shadow = graphics.GlobalColor(globals::kShadowColor);
-  glUniform3fv(s.mesh.lightDir, 1, glm::value_ptr(light));
-  glUniform3fv(s.mesh.lightColor, 1, glm::value_ptr(ToVec3(lightColor)));
-  glUniform4f(s.mesh.shadowColor, shadow.r, shadow.g, shadow.b, shadow.a);
-  for (const Group& g : s.groups) {
-    const GpuMesh* m = s.Upload(graphics, g.mesh);
-    if (!m) continue;
-    const Material* material = graphics.GetMaterial(g.material);
-    const Color c = material ? material->color : Color{};
-    glUniform4f(s.mesh.materialColor, c.r, c.g, c.b, c.a);
-    glUniform1f(s.mesh.lit, !material || material->lit ? 1.0f : 0.0f);
-    glBindVertexArray(m->vao);
-    s.BindInstances(g.offset);
-    glFrontFace(m->frontFace);
-    glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, g.count);
-    ++stats_.drawCalls;
-    stats_.instances += g.count;
-  }
-
-  // Outline hulls: their back faces only, so the object in front hides all but the rim.
-  if (!s.outlineGroups.empty()) {
-    common(s.outline);
-    glCullFace(GL_FRONT);
-    for (const Group& g : s.outlineGroups) {
-      const GpuMesh* m = s.Upload(graphics, g.mesh);
-      if (!m) continue;
-      glBindVertexArray(m->vao);
-      s.BindInstances(g.offset);
-      glFrontFace(m->frontFace);
-      glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, g.count);
-      ++stats_.drawCalls;
-    }
-    glCullFace(GL_BACK);
-  }
+  const FrameView camera = Impl::ViewOf(graphics, view, size);
+  Impl::Clear(size);
+  s.DrawSky(graphics, camera, stats_);
+  s.DrawMeshes(graphics, camera, stats_);
+  s.DrawOutlines(graphics, camera, stats_);
   s.ResetGroups();
-
-  // Lines: every live line in one draw, blended so a translucent colour works.
-  s.lineVertices.clear();
-  s.lineIndices.clear();
-  for (const LineRenderer* l : graphics.Lines()) l->AppendStrip(eye, s.lineVertices, s.lineIndices);
-  if (!s.lineIndices.empty()) {
-    glBindVertexArray(s.lineVao);
-    Impl::Stream(GL_ARRAY_BUFFER, s.lineVbo, s.lineVertexBytes, s.lineVertices.data(),
-                 s.lineVertices.size() * sizeof(LineVertex));
-    Impl::Stream(GL_ELEMENT_ARRAY_BUFFER, s.lineEbo, s.lineIndexBytes, s.lineIndices.data(),
-                 s.lineIndices.size() * sizeof(uint32_t));
-    common(s.line);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.lineIndices.size()), GL_UNSIGNED_INT,
-                   nullptr);
-    glDisable(GL_BLEND);
-    ++stats_.drawCalls;
-    stats_.lineSegments = static_cast<int>(s.lineIndices.size() / 6);
-  }
+  s.DrawLines(graphics, camera, stats_);
 
   glFrontFace(GL_CCW);
   glBindVertexArray(0);

@@ -27,9 +27,6 @@ Graphics::Graphics(World& world) : world_(world) {
   SetGlobalFloat(globals::kVerticalFogStartHeight, -1);
   SetGlobalFloat(globals::kVerticalFogDepth, 10);
   SetGlobalFloat(globals::kVerticalFogBlend, 1);
-  // The render layers the gates switch to while the aim line crosses them.
-  SetOutline(8, {true, {1, 1, 1, 1}, 0.006f});
-  SetOutline(11, {true, {1, 1, 1, 1}, 0.006f});
   SetLight({-0.4f, 1.0f, -0.55f}, {1, 0.97f, 0.92f, 1});
 }
 

@@ -77,7 +77,7 @@ class Graphics {
   Color GlobalColor(std::string_view name, Color fallback = {}) const;
   bool HasGlobal(std::string_view name) const;
 
-  // Layers 8 and 11 start outlined; out-of-range layers are never outlined.
+  // No layer is outlined until data says so (layer_outlines.h); out-of-range layers never are.
   void SetOutline(int layer, const LayerOutline& outline);
   const LayerOutline& Outline(int layer) const;
   bool IsOutlined(int layer) const { return Outline(layer).enabled; }

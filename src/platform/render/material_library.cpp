@@ -16,17 +16,6 @@ Material Builtin(const char* name, Color srgb, bool lit = true) {
 std::deque<Material>& Table() {
   static std::deque<Material> table = {
       Builtin("Default", {1, 1, 1, 1}),  // id 0: what a missing material falls back to
-      Builtin("Ground", {0.44f, 0.68f, 0.31f, 1}),
-      Builtin("Platform", {0.79f, 0.72f, 0.61f, 1}),
-      Builtin("Ally", {0.24f, 0.55f, 1.0f, 1}),
-      Builtin("Enemy", {0.90f, 0.28f, 0.24f, 1}),
-      Builtin("Boss", {0.55f, 0.20f, 0.65f, 1}),
-      Builtin("Gate", {0.95f, 0.95f, 0.95f, 1}),
-      Builtin("GateBlue", {0.25f, 0.66f, 0.96f, 1}),
-      Builtin("GateRed", {0.95f, 0.33f, 0.33f, 1}),
-      Builtin("Spike", {0.54f, 0.56f, 0.60f, 1}),
-      Builtin("Helicopter", {0.95f, 0.79f, 0.30f, 1}),
-      Builtin("Metal", {0.62f, 0.65f, 0.70f, 1}),
       Builtin("Marker", {1.0f, 1.0f, 1.0f, 1}, false),
       Builtin("Line", {1.0f, 1.0f, 1.0f, 1}, false),
       Builtin("Unlit", {1.0f, 1.0f, 1.0f, 1}, false),

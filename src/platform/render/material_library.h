@@ -1,6 +1,6 @@
-// Named materials: the built-in set the game's data refers to ("Default", "Ground", "Ally",
-// "Enemy", "Gate", "Marker", "Unlit", ...) plus any that code defines. Ids are stable for the
-// whole run, so scene data checked headless and the GL renderer agree on them.
+// Named materials: the engine's built-in set ("Default", "Marker", "Line", "Unlit") plus those
+// the game defines at start (src/art) or code defines later. Ids are stable for the whole run,
+// so scene data checked headless and the GL renderer agree on them.
 #pragma once
 
 #include <string>

@@ -100,5 +100,19 @@ TEST_F(CommandLineTest, CheckPassesOnTheShippedDataAndNamesTheProblemInABrokenCo
   EXPECT_NE(play.output.find("NoSuchComponent"), std::string::npos) << play.output;
 }
 
+TEST_F(CommandLineTest, ABadOutlineInLayersJsonFailsTheCheckAndTheStart) {
+  const fs::path copy = dir / "data";
+  fs::copy(fs::path(SKYDROP_SOURCE_DIR) / "data", copy, fs::copy_options::recursive);
+  std::ofstream(copy / "layers.json")
+      << R"({"layers": ["Default"], "outlines": [{"layer": 8, "color": [0, 0, 2]}]})";
+  const Result bad = RunSkydrop("check " + copy.string());
+  EXPECT_EQ(bad.code, 1) << bad.output;
+  EXPECT_NE(bad.output.find("layers.json:/outlines/0/color"), std::string::npos) << bad.output;
+
+  const Result play = RunSkydrop("--headless --frames 2 --data " + copy.string() + " " + settings);
+  EXPECT_EQ(play.code, 1) << play.output;
+  EXPECT_NE(play.output.find("/outlines/0/color"), std::string::npos) << play.output;
+}
+
 }  // namespace
 }  // namespace sky

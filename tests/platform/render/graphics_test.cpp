@@ -43,10 +43,9 @@ TEST(GraphicsNames, BuiltInMaterialsAndDefinedOnes) {
   World world;
   Graphics& g = world.Graphics();
   EXPECT_EQ(g.FindMaterial("Default"), 0) << "missing materials fall back to id 0";
-  for (const char* name : {"Ground", "Ally", "Enemy", "Gate", "Marker", "Unlit"})
-    EXPECT_GE(g.FindMaterial(name), 0) << name;
+  for (const char* name : {"Marker", "Line", "Unlit"}) EXPECT_GE(g.FindMaterial(name), 0) << name;
   EXPECT_FALSE(g.GetMaterial(g.FindMaterial("Unlit"))->lit);
-  EXPECT_TRUE(g.GetMaterial(g.FindMaterial("Enemy"))->lit);
+  EXPECT_TRUE(g.GetMaterial(g.FindMaterial("Default"))->lit);
   EXPECT_EQ(g.FindMaterial("Nope"), -1);
   EXPECT_EQ(g.GetMaterial(-1), nullptr);
   EXPECT_EQ(g.GetMaterial(g.MaterialCount()), nullptr);
@@ -104,11 +103,11 @@ TEST(GraphicsGlobals, ParametersAreKeptByNameUntilSetAgain) {
   EXPECT_EQ(g.GlobalColor("_unknown", {0, 0, 1, 1}), (Color{0, 0, 1, 1}));
 }
 
-TEST(GraphicsOutline, LayersEightAndElevenAreOutlined) {
+TEST(GraphicsOutline, NoLayerIsOutlinedUntilSetAndOnlyLayersInRangeCanBe) {
   World world;
   Graphics& g = world.Graphics();
   for (int layer = -1; layer <= Graphics::kLayerCount; ++layer)
-    EXPECT_EQ(g.IsOutlined(layer), layer == 8 || layer == 11) << layer;
+    EXPECT_FALSE(g.IsOutlined(layer)) << layer;
   g.SetOutline(3, {true, {1, 0, 0, 1}, 0.01f});
   g.SetOutline(40, {true, {1, 0, 0, 1}, 0.01f});  // ignored, not written past the table
   EXPECT_TRUE(g.IsOutlined(3));

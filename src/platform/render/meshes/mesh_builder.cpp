@@ -431,33 +431,4 @@ void MeshBuilder::Append(const MeshData& other, const Mat4& at) {
   }
 }
 
-std::string GlyphMeshName(char c) {
-  if (c >= '0' && c <= '9') return std::string("Glyph/") + c;
-  switch (c) {
-    case '+':
-      return "Glyph/Plus";
-    case '-':
-      return "Glyph/Minus";
-    case 'x':
-    case 'X':
-      return "Glyph/Times";
-    case '/':
-      return "Glyph/Divide";
-    default:
-      return "";
-  }
-}
-
-std::vector<GlyphPlacement> LayoutLabel(std::string_view text) {
-  const float width =
-      kGlyphAdvance * static_cast<float>(text.size()) - (kGlyphAdvance - kGlyphWidth);
-  std::vector<GlyphPlacement> placements;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::string mesh = GlyphMeshName(text[i]);
-    if (!mesh.empty())
-      placements.push_back({std::move(mesh), kGlyphAdvance * static_cast<float>(i) - width / 2});
-  }
-  return placements;
-}
-
 }  // namespace sky

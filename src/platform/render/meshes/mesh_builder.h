@@ -1,4 +1,4 @@
-// A small kit for making the game's low-poly meshes in code: shapes placed by a transform and
+// A small kit for making low-poly meshes in code: shapes placed by a transform and
 // painted with one vertex colour each, every face with its own flat normal for the faceted look.
 //
 // Winding: the world is left-handed, so a triangle a, b, c that reads counter-clockwise from
@@ -81,24 +81,5 @@ class MeshBuilder {
 inline constexpr float kGlyphWidth = 1.0f;
 inline constexpr float kGlyphHeight = 1.4f;
 inline constexpr float kGlyphAdvance = 1.15f;
-
-// The meshes this folder adds to MeshLibrary (besides the renderer's own primitives), in name
-// order. Tests and data checks use it to tell the game's models from the primitives.
-const std::vector<std::string>& ModelMeshNames();
-
-// Registers them (once; later calls do nothing). A static library links only what is referenced,
-// so the engine calls this where it registers its primitives.
-void RegisterModelMeshes();
-
-// A gate label as glyph meshes: each character's mesh and the x of its cell's left edge, the
-// whole line centred on x = 0. Spaces and unknown characters only advance.
-struct GlyphPlacement {
-  std::string mesh;
-  float x = 0;
-};
-std::vector<GlyphPlacement> LayoutLabel(std::string_view text);
-
-// Mesh name of a gate-label character ("Glyph/7", "Glyph/Plus", "Glyph/Times"); empty if none.
-std::string GlyphMeshName(char c);
 
 }  // namespace sky

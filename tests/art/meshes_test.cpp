@@ -8,9 +8,10 @@
 #include <set>
 #include <tuple>
 
+#include "art/figure_rig.h"
+#include "art/helicopter_rig.h"
+#include "art/model_meshes.h"
 #include "platform/render/mesh_data.h"
-#include "platform/render/meshes/figure_rig.h"
-#include "platform/render/meshes/helicopter_rig.h"
 #include "platform/render/meshes/mesh_builder.h"
 
 namespace sky {

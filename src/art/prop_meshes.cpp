@@ -3,9 +3,9 @@
 // HelicopterParts().
 #include <cmath>
 
-#include "platform/render/meshes/helicopter_rig.h"
+#include "art/helicopter_rig.h"
+#include "art/model_meshes.h"
 #include "platform/render/meshes/mesh_builder.h"
-#include "platform/render/meshes/model_meshes.h"
 
 namespace sky {
 

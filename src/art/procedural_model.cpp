@@ -1,12 +1,12 @@
-#include "platform/render/procedural_model.h"
+#include "art/procedural_model.h"
 
 #include <string>
 #include <unordered_map>
 
+#include "art/figure_rig.h"
+#include "art/helicopter_rig.h"
 #include "platform/data/fields.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/render/meshes/figure_rig.h"
-#include "platform/render/meshes/helicopter_rig.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 

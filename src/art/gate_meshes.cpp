@@ -2,8 +2,8 @@
 // emblems. All face -z, the side a camera looking along +z sees.
 #include <cmath>
 
+#include "art/model_meshes.h"
 #include "platform/render/meshes/mesh_builder.h"
-#include "platform/render/meshes/model_meshes.h"
 
 namespace sky::meshes {
 
@@ -123,3 +123,36 @@ std::vector<NamedBuilder> GateMeshes() {
 }
 
 }  // namespace sky::meshes
+
+namespace sky {
+
+std::string GlyphMeshName(char c) {
+  if (c >= '0' && c <= '9') return std::string("Glyph/") + c;
+  switch (c) {
+    case '+':
+      return "Glyph/Plus";
+    case '-':
+      return "Glyph/Minus";
+    case 'x':
+    case 'X':
+      return "Glyph/Times";
+    case '/':
+      return "Glyph/Divide";
+    default:
+      return "";
+  }
+}
+
+std::vector<GlyphPlacement> LayoutLabel(std::string_view text) {
+  const float width =
+      kGlyphAdvance * static_cast<float>(text.size()) - (kGlyphAdvance - kGlyphWidth);
+  std::vector<GlyphPlacement> placements;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string mesh = GlyphMeshName(text[i]);
+    if (!mesh.empty())
+      placements.push_back({std::move(mesh), kGlyphAdvance * static_cast<float>(i) - width / 2});
+  }
+  return placements;
+}
+
+}  // namespace sky

@@ -1,6 +1,6 @@
-// Registers every model mesh of this folder. The rig lookup lives here too: the engine library is
-// linked piecemeal, so whoever uses the rig also pulls in these registrations.
-#include "platform/render/meshes/model_meshes.h"
+// Registers every model mesh of this folder from a static initialiser (the game library is linked
+// whole), and looks up the figure rigs those meshes make up.
+#include "art/model_meshes.h"
 
 #include <algorithm>
 

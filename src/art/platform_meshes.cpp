@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "art/model_meshes.h"
 #include "platform/render/meshes/mesh_builder.h"
-#include "platform/render/meshes/model_meshes.h"
 
 namespace sky::meshes {
 

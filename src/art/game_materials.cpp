@@ -1,0 +1,30 @@
+// The game's materials, defined in the engine's MaterialLibrary before any data is read. Colours
+// are picked by eye in sRGB.
+#include "platform/render/color_space.h"
+#include "platform/render/material_library.h"
+
+namespace sky {
+
+namespace {
+
+bool DefineGameMaterials() {
+  const struct {
+    const char* name;
+    Color srgb;
+  } materials[] = {
+      {"Ground", {0.44f, 0.68f, 0.31f, 1}},   {"Platform", {0.79f, 0.72f, 0.61f, 1}},
+      {"Ally", {0.24f, 0.55f, 1.0f, 1}},      {"Enemy", {0.90f, 0.28f, 0.24f, 1}},
+      {"Boss", {0.55f, 0.20f, 0.65f, 1}},     {"Gate", {0.95f, 0.95f, 0.95f, 1}},
+      {"GateBlue", {0.25f, 0.66f, 0.96f, 1}}, {"GateRed", {0.95f, 0.33f, 0.33f, 1}},
+      {"Spike", {0.54f, 0.56f, 0.60f, 1}},    {"Helicopter", {0.95f, 0.79f, 0.30f, 1}},
+      {"Metal", {0.62f, 0.65f, 0.70f, 1}},
+  };
+  for (const auto& m : materials) MaterialLibrary::Define({m.name, LinearFromSrgb(m.srgb), true});
+  return true;
+}
+
+[[maybe_unused]] const bool defined = DefineGameMaterials();
+
+}  // namespace
+
+}  // namespace sky
