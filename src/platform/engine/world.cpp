@@ -45,9 +45,9 @@ World::World(const WorldOptions& options)
       trace_->Record("haptic",
                      {{"strength", strength == HapticStrength::Light ? "light" : "medium"}});
   });
-  graphics_ = std::make_unique<sky::Graphics>(*this);
+  graphics_ = std::make_unique<sky::Graphics>();
   physics_ = std::make_unique<sky::Physics>(*this);
-  tweens_ = std::make_unique<sky::Tweens>(*this);
+  tweens_ = std::make_unique<sky::Tweens>();
   cameras_ = std::make_unique<sky::Cameras>(*this);
   ui_ = std::make_unique<sky::UiSystem>(*this);
   // The settings store may be replaced later, so it is looked up at each call.

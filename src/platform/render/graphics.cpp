@@ -6,14 +6,12 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
 #include "platform/render/shader_globals.h"
-#include "platform/engine/world.h"
 
 namespace sky {
 
-Graphics::Graphics(World& world) : world_(world) {
+Graphics::Graphics() {
   RegisterPrimitives();
   instances_.reserve(4096);
-  meshRenderers_.reserve(1024);
   // A plain daylight look until the scene's ambiance publishes its own.
   SetGlobalColor(globals::kShadowColor, {0, 0, 0, 0});
   SetGlobalColor(globals::kHorizonColor, LinearFromSrgb(Color{0.86f, 0.92f, 0.97f, 1}));
@@ -67,7 +65,7 @@ void Graphics::DrawMesh(MeshId mesh, MaterialId material, const Mat4& transform,
 
 void Graphics::CollectInstances(std::vector<DrawInstance>& out) const {
   out.clear();
-  for (const MeshRenderer* r : meshRenderers_)
+  for (const MeshRenderer* r : meshRenderers_.Items())
     if (r->ResolvedMesh() >= 0) out.push_back(r->Instance());
   out.insert(out.end(), instances_.begin(), instances_.end());
 }
@@ -132,35 +130,16 @@ void Graphics::SetLight(Vec3 towardsLight, Color color) {
 // ---- renderer registration -------------------------------------------------------------------
 
 void Graphics::Add(MeshRenderer& r) {
-  if (r.registryIndex_ >= 0) return;
-  r.registryIndex_ = static_cast<int>(meshRenderers_.size());
-  meshRenderers_.push_back(&r);
+  meshRenderers_.Add(&r, r.registryIndex_);
 }
-
 void Graphics::Remove(MeshRenderer& r) {
-  const int i = r.registryIndex_;
-  if (i < 0 || static_cast<size_t>(i) >= meshRenderers_.size() || meshRenderers_[i] != &r) return;
-  meshRenderers_[i] = meshRenderers_.back();
-  meshRenderers_[i]->registryIndex_ = i;
-  meshRenderers_.pop_back();
-  r.registryIndex_ = -1;
+  meshRenderers_.Remove(r.registryIndex_);
 }
-
 void Graphics::Add(LineRenderer& l) {
-  if (l.registryIndex_ >= 0) return;
-  l.registryIndex_ = static_cast<int>(lines_.size());
-  lines_.push_back(&l);
+  lines_.Add(&l, l.registryIndex_);
 }
-
 void Graphics::Remove(LineRenderer& l) {
-  const int i = l.registryIndex_;
-  if (i < 0 || static_cast<size_t>(i) >= lines_.size() || lines_[i] != &l) return;
-  lines_[i] = lines_.back();
-  lines_[i]->registryIndex_ = i;
-  lines_.pop_back();
-  l.registryIndex_ = -1;
+  lines_.Remove(l.registryIndex_);
 }
-
-// Components reach the world's Graphics through their scene, like every other engine service.
 
 }  // namespace sky

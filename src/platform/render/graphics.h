@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/render/material_library.h"
+#include "platform/scene/live_list.h"
 #include "platform/scene/math.h"
 
 namespace sky {
 
-class World;
 class MeshRenderer;
 class LineRenderer;
 
@@ -41,7 +41,7 @@ class Graphics {
  public:
   static constexpr int kLayerCount = 32;
 
-  explicit Graphics(World& world);
+  Graphics();
   ~Graphics();
   Graphics(const Graphics&) = delete;
   Graphics& operator=(const Graphics&) = delete;
@@ -65,8 +65,8 @@ class Graphics {
   // Everything to draw now: the live mesh renderers, then this frame's DrawMesh calls. `out` is
   // cleared first and keeps its capacity, so a steady frame allocates nothing.
   void CollectInstances(std::vector<DrawInstance>& out) const;
-  std::span<MeshRenderer* const> MeshRenderers() const { return meshRenderers_; }
-  std::span<LineRenderer* const> Lines() const { return lines_; }
+  std::span<MeshRenderer* const> MeshRenderers() const { return meshRenderers_.Items(); }
+  std::span<LineRenderer* const> Lines() const { return lines_.Items(); }
   // Called by the frame loop once the frame was drawn.
   void EndFrame() { instances_.clear(); }
 
@@ -98,17 +98,16 @@ class Graphics {
   Global* FindGlobal(std::string_view name);
   const Global* FindGlobal(std::string_view name) const;
 
-  // Renderers register while live; each keeps its index here for an O(1) swap-remove.
+  // Renderers register while live.
   void Add(MeshRenderer& r);
   void Remove(MeshRenderer& r);
   void Add(LineRenderer& l);
   void Remove(LineRenderer& l);
 
-  World& world_;
   mutable std::vector<std::string> meshNames_;
   std::vector<DrawInstance> instances_;
-  std::vector<MeshRenderer*> meshRenderers_;
-  std::vector<LineRenderer*> lines_;
+  LiveList<MeshRenderer> meshRenderers_{1024};
+  LiveList<LineRenderer> lines_{16};
   std::vector<Global> globals_;
   LayerOutline outlines_[kLayerCount];
   Vec3 lightDirection_;

@@ -4,8 +4,8 @@
 // never skips or repeats anyone; members added during a walk wait for the next one.
 #pragma once
 
-#include <cassert>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace sky {
@@ -13,7 +13,10 @@ namespace sky {
 template <class T>
 class LiveList {
  public:
-  explicit LiveList(size_t capacity = 0) { items_.reserve(capacity); }
+  explicit LiveList(size_t capacity = 0) {
+    items_.reserve(capacity);
+    indices_.reserve(capacity);
+  }
   LiveList(const LiveList&) = delete;
   LiveList& operator=(const LiveList&) = delete;
 
@@ -21,25 +24,27 @@ class LiveList {
   void Add(T* item, int& index) {
     if (index >= 0) return;
     index = static_cast<int>(items_.size());
-    items_.push_back({item, &index});
+    items_.push_back(item);
+    indices_.push_back(&index);
   }
   void Remove(int& index) {
     if (index < 0) return;
     const size_t at = static_cast<size_t>(index);
     index = -1;
     if (walking_ > 0) {
-      items_[at] = {};
+      items_[at] = nullptr;
+      indices_[at] = nullptr;
       blanks_ = true;
       return;
     }
     SwapOut(at);
   }
-  bool Contains(const int& index) const { return index >= 0; }
 
   size_t Size() const { return items_.size(); }
   bool Empty() const { return items_.empty(); }
-  // Members in order; during a walk a removed member reads null.
-  T* operator[](size_t i) const { return items_[i].item; }
+  // Members in no promised order; during a walk a removed member reads null.
+  T* operator[](size_t i) const { return items_[i]; }
+  std::span<T* const> Items() const { return items_; }
 
   // Calls `visit(T&)` for every member present when the walk starts and still present when
   // its turn comes. Walks may nest.
@@ -48,37 +53,29 @@ class LiveList {
     ++walking_;
     const size_t count = items_.size();
     for (size_t i = 0; i < count; ++i)
-      if (T* item = items_[i].item) visit(*item);
+      if (T* item = items_[i]) visit(*item);
     if (--walking_ == 0 && blanks_) Sweep();
   }
 
-  void Clear() {
-    assert(walking_ == 0);
-    for (Entry& e : items_)
-      if (e.index) *e.index = -1;
-    items_.clear();
-  }
-
  private:
-  struct Entry {
-    T* item = nullptr;
-    int* index = nullptr;
-  };
-
   void SwapOut(size_t at) {
     if (at + 1 != items_.size()) {
       items_[at] = items_.back();
-      *items_[at].index = static_cast<int>(at);
+      indices_[at] = indices_.back();
+      *indices_[at] = static_cast<int>(at);
     }
     items_.pop_back();
+    indices_.pop_back();
   }
+  // Blanks go from the back down, so every member swapped into a hole is a live one.
   void Sweep() {
     blanks_ = false;
     for (size_t i = items_.size(); i-- > 0;)
-      if (!items_[i].item) SwapOut(i);
+      if (!items_[i]) SwapOut(i);
   }
 
-  std::vector<Entry> items_;
+  std::vector<T*> items_;
+  std::vector<int*> indices_;
   int walking_ = 0;
   bool blanks_ = false;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/scene/scene_object.h"
-#include "platform/engine/world.h"
 
 namespace sky {
 
@@ -12,7 +11,7 @@ namespace {
 constexpr double kTimeEpsilon = 1e-5;
 }  // namespace
 
-Tweens::Tweens(World& world) : world_(world) {
+Tweens::Tweens() {
   order_.reserve(1024);
   free_.reserve(1024);
   retired_.reserve(1024);

@@ -28,7 +28,6 @@
 
 namespace sky {
 
-class World;
 class SceneObject;
 
 // What an alpha tween can fade: a panel group's `alpha`, or the alpha of anything coloured (a
@@ -46,7 +45,7 @@ concept Fadable = HasAlphaField<T> || HasColorAlpha<T>;
 
 class Tweens {
  public:
-  explicit Tweens(World& world);
+  Tweens();
   ~Tweens();
   Tweens(const Tweens&) = delete;
   Tweens& operator=(const Tweens&) = delete;
@@ -142,7 +141,6 @@ class Tweens {
   void SetOnComplete(const TweenHandle& h, std::function<void()> callback);
   void Kill(const TweenHandle& h, bool complete);
 
-  World& world_;
   std::deque<Record> records_;  // a deque: a record never moves while user code runs on it
   std::vector<uint32_t> free_;
   std::vector<uint32_t> retired_;  // dead records that rejoin the pool once no pass is running
