@@ -7,11 +7,12 @@
 #include <fstream>
 
 #include "alloc_counter.h"
+#include "core/pooling_manager.h"
 #include "platform/data/assets.h"
-#include "platform/engine/game_data.h"
 #include "platform/data/fields.h"
-#include "platform/scene/event.h"
+#include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
+#include "platform/scene/event.h"
 
 namespace sky {
 namespace {
@@ -181,6 +182,38 @@ void BM_Stage1Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stage1Frame)->Unit(benchmark::kMicrosecond);
+
+// Lending pooled figures out and back, as every shot and every landing does: once the pool is
+// warm, a lend should allocate nothing (colliders, bodies and renderers come back as they were).
+void BM_PooledLend(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  World world;
+  std::vector<Problem> problems;
+  auto assets = LoadGameData(world, SKYDROP_DATA_DIR, problems);
+  if (assets) world.Scenes().SetSource(assets.get());
+  PoolingManager* pools = nullptr;
+  if (assets && problems.empty() && world.Scenes().LoadNow(1)) {
+    world.Step(kDt);
+    pools = PoolingManager::instance.Get();
+  }
+  if (!pools || !pools->FindRecipe("StandingAlly")) {
+    state.SkipWithError("Stage1 or its StandingAlly pool did not load");
+    return;
+  }
+  auto lendAndReturn = [&] {
+    for (int i = 0; i < count; ++i) pools->Request("StandingAlly");
+    world.Step(kDt);
+    pools->ReclaimAllPools();
+    world.Step(kDt);
+  };
+  for (int i = 0; i < 3; ++i) lendAndReturn();  // the pool grows to `count` and warms up
+  const double allocsPerRound = bench::TimedFrames(state, lendAndReturn);
+  state.counters["allocs_per_lend"] = allocsPerRound / count;
+  state.counters["us_per_lend"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PooledLend)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sky

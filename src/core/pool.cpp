@@ -5,8 +5,8 @@
 #include "core/logger.h"
 #include "core/pool_recipe.h"
 #include "core/standard_poolable.h"
-#include "platform/scene/scene_object.h"
 #include "platform/engine/world.h"
+#include "platform/scene/scene_object.h"
 #include "platform/services/log.h"
 
 namespace sky {
@@ -81,10 +81,15 @@ void Pool::Reclaim(StandardPoolable& poolable) {
 void Pool::ReclaimAll() {
   // Only what was lent when this began: a return handler that borrows from this same pool
   // would otherwise keep the loop going for ever.
-  const std::vector<Ref<StandardPoolable>> lent(actives.begin(), actives.end());
+  std::vector<Ref<StandardPoolable>> lent;
+  lent.swap(lentScratch_);
+  lent.assign(actives.begin(), actives.end());
   for (const Ref<StandardPoolable>& p : lent)
     if (p) Reclaim(*p);
-  std::erase_if(actives, [](const Ref<StandardPoolable>& p) { return !p; });
+  actives.EraseIf([](const Ref<StandardPoolable>& p) { return !p; });
+  // A nested ReclaimAll (from a return handler) may have left its own scratch behind.
+  lent.clear();
+  if (lentScratch_.capacity() < lent.capacity()) lentScratch_.swap(lent);
 }
 
 }  // namespace sky

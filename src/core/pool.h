@@ -2,13 +2,13 @@
 // it ever cloned, lends them out and takes them back. Nothing it made is ever destroyed by it.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/data/enum_names.h"
 #include "platform/data/template_ref.h"
 #include "platform/scene/handle.h"
+#include "platform/scene/ring_queue.h"
 
 namespace sky {
 
@@ -29,9 +29,9 @@ class Pool {
 
   PoolType poolType = PoolType::Static;
   TemplateRef poolablePrefab;
-  Ref<SceneObject> poolableParent;            // the holder, "<template name>_Parent"
-  std::deque<Ref<StandardPoolable>> queue;    // waiting, inactive, first in first out
-  std::deque<Ref<StandardPoolable>> actives;  // lent out, oldest first
+  Ref<SceneObject> poolableParent;           // the holder, "<template name>_Parent"
+  RingQueue<Ref<StandardPoolable>> queue;    // waiting, inactive, first in first out
+  RingQueue<Ref<StandardPoolable>> actives;  // lent out, oldest first
 
   Pool(const PoolRecipe& recipe, SceneObject& manager);
   ~Pool();
@@ -48,6 +48,7 @@ class Pool {
  private:
   World& world_;
   std::string holderName_;
+  std::vector<Ref<StandardPoolable>> lentScratch_;  // ReclaimAll's snapshot, kept for reuse
 };
 
 }  // namespace sky
