@@ -9,9 +9,9 @@
 #include "../data/data_test_types.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
+#include "platform/engine/world.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/physics.h"
-#include "platform/engine/world.h"
 
 namespace sky::test {
 namespace {
@@ -79,7 +79,8 @@ TEST(Layers, BadTablesAreRefusedWithPointers) {
   }
   std::vector<Problem> problems;
   nlohmann::json many = {{"layers", nlohmann::json::array()}};
-  for (int i = 0; i < 33; ++i) many["layers"].push_back("L" + std::to_string(i));
+  for (int i = 0; i < 33; ++i)
+    many["layers"].push_back(std::string(1, 'L').append(std::to_string(i)));
   EXPECT_FALSE(Layers::FromJson(many, "layers.json", problems));
 }
 
@@ -104,7 +105,8 @@ TEST(Layers, TheLoaderReadsLayersJsonAndHandsTheTableToPhysics) {
   ASSERT_TRUE(spike);
   EXPECT_EQ(spike->Layer(), 1);
   EXPECT_EQ(spike->GetComponent<LayerMaskHolder>()->killMask, LayerMask(0b101));
-  EXPECT_EQ(world.Scene().Find("ByNumber")->GetComponent<LayerMaskHolder>()->killMask, LayerMask(6));
+  EXPECT_EQ(world.Scene().Find("ByNumber")->GetComponent<LayerMaskHolder>()->killMask,
+            LayerMask(6));
 }
 
 TEST(Layers, LoaderFaultsNameTheFileAndPointer) {
