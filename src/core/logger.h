@@ -5,9 +5,9 @@
 #include <functional>
 #include <string_view>
 
-namespace sky {
+#include "platform/fwd.h"
 
-class SceneObject;
+namespace sky {
 
 class Logger {
  public:

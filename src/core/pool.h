@@ -7,15 +7,14 @@
 
 #include "platform/data/enum_names.h"
 #include "platform/data/template_ref.h"
+#include "platform/fwd.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/ring_queue.h"
 
 namespace sky {
 
 class PoolRecipe;
-class SceneObject;
 class StandardPoolable;
-class World;
 
 class Pool {
  public:

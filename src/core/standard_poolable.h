@@ -2,6 +2,7 @@
 // back with Dispose. Derived classes override OnPoolLeave and OnPoolReturn.
 #pragma once
 
+#include "platform/fwd.h"
 #include "platform/scene/component.h"
 #include "platform/scene/event.h"
 #include "platform/scene/handle.h"
@@ -9,7 +10,6 @@
 namespace sky {
 
 class Pool;
-class SceneObject;
 
 class StandardPoolable : public Component {
  public:

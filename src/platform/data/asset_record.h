@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "platform/data/checked_values.h"
+#include "platform/fwd.h"
 
 namespace sky {
-
-class Fields;
 
 class AssetRecord : public CheckedValues {
  public:

@@ -2,9 +2,9 @@
 // inside the copied subtree are redirected to the copies.
 #pragma once
 
-namespace sky {
+#include "platform/fwd.h"
 
-class SceneObject;
+namespace sky {
 
 // The copy comes to life (creation notifications) before this returns when it is active.
 SceneObject& CloneObject(const SceneObject& original, SceneObject* parent);

@@ -1,11 +1,10 @@
 // One hit of a line cast: which collider, where, its surface normal and how far along the line.
 #pragma once
 
+#include "platform/fwd.h"
 #include "platform/scene/math.h"
 
 namespace sky {
-
-class Collider;
 
 struct RaycastHit {
   Collider* collider = nullptr;  // valid for the rest of the frame

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/fwd.h"
+
 namespace sky {
 
-class World;
-class Graphics;
 struct CameraView;
 
 struct RenderStats {

@@ -9,9 +9,9 @@
 #include <typeinfo>
 #include <vector>
 
-namespace sky {
+#include "platform/fwd.h"
 
-class Component;
+namespace sky {
 
 enum Hook : uint32_t {
   kHookUpdate = 1u << 0,

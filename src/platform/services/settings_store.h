@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fwd.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace sky {
-
-class Log;
 
 class SettingsStore {
  public:

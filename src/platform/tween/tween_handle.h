@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/fwd.h"
 #include "platform/scene/math.h"
 #include "platform/tween/ease.h"
 #include "platform/tween/loop_type.h"
 
 namespace sky {
-
-class Tweens;
 
 class TweenHandle {
  public:

@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/fwd.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/math.h"
 #include "platform/tween/ease.h"
@@ -27,8 +28,6 @@
 #include "platform/tween/tween_handle.h"
 
 namespace sky {
-
-class SceneObject;
 
 // What an alpha tween can fade: a panel group's `alpha`, or the alpha of anything coloured (a
 // text's or an image's `color`).
