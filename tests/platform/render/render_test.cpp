@@ -8,6 +8,8 @@
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +27,9 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/shader_globals.h"
 #include "platform/scene/world.h"
+#include "platform/services/input.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/world_text.h"
 
 namespace sky {
 namespace {
@@ -292,6 +297,77 @@ TEST_F(RenderTest, SandboxSceneRendersAsAGameScene) {
   EXPECT_GT(allies, 200) << "blue figures and the blue gate";
   EXPECT_GT(enemies, 50) << "red enemies";
   EXPECT_GT(aim, 50) << "the yellow aim line";
+}
+
+// The frame as the window runs it: the scene, then the GUI pass drawn by ImGui's GL back end
+// over it, in the same depth buffer.
+class GuiFrames final : public FrameBackend {
+ public:
+  GuiFrames(World& world, GlRenderer& renderer) : world_(world), renderer_(renderer) {
+    world_.SetBackend(this);
+    ImGui::SetCurrentContext(world_.Ui().Context());
+    started_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+  }
+  ~GuiFrames() override {
+    world_.SetBackend(nullptr);
+    ImGui::SetCurrentContext(world_.Ui().Context());
+    if (started_) ImGui_ImplOpenGL3_Shutdown();
+  }
+  bool Started() const { return started_; }
+  void PollInput(Input& input) override { input.SetScreenSize({kWidth, kHeight}); }
+  void Render(World& world) override { renderer_.Render(world, {kWidth, kHeight}); }
+  void BeginGui() override { ImGui_ImplOpenGL3_NewFrame(); }
+  void EndGui() override { ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData()); }
+
+ private:
+  World& world_;
+  GlRenderer& renderer_;
+  bool started_ = false;
+};
+
+// Three magenta labels at the same distance: the first behind a nearer cube, the second in the
+// open, the third behind another cube but set to draw over the scene.
+TEST_F(RenderTest, WorldTextHidesBehindNearerGeometryUnlessToldNotTo) {
+  GuiFrames frames(world, *renderer);
+  ASSERT_TRUE(frames.Started());
+  // The default view: from (0, 10, -20) along +z, 60 degrees high.
+  const float labelX[] = {-4, 0, 4};
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& o = world.CreateObject("Label");
+    o.SetLocalPosition({labelX[i], 10, 0});
+    auto& label = o.AddComponent<WorldText>();
+    label.text = "88";
+    label.size = 2;
+    label.color = {1, 0, 1, 1};
+    label.depthTest = i != 2;
+  }
+  for (float x : {-3.6f, 3.6f}) AddPart(world, nullptr, "Cube", "Enemy", {x, 10, -2}, {3, 3, 3});
+  world.Step(1.0f / 60);
+
+  Image image;
+  image.pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  // Each label's column of the screen: 58, 120 and 182 pixels from the left.
+  auto magentaIn = [&](int center) {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = center - 30; x <= center + 30; ++x) n += IsMagenta(image.At(x, y));
+    return n;
+  };
+  auto redIn = [&](int center) {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = center - 30; x <= center + 30; ++x) n += IsRed(image.At(x, y));
+    return n;
+  };
+  EXPECT_GT(redIn(58), 500) << "the cube in front of the first label is drawn";
+  EXPECT_EQ(magentaIn(58), 0) << "the first label is hidden behind the cube";
+  EXPECT_GT(magentaIn(120), 100) << "the second label, with nothing in front, shows";
+  EXPECT_GT(magentaIn(182), 100) << "the third label is drawn over its cube";
+  EXPECT_GT(redIn(182), 500);
 }
 
 }  // namespace
