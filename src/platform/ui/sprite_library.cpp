@@ -16,8 +16,17 @@ constexpr const char* kBuiltIns[] = {"Rect", "Rounded", "Circle", "Bar",
 static_assert(std::size(kBuiltIns) == static_cast<size_t>(BuiltInSprite::None));
 
 struct Entry {
-  SpriteLibrary::Builder builder;
+  SpriteLibrary::Builder builder = nullptr;
+  SpriteLibrary::PixelBuilder pixelBuilder = nullptr;
   std::unique_ptr<SpriteArt> built;
+  std::unique_ptr<SpritePixels> builtPixels;
+  uintptr_t texture = 0;
+
+  const SpritePixels* Pixels() {
+    if (!pixelBuilder) return nullptr;
+    if (!builtPixels) builtPixels = std::make_unique<SpritePixels>(pixelBuilder());
+    return builtPixels.get();
+  }
 };
 
 std::map<std::string, Entry, std::less<>>& Entries() {
@@ -70,7 +79,13 @@ const FieldType& FieldTypeOf<Sprite>() {
 
 bool SpriteLibrary::Register(std::string_view name, Builder builder) {
   if (name.empty() || !builder || Has(name)) return false;
-  Entries()[std::string(name)] = Entry{builder, nullptr};
+  Entries()[std::string(name)].builder = builder;
+  return true;
+}
+
+bool SpriteLibrary::Register(std::string_view name, PixelBuilder builder) {
+  if (name.empty() || !builder || Has(name)) return false;
+  Entries()[std::string(name)].pixelBuilder = builder;
   return true;
 }
 
@@ -92,9 +107,24 @@ BuiltInSprite SpriteLibrary::BuiltIn(std::string_view name) {
 
 const SpriteArt* SpriteLibrary::Art(std::string_view name) {
   auto it = Entries().find(name);
-  if (it == Entries().end()) return nullptr;
+  if (it == Entries().end() || !it->second.builder) return nullptr;
   if (!it->second.built) it->second.built = std::make_unique<SpriteArt>(it->second.builder());
   return it->second.built.get();
+}
+
+const SpritePixels* SpriteLibrary::Pixels(std::string_view name) {
+  auto it = Entries().find(name);
+  return it == Entries().end() ? nullptr : it->second.Pixels();
+}
+
+uintptr_t SpriteLibrary::Texture(std::string_view name) {
+  auto it = Entries().find(name);
+  return it == Entries().end() ? 0 : it->second.texture;
+}
+
+void SpriteLibrary::ForEachPixels(void (*visit)(const SpritePixels& pixels, uintptr_t& texture)) {
+  for (auto& [name, entry] : Entries())
+    if (const SpritePixels* pixels = entry.Pixels()) visit(*pixels, entry.texture);
 }
 
 }  // namespace sky

@@ -90,8 +90,12 @@ void SpritePainter::Draw(ImDrawList& list, const Sprite& sprite, const Rect& rec
   const ImVec2 center((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
   switch (SpriteLibrary::BuiltIn(sprite.name)) {
     case BuiltInSprite::None:
-      if (const SpriteArt* art = SpriteLibrary::Art(sprite.name))
+      if (const SpriteArt* art = SpriteLibrary::Art(sprite.name)) {
         DrawArt(list, *art, min, ImVec2(size.x, size.y), color);
+      } else if (const uintptr_t texture = SpriteLibrary::Texture(sprite.name)) {
+        list.AddImage(reinterpret_cast<ImTextureID>(texture), min, max, ImVec2(0, 0), ImVec2(1, 1),
+                      color);
+      }
       break;
     case BuiltInSprite::Rect:
       list.AddRectFilled(min, max, color);

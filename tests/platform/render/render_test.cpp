@@ -28,6 +28,9 @@
 #include "platform/render/shader_globals.h"
 #include "platform/scene/world.h"
 #include "platform/services/input.h"
+#include "platform/ui/gui.h"
+#include "platform/ui/sprite_library.h"
+#include "platform/ui/sprite_textures.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/world_text.h"
 
@@ -311,12 +314,16 @@ class GuiFrames final : public FrameBackend {
   ~GuiFrames() override {
     world_.SetBackend(nullptr);
     ImGui::SetCurrentContext(world_.Ui().Context());
+    SpriteTextures::Release();
     if (started_) ImGui_ImplOpenGL3_Shutdown();
   }
   bool Started() const { return started_; }
   void PollInput(Input& input) override { input.SetScreenSize({kWidth, kHeight}); }
   void Render(World& world) override { renderer_.Render(world, {kWidth, kHeight}); }
-  void BeginGui() override { ImGui_ImplOpenGL3_NewFrame(); }
+  void BeginGui() override {
+    ImGui_ImplOpenGL3_NewFrame();
+    SpriteTextures::Upload();
+  }
   void EndGui() override { ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData()); }
 
  private:
@@ -324,6 +331,16 @@ class GuiFrames final : public FrameBackend {
   GlRenderer& renderer_;
   bool started_ = false;
 };
+
+Image ReadFrame() {
+  Image image;
+  image.pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  return image;
+}
 
 // Three magenta labels at the same distance: the first behind a nearer cube, the second in the
 // open, the third behind another cube but set to draw over the scene.
@@ -344,12 +361,7 @@ TEST_F(RenderTest, WorldTextHidesBehindNearerGeometryUnlessToldNotTo) {
   for (float x : {-3.6f, 3.6f}) AddPart(world, nullptr, "Cube", "Enemy", {x, 10, -2}, {3, 3, 3});
   world.Step(1.0f / 60);
 
-  Image image;
-  image.pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-  ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  const Image image = ReadFrame();
   // Each label's column of the screen: 58, 120 and 182 pixels from the left.
   auto magentaIn = [&](int center) {
     int n = 0;
@@ -368,6 +380,43 @@ TEST_F(RenderTest, WorldTextHidesBehindNearerGeometryUnlessToldNotTo) {
   EXPECT_GT(magentaIn(120), 100) << "the second label, with nothing in front, shows";
   EXPECT_GT(magentaIn(182), 100) << "the third label is drawn over its cube";
   EXPECT_GT(redIn(182), 500);
+}
+
+// A pixel picture: green on the left half, magenta on the right.
+SpritePixels Halves() {
+  SpritePixels p(8, 4, {0, 1, 0, 1});
+  for (int y = 0; y < 4; ++y)
+    for (int x = 4; x < 8; ++x) p.Set(x, y, {1, 0, 1, 1});
+  return p;
+}
+const bool halvesRegistered = SpriteLibrary::Register("TestHalves", &Halves);
+
+class TexturedPanel : public Component {
+ public:
+  GuiStyle style;
+  void OnGui() override {
+    Ui().Gui().BeginArea(Rect{{40, 100}, {200, 260}}, style);
+    Ui().Gui().EndArea();
+  }
+};
+
+TEST_F(RenderTest, GuiAreaBackgroundCanBeAPixelPictureThroughATexture) {
+  ASSERT_TRUE(halvesRegistered);
+  GuiFrames frames(world, *renderer);
+  ASSERT_TRUE(frames.Started());
+  auto& panel = world.CreateObject("Overlay").AddComponent<TexturedPanel>();
+  panel.style.backgroundSprite = Sprite{"TestHalves"};
+  panel.style.background = {1, 1, 1, 1};
+  world.Step(1.0f / 60);
+  EXPECT_NE(SpriteLibrary::Texture("TestHalves"), 0u) << "uploaded before the pass";
+  // The area spans screen rows 100..260 from the top, which on this 360-row frame are also rows
+  // 100..260 of GL's bottom-up read.
+  const Image image = ReadFrame();
+  auto isGreen = [](Rgba p) { return p.g > 200 && p.r < 60 && p.b < 60; };
+  EXPECT_TRUE(isGreen(image.At(60, 180)));
+  EXPECT_TRUE(IsMagenta(image.At(180, 180)));
+  EXPECT_FALSE(isGreen(image.At(20, 180)) || IsMagenta(image.At(20, 180))) << "left of the area";
+  EXPECT_FALSE(isGreen(image.At(120, 300)) || IsMagenta(image.At(120, 300))) << "below it";
 }
 
 }  // namespace

@@ -25,6 +25,15 @@ SpriteArt TwoTone() {
 }
 const bool twoToneRegistered = SpriteLibrary::Register("TestTwoTone", &TwoTone);
 
+SpritePixels Checker() {
+  SpritePixels p(2, 2, kTeal);
+  p.Set(1, 0, kOrange);
+  p.Set(0, 1, kOrange);
+  p.Set(5, 5, kOrange);  // outside: ignored
+  return p;
+}
+const bool checkerRegistered = SpriteLibrary::Register("TestChecker", &Checker);
+
 // A GUI area whose background is a sprite, as the debug overlay's panels are.
 class Panel : public Component {
  public:
@@ -53,6 +62,28 @@ TEST(SpriteLibrary, HoldsBuiltInShapesAndRegisteredPicturesUnderOneNameEach) {
   EXPECT_FALSE(SpriteLibrary::Register("TestTwoTone", [] { return SpriteArt(); }));
   EXPECT_FALSE(SpriteLibrary::Register("", &TwoTone));
   EXPECT_EQ(SpriteLibrary::Art("TestTwoTone")->Shapes().size(), 2u);
+
+  // Pixel pictures share the names; they have no texture until a GUI back end uploads them.
+  ASSERT_TRUE(checkerRegistered);
+  EXPECT_TRUE(SpriteLibrary::Has("TestChecker"));
+  EXPECT_FALSE(SpriteLibrary::Register("TestChecker", &TwoTone));
+  EXPECT_EQ(SpriteLibrary::Art("TestChecker"), nullptr);
+  const SpritePixels* pixels = SpriteLibrary::Pixels("TestChecker");
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_TRUE(pixels->IsSound());
+  EXPECT_EQ(pixels->pixels, (std::vector<Color>{kTeal, kOrange, kOrange, kTeal}));
+  EXPECT_EQ(SpriteLibrary::Pixels("TestTwoTone"), nullptr);
+  EXPECT_EQ(SpriteLibrary::Texture("TestChecker"), 0u);
+}
+
+TEST(SpritePixels, PictureWhoseSizeAndPixelsDisagreeIsNotSound) {
+  SpritePixels p(3, 2);
+  EXPECT_TRUE(p.IsSound());
+  p.pixels.pop_back();
+  EXPECT_FALSE(p.IsSound());
+  EXPECT_FALSE(SpritePixels(0, 4).IsSound());
+  EXPECT_FALSE(SpritePixels(-2, -3).IsSound());
+  EXPECT_TRUE(SpritePixels(-2, -3).pixels.empty());
 }
 
 TEST(SpriteImage, PictureIsDrawnInItsOwnColoursTimesTheTint) {
@@ -88,6 +119,7 @@ TEST(SpriteData, NamesAreCheckedWhereverASpriteIsAField) {
       {R"({"type": "RectTransform"}, {"type": "Image", "sprite": null})",
        "/objects/0/children/0/components/1/sprite"},
       {R"({"type": "Panel", "style": {"backgroundSprite": "TestTwoTone"}})", ""},
+      {R"({"type": "Panel", "style": {"backgroundSprite": "TestChecker"}})", ""},
       {R"({"type": "Panel", "style": {"backgroundSprite": "Nope"}})",
        "/objects/0/children/0/components/0/style/backgroundSprite"},
   };
