@@ -19,6 +19,13 @@ CameraView Mix(const CameraView& a, const CameraView& b, float t) {
 }
 }  // namespace
 
+float CameraView::DepthBufferValue(float viewDepth) const {
+  // The renderer's perspective maps depth to -1..1 (GL's convention), the depth range to 0..1.
+  const float n = ClipNear(), f = ClipFar();
+  const float ndc = (f + n) / (f - n) - 2 * f * n / ((f - n) * viewDepth);
+  return std::clamp(ndc * 0.5f + 0.5f, 0.0f, 1.0f);
+}
+
 Cameras::Cameras(World& world) : world_(world) {
   cameras_.reserve(16);
 }
@@ -51,13 +58,13 @@ VirtualCamera* Cameras::ChooseLive() const {
   return best;
 }
 
-void Cameras::StartBlend(VirtualCamera* outgoing) {
+void Cameras::StartBlend(VirtualCamera* outgoing, const VirtualCamera& incoming) {
   // An interrupted blend continues from what is on screen rather than jumping back.
   blendFrom_ = blending_ ? nullptr : outgoing;
   blendFromView_ = view_;
   blendElapsed_ = 0;
-  blendDuration_ = defaultBlend;
-  blending_ = defaultBlend > 0;
+  blendDuration_ = incoming.BlendTimeOr(defaultBlend);
+  blending_ = blendDuration_ > 0;
 }
 
 void Cameras::Step(float dt) {
@@ -77,7 +84,7 @@ void Cameras::Step(float dt) {
     VirtualCamera* outgoing = live_.Get();
     live_ = winner;
     if (outgoing) {
-      StartBlend(outgoing);
+      StartBlend(outgoing, *winner);
     } else {
       blending_ = false;
     }

@@ -20,6 +20,13 @@ struct CameraView {
   float fieldOfView = 60;  // vertical, degrees
   float nearPlane = 0.3f;
   float farPlane = 1000;
+
+  // The clip planes as the renderer uses them: near above 0, far beyond near.
+  float ClipNear() const { return nearPlane > 0 ? nearPlane : 0.01f; }
+  float ClipFar() const { return farPlane > ClipNear() ? farPlane : ClipNear() + 1; }
+  // What the depth buffer holds (0 at the near plane, 1 at the far one) for a point
+  // `viewDepth` units in front of the camera: what UI drawn over the scene is tested against.
+  float DepthBufferValue(float viewDepth) const;
 };
 
 class Cameras {
@@ -29,7 +36,8 @@ class Cameras {
   Cameras(const Cameras&) = delete;
   Cameras& operator=(const Cameras&) = delete;
 
-  // Seconds a change of live camera takes to blend; 0 cuts.
+  // Seconds a change of live camera takes to blend, unless the incoming camera sets its own; 0
+  // cuts.
   float defaultBlend = 2;
   Ease blendEase = Ease::InOutCubic;
 
@@ -44,7 +52,7 @@ class Cameras {
   void Add(VirtualCamera& camera);
   void Remove(VirtualCamera& camera);
   VirtualCamera* ChooseLive() const;
-  void StartBlend(VirtualCamera* outgoing);
+  void StartBlend(VirtualCamera* outgoing, const VirtualCamera& incoming);
 
   World& world_;
   CameraView view_;

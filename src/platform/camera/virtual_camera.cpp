@@ -1,6 +1,7 @@
 #include "platform/camera/virtual_camera.h"
 
 #include <cmath>
+#include <string>
 
 #include "platform/data/fields.h"
 #include "platform/scene/scene_object.h"
@@ -18,6 +19,20 @@ void VirtualCamera::Reflect(Fields& f) {
   f("lookAt", lookAt);
   f("fieldOfView", fieldOfView);
   f("damping", damping);
+  f("customBlend", customBlend);
+  f("blendTime", blendTime);
+}
+
+void VirtualCamera::Validate(Problems& problems) const {
+  if (!(blendTime >= 0) || !std::isfinite(blendTime))
+    problems.Error("/blendTime",
+                   "a blend takes 0 seconds or more, found " + std::to_string(blendTime));
+}
+
+float VirtualCamera::BlendTimeOr(float fallback) const {
+  // Code may set a bad value that no data check saw; it cuts rather than stalls the view.
+  if (!customBlend) return fallback;
+  return blendTime >= 0 && std::isfinite(blendTime) ? blendTime : 0;
 }
 
 void VirtualCamera::OnEnable() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/camera/cameras.h"
+#include "platform/data/checked_values.h"
 #include "platform/data/enum_names.h"
 #include "platform/scene/component.h"
 #include "platform/scene/math.h"
@@ -13,7 +14,7 @@ namespace sky {
 // and so does the camera's own rotation, as if it were a child of it.
 SKY_ENUM(CameraFollowSpace, World, Target);
 
-class VirtualCamera : public Component {
+class VirtualCamera : public Component, public CheckedValues {
  public:
   int priority = 10;
   Ref<SceneObject> follow;  // none: the camera stands where its object is
@@ -22,13 +23,20 @@ class VirtualCamera : public Component {
   Ref<SceneObject> lookAt;  // none: the camera keeps its object's rotation
   float fieldOfView = 60;   // vertical, degrees
   float damping = 0;        // seconds for the position to close most of a gap; 0 is rigid
+  // When set, a change to this camera blends over `blendTime` seconds (0 cuts) instead of the
+  // rig's default: a cut into a close-up, a slow drift into the ending view.
+  bool customBlend = false;
+  float blendTime = 0;
 
   void Reflect(Fields& f) override;
+  void Validate(Problems& problems) const override;
   void OnEnable() override;
   void OnDisable() override;
 
   // The pose this camera gives the view this frame, after Cameras has stepped.
   const CameraView& State() const { return state_; }
+  // Seconds the view takes to blend into this camera; `fallback` when it sets none.
+  float BlendTimeOr(float fallback) const;
 
  private:
   friend class Cameras;

@@ -352,8 +352,8 @@ struct GlRenderer::Impl {
 
   // Camera: left-handed, forward +z, so +x stays on the right of the screen.
   static FrameView ViewOf(const Graphics& graphics, const CameraView& view, glm::ivec2 size) {
-    const float nearPlane = view.nearPlane > 0 ? view.nearPlane : 0.01f;
-    const float farPlane = view.farPlane > nearPlane ? view.farPlane : nearPlane + 1;
+    const float nearPlane = view.ClipNear();
+    const float farPlane = view.ClipFar();
     const float fov = glm::radians(glm::clamp(view.fieldOfView, 1.0f, 179.0f));
     const Mat4 projection = glm::perspectiveLH_NO(
         fov, static_cast<float>(size.x) / static_cast<float>(size.y), nearPlane, farPlane);

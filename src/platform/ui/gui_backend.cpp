@@ -5,6 +5,8 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include "platform/ui/sprite_textures.h"
+
 namespace sky {
 
 std::unique_ptr<GuiBackend> GuiBackend::Create(SDL_Window* window, void* glContext) {
@@ -20,7 +22,10 @@ std::unique_ptr<GuiBackend> GuiBackend::Create(SDL_Window* window, void* glConte
 
 GuiBackend::~GuiBackend() {
   ImGui::SetCurrentContext(context_);
-  if (renderer_) ImGui_ImplOpenGL3_Shutdown();
+  if (renderer_) {
+    SpriteTextures::Release();
+    ImGui_ImplOpenGL3_Shutdown();
+  }
   if (platform_) ImGui_ImplSDL2_Shutdown();
 }
 
@@ -33,6 +38,7 @@ void GuiBackend::NewFrame() {
   ImGui::SetCurrentContext(context_);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  SpriteTextures::Upload();
 }
 
 void GuiBackend::SetCursorVisible(bool visible) {

@@ -17,6 +17,7 @@ struct GuiStyle {
   Color buttonHoveredColor{0.26f, 0.59f, 0.98f, 1};
   Color buttonActiveColor{0.06f, 0.53f, 0.98f, 1};
   Color background{0, 0, 0, 0};  // of areas and labels; alpha 0 draws none
+  // Any sprite of the library: a panel picture is stretched over the box, tinted by `background`.
   Sprite backgroundSprite = Sprite::Rect;
   TextAlign alignment = TextAlign::MiddleCenter;
 

@@ -1,5 +1,6 @@
-// A coloured built-in sprite filling its UI box. `fillAmount` keeps that share of the width from
-// the left: progress and health bars.
+// A sprite filling its UI box: a built-in shape in `color`, or a registered picture tinted by it
+// (white shows it as drawn). `fillAmount` keeps that share of the width from the left: progress
+// and health bars.
 #pragma once
 
 #include "platform/scene/component.h"

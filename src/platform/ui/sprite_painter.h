@@ -1,5 +1,5 @@
-// Draws the built-in sprites onto an ImGui draw list: filled shapes, clipped from the left for a
-// fill amount below 1.
+// Draws sprites onto an ImGui draw list: the built-in shapes and the registered pictures, clipped
+// from the left for a fill amount below 1.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,9 @@ namespace sky {
 
 class SpritePainter {
  public:
-  // `color` is ImGui's packed RGBA; `fill` (0..1) keeps that share of the width from the left.
-  static void Draw(ImDrawList& list, Sprite sprite, const Rect& rect, uint32_t color,
+  // `color` is ImGui's packed RGBA: a built-in shape's colour, a picture's tint. `fill` (0..1)
+  // keeps that share of the width from the left. An unknown name draws nothing.
+  static void Draw(ImDrawList& list, const Sprite& sprite, const Rect& rect, uint32_t color,
                    float fill = 1);
 };
 

@@ -22,6 +22,7 @@
 #include "platform/ui/sprite_painter.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_paint.h"
+#include "platform/ui/world_depth.h"
 #include "platform/ui/world_text.h"
 
 namespace sky {
@@ -328,6 +329,16 @@ void UiSystem::DrawWorldItems(Vec2 screen) {
             [](const WorldItem& a, const WorldItem& b) { return a.depth > b.depth; });
 
   ImDrawList& list = *ImGui::GetBackgroundDrawList();
+  // Whether the list's commands are now tested against the scene's depth.
+  bool depthTested = false;
+  auto depthTest = [&](bool on, float depth) {
+    if (on) {
+      WorldDepth::Begin(list, view.DepthBufferValue(depth));
+    } else if (depthTested) {
+      WorldDepth::End(list);
+    }
+    depthTested = on;
+  };
   for (const WorldItem& item : worldScratch_) {
     const SceneObject& o = item.item->Object();
     Vec2 at;
@@ -339,9 +350,11 @@ void UiSystem::DrawWorldItems(Vec2 screen) {
       // Beyond a screen's height a label is a smear; beyond a pixel it is noise.
       if (pixels < 1 || pixels > screen.y * 2 * displayScale_) continue;
       const Vec2 p = at * displayScale_;
+      depthTest(text->depthTest, item.depth);
       UiPaint::Text(list, text->text, FontAtlas::ForSize(pixels, text->bold), pixels, Rect{p, p},
                     TextAlign::MiddleCenter, UiPaint::Pack(text->color));
     } else {
+      depthTest(false, 0);
       const auto& canvas = static_cast<const Canvas&>(*item.item);
       const float unit = canvas.worldScale * ppu;
       const Vec2 size =
@@ -358,6 +371,8 @@ void UiSystem::DrawWorldItems(Vec2 screen) {
       Walk(o, WithPanel(root, o), visit);
     }
   }
+  // Screen canvases follow on the same list, over everything.
+  depthTest(false, 0);
 }
 
 }  // namespace sky

@@ -12,6 +12,7 @@ void WorldText::Reflect(Fields& f) {
   f("size", size);
   f("color", color);
   f("bold", bold);
+  f("depthTest", depthTest);
 }
 
 void WorldText::OnEnable() {

@@ -1,5 +1,6 @@
 // A label at its object's world position that always faces the camera: projected to the screen
-// each frame and sized by distance, hidden behind the camera. Gate values, enemy and ally counts.
+// each frame and sized by distance, hidden behind the camera and, where `depthTest` is set,
+// behind the scene's nearer geometry. Gate values, enemy and ally counts.
 #pragma once
 
 #include <string>
@@ -15,6 +16,8 @@ class WorldText final : public Component {
   float size = 1;  // letter height in world units, times the object's scale
   Color color;
   bool bold = true;
+  // Off: drawn over everything, for a label that must never be lost behind the scene.
+  bool depthTest = true;
 
   void Reflect(Fields& f) override;
   void OnEnable() override;

@@ -1,12 +1,16 @@
 // The virtual-camera rig: which camera is live, how the view blends between them, and the
 // follow and look-at placement.
+#include "platform/engine/game_data.h"
 #include "platform/camera/cameras.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/gtc/epsilon.hpp>
 
+#include "../data/data_test_types.h"
 #include "platform/camera/virtual_camera.h"
+#include "platform/data/assets.h"
 #include "platform/scene/scene_object.h"
 #include "platform/engine/world.h"
 
@@ -153,6 +157,91 @@ TEST_F(CameraTest, FollowOffsetTurnsWithTheTargetAndLookAtAims) {
   world.Scene().Destroy(helo);
   Step(2);
   EXPECT_TRUE(Near(View().position, {0, 0, 0})) << "a lost target leaves the camera at home";
+}
+
+TEST_F(CameraTest, IncomingCamerasOwnBlendTimeWinsOverTheDefault) {
+  struct Case {
+    const char* what;
+    bool customBlend;
+    float blendTime;
+    float expectedSeconds;  // 0: a cut
+  } cases[] = {
+      {"no blend time of its own", false, 0.25f, 1},
+      {"a longer blend of its own", true, 2, 2},
+      {"a cut of its own", true, 0, 0},
+      {"a bad value set by code cuts", true, -3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    w.Cameras().defaultBlend = 1;
+    auto add = [&](const char* name, int priority, Vec3 at) -> VirtualCamera& {
+      SceneObject& o = w.Scene().CreateObject(name);
+      o.SetLocalPosition(at);
+      auto& camera = o.AddComponent<VirtualCamera>();
+      camera.priority = priority;
+      return camera;
+    };
+    VirtualCamera& menu = add("menu", 50, {0, 0, 0});
+    VirtualCamera& game = add("game", 0, {10, 0, 0});
+    game.customBlend = c.customBlend;
+    game.blendTime = c.blendTime;
+    // The outgoing camera's own time plays no part in the change away from it.
+    menu.customBlend = true;
+    menu.blendTime = 5;
+    w.Step(kDt);
+    game.priority = 60;
+    const int frames = static_cast<int>(std::lround(c.expectedSeconds * 60));
+    for (int i = 0; i < frames / 2; ++i) w.Step(kDt);
+    if (frames == 0) {
+      w.Step(kDt);
+      EXPECT_FALSE(w.Cameras().IsBlending());
+      EXPECT_EQ(w.Cameras().View().position, Vec3(10, 0, 0));
+      continue;
+    }
+    EXPECT_TRUE(w.Cameras().IsBlending());
+    EXPECT_TRUE(Near(w.Cameras().View().position, {5, 0, 0}, 1e-3f))
+        << "midway at half of " << c.expectedSeconds << " s";
+    for (int i = 0; i < frames - frames / 2; ++i) w.Step(kDt);
+    EXPECT_FALSE(w.Cameras().IsBlending());
+  }
+}
+
+TEST(CameraData, BlendTimeIsReadFromDataAndANegativeOneIsAProblem) {
+  struct Case {
+    const char* fields;
+    size_t problems;
+  } cases[] = {
+      {R"("customBlend": true, "blendTime": 0.5)", 0},
+      {R"("customBlend": true, "blendTime": 0)", 0},
+      {R"("customBlend": true, "blendTime": -0.5)", 1},
+      {R"("blendTime": -1)", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    test::TempDataDir dir;
+    dir.Write("build.json", R"({"scenes": ["S"]})");
+    dir.Write("scenes/S.json", std::string(R"({"objects": [{"name": "Cam", "components": [
+        {"type": "VirtualCamera", )") +
+                                   c.fields + "}]}]}");
+    const std::vector<Problem> problems = CheckData(dir.Path());
+    ASSERT_EQ(problems.size(), c.problems);
+    if (c.problems) {
+      EXPECT_EQ(problems[0].pointer, "/objects/0/components/0/blendTime");
+      continue;
+    }
+    World w;
+    std::vector<Problem> loadProblems;
+    auto assets = LoadGameData(w, dir.Path(), loadProblems);
+    ASSERT_NE(assets, nullptr);
+    w.Scenes().SetSource(assets.get());
+    ASSERT_TRUE(w.Scenes().LoadNow(0));
+    w.Step(kDt);
+    const VirtualCamera* camera = w.Cameras().LiveCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->customBlend);
+    EXPECT_EQ(camera->BlendTimeOr(9), camera->blendTime);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +28,12 @@
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/shader_globals.h"
+#include "platform/services/input.h"
+#include "platform/ui/gui.h"
+#include "platform/ui/sprite_library.h"
+#include "platform/ui/sprite_textures.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/world_text.h"
 
 namespace sky {
 namespace {
@@ -309,6 +317,123 @@ TEST_F(RenderTest, SandboxSceneRendersAsAGameScene) {
   EXPECT_GT(allies, 200) << "blue figures and the blue gate";
   EXPECT_GT(enemies, 50) << "red enemies";
   EXPECT_GT(aim, 50) << "the yellow aim line";
+}
+
+// The frame as the window runs it: the scene, then the GUI pass drawn by ImGui's GL back end
+// over it, in the same depth buffer.
+class GuiFrames final : public FrameBackend {
+ public:
+  GuiFrames(World& world, GlRenderer& renderer) : world_(world), renderer_(renderer) {
+    world_.SetBackend(this);
+    ImGui::SetCurrentContext(world_.Ui().Context());
+    started_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+  }
+  ~GuiFrames() override {
+    world_.SetBackend(nullptr);
+    ImGui::SetCurrentContext(world_.Ui().Context());
+    SpriteTextures::Release();
+    if (started_) ImGui_ImplOpenGL3_Shutdown();
+  }
+  bool Started() const { return started_; }
+  void PollInput(Input& input) override { input.SetScreenSize({kWidth, kHeight}); }
+  void Render(World& world) override { renderer_.Render(world, {kWidth, kHeight}); }
+  void BeginGui() override {
+    ImGui_ImplOpenGL3_NewFrame();
+    SpriteTextures::Upload();
+  }
+  void EndGui() override { ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData()); }
+
+ private:
+  World& world_;
+  GlRenderer& renderer_;
+  bool started_ = false;
+};
+
+Image ReadFrame() {
+  Image image;
+  image.pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  return image;
+}
+
+// Three magenta labels at the same distance: the first behind a nearer cube, the second in the
+// open, the third behind another cube but set to draw over the scene.
+TEST_F(RenderTest, WorldTextHidesBehindNearerGeometryUnlessToldNotTo) {
+  GuiFrames frames(world, *renderer);
+  ASSERT_TRUE(frames.Started());
+  // The default view: from (0, 10, -20) along +z, 60 degrees high.
+  const float labelX[] = {-4, 0, 4};
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& o = world.Scene().CreateObject("Label");
+    o.SetLocalPosition({labelX[i], 10, 0});
+    auto& label = o.AddComponent<WorldText>();
+    label.text = "88";
+    label.size = 2;
+    label.color = {1, 0, 1, 1};
+    label.depthTest = i != 2;
+  }
+  for (float x : {-3.6f, 3.6f}) AddPart(world, nullptr, "Cube", "Enemy", {x, 10, -2}, {3, 3, 3});
+  world.Step(1.0f / 60);
+
+  const Image image = ReadFrame();
+  // Each label's column of the screen: 58, 120 and 182 pixels from the left.
+  auto magentaIn = [&](int center) {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = center - 30; x <= center + 30; ++x) n += IsMagenta(image.At(x, y));
+    return n;
+  };
+  auto redIn = [&](int center) {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = center - 30; x <= center + 30; ++x) n += IsRed(image.At(x, y));
+    return n;
+  };
+  EXPECT_GT(redIn(58), 500) << "the cube in front of the first label is drawn";
+  EXPECT_EQ(magentaIn(58), 0) << "the first label is hidden behind the cube";
+  EXPECT_GT(magentaIn(120), 100) << "the second label, with nothing in front, shows";
+  EXPECT_GT(magentaIn(182), 100) << "the third label is drawn over its cube";
+  EXPECT_GT(redIn(182), 500);
+}
+
+// A pixel picture: green on the left half, magenta on the right.
+SpritePixels Halves() {
+  SpritePixels p(8, 4, {0, 1, 0, 1});
+  for (int y = 0; y < 4; ++y)
+    for (int x = 4; x < 8; ++x) p.Set(x, y, {1, 0, 1, 1});
+  return p;
+}
+const bool halvesRegistered = SpriteLibrary::Register("TestHalves", &Halves);
+
+class TexturedPanel : public Component {
+ public:
+  GuiStyle style;
+  void OnGui() override {
+    Ui().Gui().BeginArea(Rect{{40, 100}, {200, 260}}, style);
+    Ui().Gui().EndArea();
+  }
+};
+
+TEST_F(RenderTest, GuiAreaBackgroundCanBeAPixelPictureThroughATexture) {
+  ASSERT_TRUE(halvesRegistered);
+  GuiFrames frames(world, *renderer);
+  ASSERT_TRUE(frames.Started());
+  auto& panel = world.Scene().CreateObject("Overlay").AddComponent<TexturedPanel>();
+  panel.style.backgroundSprite = Sprite{"TestHalves"};
+  panel.style.background = {1, 1, 1, 1};
+  world.Step(1.0f / 60);
+  EXPECT_NE(SpriteLibrary::Texture("TestHalves"), 0u) << "uploaded before the pass";
+  // The area spans screen rows 100..260 from the top, which on this 360-row frame are also rows
+  // 100..260 of GL's bottom-up read.
+  const Image image = ReadFrame();
+  auto isGreen = [](Rgba p) { return p.g > 200 && p.r < 60 && p.b < 60; };
+  EXPECT_TRUE(isGreen(image.At(60, 180)));
+  EXPECT_TRUE(IsMagenta(image.At(180, 180)));
+  EXPECT_FALSE(isGreen(image.At(20, 180)) || IsMagenta(image.At(20, 180))) << "left of the area";
+  EXPECT_FALSE(isGreen(image.At(120, 300)) || IsMagenta(image.At(120, 300))) << "below it";
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // labels follow the camera view.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 #include "platform/camera/cameras.h"
 #include "platform/ui/image.h"
 #include "platform/ui/panel_group.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_paint.h"
+#include "platform/ui/world_depth.h"
 #include "platform/ui/world_text.h"
 #include "ui_test_world.h"
 
@@ -83,6 +88,67 @@ TEST(UiWorldText, ProjectsToTheScreenAndShrinksWithDistance) {
   EXPECT_GT(upperRight.x, 360);  // left-handed: +x is to the right
   EXPECT_LT(upperRight.y, 640);  // screen y grows downwards
   EXPECT_NEAR(near, 2 * far, 1e-3);
+}
+
+// Each depth-tested label is drawn at the depth-buffer value of its own distance, so the GL back
+// end can hide it behind the scene; untested labels and the screen UI drawn after the labels are
+// never tested.
+TEST(UiWorldText, DepthTestedLabelsCarryTheirOwnDepthAndNothingElseIsTested) {
+  UiTestWorld ui;
+  ui.Step();
+  const CameraView view = ui.world.Cameras().View();
+  struct Label {
+    float ahead;
+    bool depthTest;
+    Color color;
+  } labels[] = {{10, true, {1, 0, 0, 1}}, {40, true, {0, 1, 0, 1}}, {20, false, {0, 0, 1, 1}}};
+  for (const Label& l : labels) {
+    SceneObject& o = ui.world.Scene().CreateObject("Count");
+    o.SetPosition(view.position + view.rotation * Vec3(0, 0, l.ahead));
+    auto& text = o.AddComponent<WorldText>();
+    text.text = "7";
+    text.color = l.color;
+    text.depthTest = l.depthTest;
+  }
+  SceneObject& canvas = ui.MakeCanvas();
+  UiTestWorld::Box(canvas, "Bar", {360, 100}, {300, 40}).AddComponent<Image>().color = {1, 1, 0, 1};
+  ui.Step();
+
+  // The depth each colour was drawn under; none when not tested.
+  std::map<uint32_t, std::optional<float>> drawnAt;
+  ImGui::SetCurrentContext(ui.world.Ui().Context());
+  const ImDrawList& list = *ImGui::GetBackgroundDrawList();
+  std::optional<float> depth;
+  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    if (cmd.UserCallback) {
+      if (WorldDepth::IsEnd(cmd)) {
+        depth.reset();
+      } else {
+        depth = WorldDepth::DepthOf(cmd);
+        ASSERT_TRUE(depth);
+      }
+      continue;
+    }
+    for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+      const ImDrawVert& v = list.VtxBuffer[static_cast<int>(
+          cmd.VtxOffset + list.IdxBuffer[static_cast<int>(cmd.IdxOffset + i)])];
+      drawnAt.emplace(v.col, depth);
+    }
+  }
+  EXPECT_FALSE(depth) << "the list ends with the test off";
+  auto at = [&](Color c) -> std::optional<float> {
+    auto it = drawnAt.find(UiPaint::Pack(c));
+    if (it == drawnAt.end()) ADD_FAILURE() << "colour not drawn";
+    return it == drawnAt.end() ? std::nullopt : it->second;
+  };
+  const std::optional<float> nearDepth = at(labels[0].color), farDepth = at(labels[1].color);
+  ASSERT_TRUE(nearDepth && farDepth);
+  EXPECT_NEAR(*nearDepth, view.DepthBufferValue(10), 1e-6);
+  EXPECT_NEAR(*farDepth, view.DepthBufferValue(40), 1e-6);
+  EXPECT_LT(*nearDepth, *farDepth);
+  EXPECT_GT(*nearDepth, 0);
+  EXPECT_FALSE(at(labels[2].color)) << "a label told not to test";
+  EXPECT_FALSE(at({1, 1, 0, 1})) << "the screen canvas";
 }
 
 }  // namespace

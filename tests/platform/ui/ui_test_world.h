@@ -4,6 +4,8 @@
 
 #include <imgui.h>
 
+#include <cstdint>
+#include <set>
 #include <vector>
 
 #include "platform/data/fields.h"
@@ -71,6 +73,15 @@ class UiTestWorld : public FrameBackend {
       for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer)
         alpha = std::max(alpha, static_cast<int>((v.col >> IM_COL32_A_SHIFT) & 0xFF));
     return alpha;
+  }
+  // Every vertex colour the last GUI pass drew, packed as ImGui packs them.
+  std::set<uint32_t> DrawnColors() const {
+    ImGui::SetCurrentContext(world.Ui().Context());
+    const ImDrawData* data = ImGui::GetDrawData();
+    std::set<uint32_t> colors;
+    for (int i = 0; data && i < data->CmdListsCount; ++i)
+      for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) colors.insert(v.col);
+    return colors;
   }
   int DrawnVertices() const {
     ImGui::SetCurrentContext(world.Ui().Context());
