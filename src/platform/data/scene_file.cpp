@@ -103,6 +103,21 @@ struct SceneFile::Node {
 
 SceneFile::~SceneFile() = default;
 
+bool SceneFile::RootCarries(const ComponentRefType& type) const {
+  // Read from the file itself, so it holds for a template not checked yet (one naming another
+  // in its fields, whatever their order).
+  if (kind_ != Kind::Template || !data_->is_object()) return false;
+  auto components = data_->find("components");
+  if (components == data_->end() || !components->is_array()) return false;
+  for (const json& c : *components) {
+    auto name = c.is_object() ? c.find("type") : c.end();
+    if (!c.is_object() || name == c.end() || !name->is_string()) continue;
+    const ComponentType* t = ComponentTypes::Find(name->get_ref<const std::string&>());
+    if (t && type.Accepts(*t->create())) return true;
+  }
+  return false;
+}
+
 // ---- reading files -------------------------------------------------------------------------
 
 std::unique_ptr<json> SceneFile::ReadJson(const std::filesystem::path& path,
@@ -243,6 +258,17 @@ class SceneFile::Checker final : public FieldReader {
     // afterwards should that template fail.
     if (t->state == Template::State::Failed) Dependency(fieldPointer_, *t);
     return true;
+  }
+
+  bool FindTemplateWith(std::string_view name, const ComponentRefType& rootType,
+                        Ref<SceneObject>& out, std::string& why) override {
+    if (!FindTemplate(name, out, why)) return false;
+    const Template* t = LookUpTemplate(name, why);
+    // A failed template is this file's dependency failure already; nothing more to say.
+    if (t->state == Template::State::Failed || !t->content) return true;
+    if (t->content->RootCarries(rootType)) return true;
+    why = "template " + Quoted(name) + " has no " + rootType.TargetName() + " on its root";
+    return false;
   }
 
   bool FindAsset(std::string_view type, std::string_view name, std::shared_ptr<AssetRecord>& out,
@@ -588,6 +614,12 @@ class SceneFile::Builder final : public FieldReader {
     if (it == context_.templates->end()) return false;
     out = it->second.prototype;
     return true;
+  }
+
+  // Checked already; prototypes are built one after another, so a later one may be bare yet.
+  bool FindTemplateWith(std::string_view name, const ComponentRefType&, Ref<SceneObject>& out,
+                        std::string& why) override {
+    return FindTemplate(name, out, why);
   }
 
   bool FindAsset(std::string_view type, std::string_view name, std::shared_ptr<AssetRecord>& out,

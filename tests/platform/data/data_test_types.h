@@ -70,6 +70,24 @@ class DataSpawner : public Component {
   }
 };
 
+// Enums declared in the class, one open to any number, a curve and a template that must carry a
+// DataHealth.
+class DataPlatform : public Component {
+ public:
+  SKY_MEMBER_ENUM(Kind, Regular, Boss);
+  SKY_OPEN_MEMBER_ENUM(Ring, First, Second, Third);
+  Kind kind = Kind::Regular;
+  Ring ring = Ring::First;
+  Curve fall;
+  TypedTemplateRef<DataHealth> enemyPrefab;
+  void Reflect(Fields& f) override {
+    f("kind", kind);
+    f("ring", ring);
+    f("fall", fall);
+    f("enemyPrefab", enemyPrefab);
+  }
+};
+
 // A data directory in the temp folder, removed with the object.
 class TempDataDir {
  public:
