@@ -1,10 +1,9 @@
 // Event figures: the cost of one raise over method and bound subscribers, and the heap
 // allocations per raise, which should be none.
-#include "platform/scene/event.h"
-
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.h"
+#include "platform/scene/event.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 

@@ -59,10 +59,10 @@ std::string_view EnumName(E value) {
 #define SKY_MEMBER_ENUM(E, ...) SKY_ENUM_DECLARE_(friend, E, typeid(E), false, __VA_ARGS__)
 #define SKY_OPEN_MEMBER_ENUM(E, ...) SKY_ENUM_DECLARE_(friend, E, typeid(E), true, __VA_ARGS__)
 
-#define SKY_ENUM_DECLARE_(linkage, E, typeName, open, ...)            \
-  enum class E { __VA_ARGS__ };                                       \
-  linkage const ::sky::EnumNames& SkyEnumNames(E) {                   \
+#define SKY_ENUM_DECLARE_(linkage, E, typeName, open, ...)             \
+  enum class E { __VA_ARGS__ };                                        \
+  linkage const ::sky::EnumNames& SkyEnumNames(E) {                    \
     static const ::sky::EnumNames names(typeName, #__VA_ARGS__, open); \
-    return names;                                                     \
-  }                                                                   \
+    return names;                                                      \
+  }                                                                    \
   static_assert(true, "")

@@ -384,9 +384,9 @@ struct CurveType final : PlainType<Curve, FieldKind::Curve> {
       keys[i] = {v[0], v[1]};
       // Evaluate searches the keys in order; out of order they would give a wrong value silently.
       if (i > 0 && ok && keys[i].t < keys[i - 1].t) {
-        reader.Error(JsonPointer(pointer, i), "keys must be in order of t: " +
-                                                  DescribeJson(data[i]) + " comes after " +
-                                                  DescribeJson(data[i - 1]));
+        reader.Error(JsonPointer(pointer, i),
+                     "keys must be in order of t: " + DescribeJson(data[i]) + " comes after " +
+                         DescribeJson(data[i - 1]));
         ok = false;
       }
     }
@@ -517,8 +517,8 @@ bool TemplateFieldType::Read(const json& data, void* value, FieldReader& reader,
     return true;
   }
   if (!data.is_string() || data.get_ref<const std::string&>().empty()) {
-    reader.Error(pointer, "expected a " + Name() + " (its name) or null, found " +
-                              DescribeJson(data));
+    reader.Error(pointer,
+                 "expected a " + Name() + " (its name) or null, found " + DescribeJson(data));
     return false;
   }
   const std::string& name = data.get_ref<const std::string&>();

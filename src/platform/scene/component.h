@@ -14,6 +14,7 @@ namespace sky {
 
 class Collider;
 class Fields;
+class PartBuilder;
 class SceneObject;
 class World;
 class Clock;
@@ -48,6 +49,11 @@ class Component : public Handled {
 
   // The field and method list of this type. Derived types call their base's Reflect first.
   virtual void Reflect(Fields& /*f*/) {}
+
+  // Makes the part objects this type owns from its field values (part_builder.h). The loader
+  // runs it once its fields are read, before any OnCreate; `check` runs it on a sample that has
+  // no object, so it reads only fields and `parts`.
+  virtual void OnBuildParts(PartBuilder& /*parts*/) {}
 
   // Engine services, reached through the scene rather than globals.
   const sky::Clock& Time() const;
@@ -117,6 +123,8 @@ uint32_t HooksOf() {
   if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
     hooks |= kHookLateUpdate;
   if constexpr (!std::is_same_v<decltype(&T::OnGui), void (Component::*)()>) hooks |= kHookGui;
+  if constexpr (!std::is_same_v<decltype(&T::OnBuildParts), void (Component::*)(PartBuilder&)>)
+    hooks |= kHookBuildParts;
   return hooks;
 }
 

@@ -62,8 +62,7 @@ class Event {
   Event& operator=(const Event&) = delete;
 
   template <class T, class C>
-  requires std::is_base_of_v<C, T>
-  EventToken Subscribe(T* target, void (C::*method)(Args...)) {
+  requires std::is_base_of_v<C, T> EventToken Subscribe(T* target, void (C::*method)(Args...)) {
     if (!target) return {};
     return Add(MakeEntry<C>(target, method));
   }
@@ -72,8 +71,8 @@ class Event {
   // OnEnemyDeath(enemy) on that enemy's event. A bound component is held weakly like the target;
   // the subscription is skipped once either is gone. Removed through its token only.
   template <class T, class C, class B>
-  requires std::is_base_of_v<C, T>
-  EventToken Subscribe(T* target, void (C::*method)(B, Args...), std::type_identity_t<B> bound) {
+  requires std::is_base_of_v<C, T> EventToken Subscribe(T* target, void (C::*method)(B, Args...),
+                                                        std::type_identity_t<B> bound) {
     if (!target) return {};
     using M = void (C::*)(B, Args...);
     using Slot = detail::BoundSlot<B>;
@@ -84,16 +83,17 @@ class Event {
     static_assert(std::is_base_of_v<Handled, C>, "subscribers are components");
     return AddBound<C>(target, Call{method, Slot::Keep(bound)},
                        [](C& owner, const Call& call, Args&... a) {
-                  if (Slot::Alive(call.bound)) (owner.*call.method)(Slot::Take(call.bound), a...);
-                });
+                         if (Slot::Alive(call.bound))
+                           (owner.*call.method)(Slot::Take(call.bound), a...);
+                       });
   }
 
   // A callable run while `owner` lives, as `handler(args...)`. It is copied bitwise and never
   // destroyed, so it may capture handles, numbers and pointers to what outlives the event, but
   // nothing that owns memory.
   template <class F>
-  requires std::is_invocable_v<const F&, Args&...>
-  EventToken Bind(const Handled* owner, F handler) {
+  requires std::is_invocable_v<const F&, Args&...> EventToken Bind(const Handled* owner,
+                                                                   F handler) {
     if (!owner) return {};
     return AddBound<Handled>(owner, handler, [](Handled&, const F& f, Args&... a) { f(a...); });
   }

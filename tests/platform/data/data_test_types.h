@@ -48,6 +48,7 @@ class DataSpawner : public Component {
 
   int creations = 0;
   int ammoAtCreate = -1;  // what OnCreate saw: fields must be set before it runs
+  SceneObject* targetAtCreate = nullptr;
 
   void Reflect(Fields& f) override {
     f("ammoPerPhase", ammoPerPhase);
@@ -67,6 +68,7 @@ class DataSpawner : public Component {
   void OnCreate() override {
     ++creations;
     ammoAtCreate = ammoPerPhase;
+    targetAtCreate = target.Get();
   }
 };
 

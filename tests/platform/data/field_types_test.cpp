@@ -92,8 +92,9 @@ TEST(DataFieldTypes, AcceptsEachWrittenFormAndNamesWhatItRefuses) {
       {R"({"e": 1.0})", "/e: expected a DataTheme"},
       {R"({"kind": "Large"})",
        "/kind: expected a DataPlatform.Kind (one of: Regular, Boss, or a number 0..1), found"},
-      {R"({"ring": 3000000000})", "/ring: expected a DataPlatform.Ring (one of: First, Second, "
-                                  "Third, or any 32-bit integer), found 3000000000"},
+      {R"({"ring": 3000000000})",
+       "/ring: expected a DataPlatform.Ring (one of: First, Second, "
+       "Third, or any 32-bit integer), found 3000000000"},
       {R"({"curve": [[0, 0], [0.5, 1], [0.5, 2], [1, 0]]})", ""},
       {R"({"curve": [[0, 0], [1, 1], [0.5, 2]]})",
        "/curve/2: keys must be in order of t: [0.5,2] comes after [1,1]"},
@@ -168,9 +169,9 @@ TEST(DataCurve, LinearBetweenKeysAndFlatOutside) {
     float t, value;
   };
   const Case cases[] = {
-      {straight, 0.25f, 0.25f}, {straight, -1, 0},  {straight, 2, 1},    {hill, 0.25f, 0.5f},
-      {hill, 0.5f, 1},          {hill, 0.75f, 0.5f}, {hill, 1.5f, 0},    {step, 0.49f, 0},
-      {step, 0.5f, 1},          {step, 0.75f, 1},    {single, -3, 5},    {single, 9, 5},
+      {straight, 0.25f, 0.25f}, {straight, -1, 0},   {straight, 2, 1}, {hill, 0.25f, 0.5f},
+      {hill, 0.5f, 1},          {hill, 0.75f, 0.5f}, {hill, 1.5f, 0},  {step, 0.49f, 0},
+      {step, 0.5f, 1},          {step, 0.75f, 1},    {single, -3, 5},  {single, 9, 5},
       {hill, std::nanf(""), 0},
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(c.curve.Evaluate(c.t), c.value) << "t=" << c.t;
