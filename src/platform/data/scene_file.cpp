@@ -704,8 +704,8 @@ class SceneFile::Builder final : public FieldReader {
       Read(job);
       if (missed_) missed.push_back(&job);
     }
-    // Parts from the values just read, then once more the fields that named what was missing:
-    // the check found every name, so those were paths into parts.
+    // Parts from the values just read, then once more the fields that named something missing:
+    // the check found every name, so those named parts.
     for (const Job& job : jobs_) {
       if (!job.skip || !(job.target->Type().hooks & kHookBuildParts)) continue;
       ObjectPartBuilder parts(job.target->Object());

@@ -6,6 +6,7 @@
 // never allocates: subscribers are stored inline, and a raise copies one entry at a time.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,8 +62,8 @@ class Event {
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
-  template <class T, class C>
-  requires std::is_base_of_v<C, T> EventToken Subscribe(T* target, void (C::*method)(Args...)) {
+  template <class C, std::derived_from<C> T>
+  EventToken Subscribe(T* target, void (C::*method)(Args...)) {
     if (!target) return {};
     return Add(MakeEntry<C>(target, method));
   }
@@ -70,9 +71,8 @@ class Event {
   // `method` on `target` with `bound` before the event's own arguments: a platform's
   // OnEnemyDeath(enemy) on that enemy's event. A bound component is held weakly like the target;
   // the subscription is skipped once either is gone. Removed through its token only.
-  template <class T, class C, class B>
-  requires std::is_base_of_v<C, T> EventToken Subscribe(T* target, void (C::*method)(B, Args...),
-                                                        std::type_identity_t<B> bound) {
+  template <class C, std::derived_from<C> T, class B>
+  EventToken Subscribe(T* target, void (C::*method)(B, Args...), std::type_identity_t<B> bound) {
     if (!target) return {};
     using M = void (C::*)(B, Args...);
     using Slot = detail::BoundSlot<B>;
@@ -92,8 +92,9 @@ class Event {
   // destroyed, so it may capture handles, numbers and pointers to what outlives the event, but
   // nothing that owns memory.
   template <class F>
-  requires std::is_invocable_v<const F&, Args&...> EventToken Bind(const Handled* owner,
-                                                                   F handler) {
+  EventToken Bind(const Handled* owner, F handler) {
+    static_assert(std::is_invocable_v<const F&, Args&...>,
+                  "the handler takes the event's arguments");
     if (!owner) return {};
     return AddBound<Handled>(owner, handler, [](Handled&, const F& f, Args&... a) { f(a...); });
   }
