@@ -1,5 +1,5 @@
-// Engine core figures: frame cost per component, event raises, cloning, scene loading, and
-// allocations per warm frame.
+// Engine core figures: frame cost per component, event raises (plain and bound), cloning, scene
+// loading, and allocations per warm frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -56,6 +56,7 @@ class Listener : public Component {
  public:
   long long sum = 0;
   void OnTick(int v) { sum += v; }
+  void OnTickFrom(Listener* from, int v) { from->sum += v; }
 };
 
 SKY_REGISTER_COMPONENT(Mover);
@@ -94,6 +95,26 @@ void BM_EventRaise(benchmark::State& state) {
   state.counters["allocs"] = static_cast<double>(bench::allocations.load() - before);
 }
 BENCHMARK(BM_EventRaise)->Arg(100);
+
+// The same with handlers bound to their owners: half methods with a bound component, half
+// lambdas capturing a handle.
+void BM_EventRaiseBound(benchmark::State& state) {
+  World world;
+  Event<int> event;
+  for (int i = 0; i < state.range(0); ++i) {
+    auto& l = world.Scene().CreateObject("l").AddComponent<Listener>();
+    if (i % 2) {
+      event.Subscribe(&l, &Listener::OnTickFrom, &l);
+    } else {
+      Ref<Listener> self(l);
+      event.Bind(&l, [self](int n) { self->OnTick(n); });
+    }
+  }
+  const long long before = bench::allocations.load();
+  for (auto _ : state) event.Raise(1);
+  state.counters["allocs"] = static_cast<double>(bench::allocations.load() - before);
+}
+BENCHMARK(BM_EventRaiseBound)->Arg(100);
 
 // A data folder with one template of `objects` nested objects and a scene of `sceneObjects`.
 std::filesystem::path WriteData(int templateObjects, int sceneObjects) {

@@ -1,13 +1,12 @@
 #include "art/procedural_model.h"
 
 #include <string>
-#include <unordered_map>
 
 #include "art/figure_rig.h"
 #include "art/helicopter_rig.h"
 #include "platform/data/fields.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/scene/scene.h"
+#include "platform/scene/part_builder.h"
 #include "platform/scene/scene_object.h"
 
 namespace sky {
@@ -29,19 +28,17 @@ FigureKind FigureKindOf(ModelKind kind) {
   }
 }
 
-// Adds a part object with its mesh under `parent`.
-SceneObject& AddPart(Scene& scene, SceneObject& parent, const std::string& name, Vec3 position,
-                     Vec3 euler, const std::string& mesh, std::string_view material) {
-  SceneObject& part = scene.CreateObject(name, &parent);
-  part.SetLayer(parent.Layer());
-  part.SetLocalPosition(position);
-  part.SetLocalEulerAngles(euler);
+// Places a new part object and gives it its mesh; none while data is only checked.
+void Dress(SceneObject* part, Vec3 position, Vec3 euler, const std::string& mesh,
+           std::string_view material) {
+  if (!part) return;
+  part->SetLocalPosition(position);
+  part->SetLocalEulerAngles(euler);
   if (!mesh.empty()) {
-    auto& renderer = part.AddComponent<MeshRenderer>();
+    auto& renderer = part->AddComponent<MeshRenderer>();
     renderer.SetMesh(mesh);
     renderer.SetMaterial(material);
   }
-  return part;
 }
 
 }  // namespace
@@ -57,27 +54,29 @@ void ProceduralModel::OnCreate() {
 }
 
 bool ProceduralModel::IsBuilt() const {
-  return Object().Find(kind == ModelKind::Helicopter ? "Body" : "Pelvis") != nullptr;
+  return Object().Find(RootPart()) != nullptr;
+}
+
+const char* ProceduralModel::RootPart() const {
+  return kind == ModelKind::Helicopter ? "Body" : "Pelvis";
 }
 
 void ProceduralModel::Build() {
-  if (IsBuilt()) return;
-  Scene& scene = GetScene();
+  ObjectPartBuilder parts(Object());
+  OnBuildParts(parts);
+}
+
+void ProceduralModel::OnBuildParts(PartBuilder& parts) {
+  if (parts.Has(RootPart())) return;
   // Parts come parents first, so each parent exists when its children are made.
-  std::unordered_map<std::string, SceneObject*> made;
-  auto parentOf = [&](const std::string& name) -> SceneObject& {
-    auto it = made.find(name);
-    return it == made.end() ? Object() : *it->second;
-  };
   if (kind == ModelKind::Helicopter) {
     for (const ModelPart& p : HelicopterParts())
-      made[p.name] = &AddPart(scene, parentOf(p.parent), p.name, p.localPosition, p.localEuler,
-                              p.mesh, "Default");
+      Dress(parts.Add(p.name, p.parent), p.localPosition, p.localEuler, p.mesh, "Default");
     return;
   }
   for (const FigurePart& p : FigureRigFor(FigureKindOf(kind), variant).parts)
-    made[p.name] = &AddPart(scene, parentOf(p.parent), p.name, p.localPosition, Vec3(0), p.mesh,
-                            p.teamColored ? std::string_view(material.name) : "Default");
+    Dress(parts.Add(p.name, p.parent), p.localPosition, Vec3(0), p.mesh,
+          p.teamColored ? std::string_view(material.name) : "Default");
 }
 
 }  // namespace sky

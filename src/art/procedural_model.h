@@ -1,6 +1,7 @@
 // Builds a figure's or the helicopter's part objects under its own object from the rigs made in
-// code, each part with its mesh. Data then names one component instead of a dozen part objects;
-// a copy of a built model keeps its parts and is not built twice.
+// code, each part with its mesh. Data then names one component instead of a dozen part objects,
+// and may name the parts by path ("Helicopter/Model/Body/LeftDoorRail/LeftDoor"): the loader
+// builds them with the scene. A copy of a built model keeps its parts and is not built twice.
 #pragma once
 
 #include "platform/data/enum_names.h"
@@ -19,11 +20,15 @@ class ProceduralModel : public Component {
   MaterialName material{"Ally"};
 
   void Reflect(Fields& f) override;
+  void OnBuildParts(PartBuilder& parts) override;
   void OnCreate() override;
 
   // Makes the parts now if they are not there yet (a copy arrives with them).
   void Build();
   bool IsBuilt() const;
+
+ private:
+  const char* RootPart() const;
 };
 
 }  // namespace sky

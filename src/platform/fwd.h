@@ -11,6 +11,7 @@ class SceneManager;
 class SceneObject;
 class Component;
 class Fields;
+class PartBuilder;
 
 // Services and layers a component reaches through its scene.
 class Clock;

@@ -23,8 +23,10 @@
 // lists (field_types.h says how each type is written). A reference is a path of names from the
 // file's root objects ("Level/Platforms/Marker"; in a template file it starts with the template's
 // root name) or null; a component reference takes the first component of its type on that
-// object. Overrides name paths relative to the instance. A template may place other templates
-// but never, directly or through others, itself.
+// object. A path may run into the part objects a component makes with the scene
+// (Component::OnBuildParts), e.g. "Helicopter/Model/Body/MainRotor". Overrides name paths relative
+// to the instance. A template may place other templates but never, directly or through others,
+// itself.
 #pragma once
 
 #include <filesystem>

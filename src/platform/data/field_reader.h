@@ -29,6 +29,10 @@ class FieldReader {
   virtual bool FindComponent(std::string_view path, const ComponentRefType& type, Component*& out,
                              std::string& why) = 0;
   virtual bool FindTemplate(std::string_view name, Ref<SceneObject>& out, std::string& why) = 0;
+  // The same, for a template whose root must carry a component `rootType` accepts. By default
+  // the prototype found is looked at; with none (only checking) the name is enough.
+  virtual bool FindTemplateWith(std::string_view name, const ComponentRefType& rootType,
+                                Ref<SceneObject>& out, std::string& why);
   // A data asset of the registered record type `type` (assets/<type>/<name>.json). While data
   // is only being checked `out` may stay none.
   virtual bool FindAsset(std::string_view /*type*/, std::string_view /*name*/,

@@ -349,32 +349,42 @@ struct ObjectRefType final : PlainType<Ref<SceneObject>, FieldKind::ObjectRef> {
   }
 };
 
-struct TemplateRefType final : PlainType<TemplateRef, FieldKind::Template> {
-  std::string Name() const override { return "template"; }
+struct CurveType final : PlainType<Curve, FieldKind::Curve> {
+  std::string Name() const override { return "curve"; }
   bool Read(const json& data, void* value, FieldReader& reader,
             const std::string& pointer) const override {
-    auto& ref = *static_cast<TemplateRef*>(value);
-    if (data.is_null()) {
-      ref = {};
-      return true;
+    static const std::string kShape = "a curve [[t, value], ...] with at least one key";
+    if (!data.is_array() || data.empty()) return Fail(reader, pointer, kShape, data);
+    std::vector<CurveKey> keys(data.size());
+    bool ok = true;
+    for (size_t i = 0; i < data.size(); ++i) {
+      float v[2];
+      if (!ReadFloats(data[i], 2, v)) {
+        ok = Fail(reader, JsonPointer(pointer, i), "a key [t, value] of two numbers", data[i]);
+        continue;
+      }
+      keys[i] = {v[0], v[1]};
+      // Evaluate searches the keys in order; out of order they would give a wrong value silently.
+      if (i > 0 && ok && keys[i].t < keys[i - 1].t) {
+        reader.Error(JsonPointer(pointer, i),
+                     "keys must be in order of t: " + DescribeJson(data[i]) + " comes after " +
+                         DescribeJson(data[i - 1]));
+        ok = false;
+      }
     }
-    if (!data.is_string() || data.get_ref<const std::string&>().empty())
-      return Fail(reader, pointer, "a template name or null", data);
-    Ref<SceneObject> prototype;
-    std::string why;
-    if (!reader.FindTemplate(data.get_ref<const std::string&>(), prototype, why)) {
-      reader.Error(pointer, why);
-      return false;
-    }
-    ref = {data.get<std::string>(), prototype};
-    return true;
+    if (ok) static_cast<Curve*>(value)->keys = std::move(keys);
+    return ok;
   }
   json Write(const void* value) const override {
-    const auto& ref = *static_cast<const TemplateRef*>(value);
-    return ref.name.empty() ? json(nullptr) : json(ref.name);
+    json out = json::array();
+    for (const CurveKey& k : static_cast<const Curve*>(value)->keys)
+      out.push_back(json::array({k.t, k.value}));
+    return out;
   }
-  // A template stays the template when something holding it is cloned: spawners keep spawning
-  // from the prototype, not from a copy of it.
+};
+
+struct TemplateRefType final : TemplateFieldType {
+  TemplateRef& Value(void* value) const override { return *static_cast<TemplateRef*>(value); }
 };
 
 }  // namespace
@@ -430,6 +440,11 @@ const FieldType& FieldTypeOf<Color>() {
   return type;
 }
 template <>
+const FieldType& FieldTypeOf<Curve>() {
+  static const CurveType type;
+  return type;
+}
+template <>
 const FieldType& FieldTypeOf<Ref<SceneObject>>() {
   static const ObjectRefType type;
   return type;
@@ -444,10 +459,22 @@ const FieldType& FieldTypeOf<TemplateRef>() {
 
 bool EnumFieldType::Read(const json& data, void* value, FieldReader& reader,
                          const std::string& pointer) const {
+  if (data.is_number_integer()) {
+    // An unsigned value too large for int64 would wrap into range when read as one.
+    const bool fits =
+        !data.is_number_unsigned() || data.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX);
+    if (fits && names.Accepts(data.get<int64_t>())) {
+      Set(value, static_cast<int>(data.get<int64_t>()));
+      return true;
+    }
+  }
   const int index = data.is_string() ? names.Find(data.get_ref<const std::string&>()) : -1;
   if (index < 0) {
+    const std::string numbers =
+        names.Open() ? "any 32-bit integer"
+                     : "a number 0.." + std::to_string(static_cast<int>(names.Names().size()) - 1);
     reader.Error(pointer, "expected a " + names.TypeName() + " (one of: " + names.Joined() +
-                              "), found " + DescribeJson(data));
+                              ", or " + numbers + "), found " + DescribeJson(data));
     return false;
   }
   Set(value, index);
@@ -457,6 +484,42 @@ bool EnumFieldType::Read(const json& data, void* value, FieldReader& reader,
 json EnumFieldType::Write(const void* value) const {
   const std::string_view name = names.Name(Get(value));
   return name.empty() ? json(Get(value)) : json(std::string(name));
+}
+
+std::string TemplateFieldType::Name() const {
+  const ComponentRefType* root = RootType();
+  return root ? "template with a " + root->TargetName() : "template";
+}
+
+bool TemplateFieldType::Read(const json& data, void* value, FieldReader& reader,
+                             const std::string& pointer) const {
+  TemplateRef& ref = Value(value);
+  if (data.is_null()) {
+    ref = {};
+    return true;
+  }
+  if (!data.is_string() || data.get_ref<const std::string&>().empty()) {
+    reader.Error(pointer,
+                 "expected a " + Name() + " (its name) or null, found " + DescribeJson(data));
+    return false;
+  }
+  const std::string& name = data.get_ref<const std::string&>();
+  Ref<SceneObject> prototype;
+  std::string why;
+  const ComponentRefType* root = RootType();
+  if (!(root ? reader.FindTemplateWith(name, *root, prototype, why)
+             : reader.FindTemplate(name, prototype, why))) {
+    reader.Error(pointer, why);
+    return false;
+  }
+  ref.name = name;
+  ref.prototype = prototype;
+  return true;
+}
+
+json TemplateFieldType::Write(const void* value) const {
+  const TemplateRef& ref = Value(value);
+  return ref.name.empty() ? json(nullptr) : json(ref.name);
 }
 
 bool ComponentRefType::Read(const json& data, void* value, FieldReader& reader,

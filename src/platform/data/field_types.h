@@ -2,11 +2,13 @@
 // redirected when a subtree is cloned. `FieldTypeOf<T>()` gives the one description of T.
 //
 // Supported: bool, int, float, double, std::string, Vec2/Vec3/Vec4 ([x, y, z]), Quat (Euler
-// degrees [x, y, z]), Color ([r, g, b], [r, g, b, a] or "#RRGGBB[AA]"), enums declared with
-// SKY_ENUM (by name), Ref<SceneObject> and Ref<T> of a component type (a path of object names
-// from the file's roots, or null), TemplateRef (a template's name), AssetRef<T> (asset_ref.h: a
-// data asset's name, or null), std::vector of any of these,
-// and plain records: structs with a non-virtual `void Reflect(Fields&)` (a JSON object).
+// degrees [x, y, z]), Color ([r, g, b], [r, g, b, a] or "#RRGGBB[AA]"), Curve (its keys
+// [[t, value], ...], t in order), enums declared with SKY_ENUM or SKY_MEMBER_ENUM (by name or
+// number), Ref<SceneObject> and Ref<T> of a component type (a path of object names from the
+// file's roots, or null), TemplateRef and TypedTemplateRef<T> (a template's name; the typed one
+// only of a template whose root carries a T), AssetRef<T> (asset_ref.h: a data asset's name, or
+// null), std::vector of any of these, and plain records: structs with a non-virtual
+// `void Reflect(Fields&)` (a JSON object).
 #pragma once
 
 #include <functional>
@@ -17,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/data/curve.h"
 #include "platform/data/enum_names.h"
 #include "platform/data/field_reader.h"
 #include "platform/data/fields.h"
@@ -41,6 +44,7 @@ enum class FieldKind {
   Vec4,
   Quat,
   Color,
+  Curve,
   Enum,
   ObjectRef,
   ComponentRef,
@@ -97,6 +101,24 @@ struct ComponentRefType : FieldType {
             const std::string& pointer) const override;
   nlohmann::json Write(const void* value) const override;
   void Remap(void* value, const RefMap& map) const override;
+};
+
+// TemplateRef and TypedTemplateRef<T>: a template's name, and for the typed one the component
+// its root must carry.
+struct TemplateFieldType : FieldType {
+  // Null: any template will do.
+  virtual const ComponentRefType* RootType() const { return nullptr; }
+  virtual TemplateRef& Value(void* value) const = 0;
+  const TemplateRef& Value(const void* value) const { return Value(const_cast<void*>(value)); }
+
+  FieldKind Kind() const override { return FieldKind::Template; }
+  std::string Name() const override;
+  bool Read(const nlohmann::json& data, void* value, FieldReader& reader,
+            const std::string& pointer) const override;
+  nlohmann::json Write(const void* value) const override;
+  void Copy(const void* from, void* to) const override { Value(to) = Value(from); }
+  // A template stays the template when something holding it is cloned: spawners keep spawning
+  // from the prototype, not from a copy of it.
 };
 
 struct ListFieldType : FieldType {
@@ -199,6 +221,22 @@ struct FieldTypeFor<Ref<T>> {
   }
 };
 
+template <class T>
+struct FieldTypeFor<TypedTemplateRef<T>> {
+  struct Type final : TemplateFieldType {
+    const ComponentRefType* RootType() const override {
+      return &static_cast<const ComponentRefType&>(FieldTypeOf<Ref<T>>());
+    }
+    TemplateRef& Value(void* value) const override {
+      return *static_cast<TypedTemplateRef<T>*>(value);
+    }
+  };
+  static const FieldType& Get() {
+    static const Type type;
+    return type;
+  }
+};
+
 template <class X>
 struct FieldTypeFor<std::vector<X>> {
   static_assert(!std::is_same_v<X, bool>, "std::vector<bool> has no addressable elements");
@@ -271,6 +309,8 @@ template <>
 const FieldType& FieldTypeOf<Quat>();
 template <>
 const FieldType& FieldTypeOf<Color>();
+template <>
+const FieldType& FieldTypeOf<Curve>();
 template <>
 const FieldType& FieldTypeOf<Ref<SceneObject>>();
 template <>

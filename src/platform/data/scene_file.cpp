@@ -5,12 +5,14 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/data/asset_library.h"
 #include "platform/data/checked_values.h"
 #include "platform/data/clone.h"
 #include "platform/data/field_types.h"
 #include "platform/scene/component_type.h"
+#include "platform/scene/part_builder.h"
 #include "platform/scene/scene.h"
 
 namespace sky {
@@ -67,6 +69,10 @@ struct SceneFile::Node {
   std::vector<ComponentSpec> components;
   std::vector<Override> overrides;
   std::vector<Node> children;
+  // Part objects its components make (OnBuildParts), at any depth under it, and those of them
+  // directly under this node: only names, so paths into them resolve.
+  std::vector<std::unique_ptr<Node>> parts;
+  std::vector<const Node*> partChildren;
 
   // The same lookups the built objects answer: a template instance shows its template's
   // children first, then its own additions, as the clone will.
@@ -79,6 +85,8 @@ struct SceneFile::Node {
       if (const Node* n = Shape().Child(childName)) return n;
     for (const Node& c : children)
       if (c.name == childName) return &c;
+    for (const Node* p : partChildren)
+      if (p->name == childName) return p;
     return nullptr;
   }
   const Node* Find(std::string_view path, std::string& why) const {
@@ -102,6 +110,21 @@ struct SceneFile::Node {
 };
 
 SceneFile::~SceneFile() = default;
+
+bool SceneFile::RootCarries(const ComponentRefType& type) const {
+  // Read from the file itself, so it holds for a template not checked yet (one naming another
+  // in its fields, whatever their order).
+  if (kind_ != Kind::Template || !data_->is_object()) return false;
+  auto components = data_->find("components");
+  if (components == data_->end() || !components->is_array()) return false;
+  for (const json& c : *components) {
+    auto name = c.is_object() ? c.find("type") : c.end();
+    if (!c.is_object() || name == c.end() || !name->is_string()) continue;
+    const ComponentType* t = ComponentTypes::Find(name->get_ref<const std::string&>());
+    if (t && type.Accepts(*t->create())) return true;
+  }
+  return false;
+}
 
 // ---- reading files -------------------------------------------------------------------------
 
@@ -215,7 +238,9 @@ class SceneFile::Checker final : public FieldReader {
           ReadObject((*objects)[i], JsonPointer("/objects", i), file_.roots_[i], 0, false);
       }
     }
-    // Fields last: references may point at any object of the file, including later ones.
+    // Parts next, then fields: references may point at any object of the file, including later
+    // ones and the parts that components make.
+    for (Node& root : file_.roots_) BuildNodeParts(root);
     for (Node& root : file_.roots_) ReadNodeFields(root);
   }
 
@@ -243,6 +268,17 @@ class SceneFile::Checker final : public FieldReader {
     // afterwards should that template fail.
     if (t->state == Template::State::Failed) Dependency(fieldPointer_, *t);
     return true;
+  }
+
+  bool FindTemplateWith(std::string_view name, const ComponentRefType& rootType,
+                        Ref<SceneObject>& out, std::string& why) override {
+    if (!FindTemplate(name, out, why)) return false;
+    const Template* t = LookUpTemplate(name, why);
+    // A failed template is this file's dependency failure already; nothing more to say.
+    if (t->state == Template::State::Failed || !t->content) return true;
+    if (t->content->RootCarries(rootType)) return true;
+    why = "template " + Quoted(name) + " has no " + rootType.TargetName() + " on its root";
+    return false;
   }
 
   bool FindAsset(std::string_view type, std::string_view name, std::shared_ptr<AssetRecord>& out,
@@ -489,6 +525,62 @@ class SceneFile::Checker final : public FieldReader {
     }
   }
 
+  // Takes the part names a component would make as children of its node.
+  class NodeParts final : public PartBuilder {
+   public:
+    explicit NodeParts(Node& owner) : owner_(owner) {}
+    bool Has(std::string_view name) const override { return owner_.Child(name) != nullptr; }
+    SceneObject* Add(std::string_view name, std::string_view parent) override {
+      auto it = parent.empty() ? added_.end() : added_.find(std::string(parent));
+      Node& under = it == added_.end() ? owner_ : *it->second;
+      auto& part = owner_.parts.emplace_back(std::make_unique<Node>());
+      part->name = std::string(name);
+      part->pointer = owner_.pointer;
+      under.partChildren.push_back(part.get());
+      added_[part->name] = part.get();
+      return nullptr;
+    }
+
+   private:
+    Node& owner_;
+    std::unordered_map<std::string, Node*> added_;
+  };
+
+  // Reads a component's values only to learn its parts: every name is taken on trust and every
+  // fault left to the real read that follows.
+  class Unchecked final : public FieldReader {
+   public:
+    explicit Unchecked(const std::vector<std::string>* layers) : layers_(layers) {}
+    void Error(const std::string&, std::string) override {}
+    bool FindObject(std::string_view, Ref<SceneObject>&, std::string&) override { return true; }
+    bool FindComponent(std::string_view, const ComponentRefType&, Component*&,
+                       std::string&) override {
+      return true;
+    }
+    bool FindTemplate(std::string_view, Ref<SceneObject>&, std::string&) override { return true; }
+    bool FindAsset(std::string_view, std::string_view, std::shared_ptr<AssetRecord>&,
+                   std::string&) override {
+      return true;
+    }
+    const std::vector<std::string>* LayerNames() const override { return layers_; }
+
+   private:
+    const std::vector<std::string>* layers_;
+  };
+
+  void BuildNodeParts(Node& node) {
+    for (auto& c : node.components) {
+      if (!(c.type->hooks & kHookBuildParts)) continue;
+      Component* sample = c.sample.get();
+      Unchecked reader(context_.layers);
+      ReadFields([sample](Fields& f) { sample->Reflect(f); }, c.type->name, *c.data, reader,
+                 c.pointer, kComponentKeys);
+      NodeParts parts(node);
+      sample->OnBuildParts(parts);
+    }
+    for (Node& child : node.children) BuildNodeParts(child);
+  }
+
   void ReadNodeFields(Node& node) {
     for (auto& c : node.components) {
       fieldPointer_ = c.pointer;
@@ -567,6 +659,7 @@ class SceneFile::Builder final : public FieldReader {
 
   bool FindObject(std::string_view path, Ref<SceneObject>& out, std::string&) override {
     out = Resolve(path);
+    missed_ = missed_ || !out;
     return static_cast<bool>(out);
   }
 
@@ -578,6 +671,7 @@ class SceneFile::Builder final : public FieldReader {
           out = c;
           return true;
         }
+    missed_ = true;
     return false;
   }
 
@@ -590,6 +684,12 @@ class SceneFile::Builder final : public FieldReader {
     return true;
   }
 
+  // Checked already; prototypes are built one after another, so a later one may be bare yet.
+  bool FindTemplateWith(std::string_view name, const ComponentRefType&, Ref<SceneObject>& out,
+                        std::string& why) override {
+    return FindTemplate(name, out, why);
+  }
+
   bool FindAsset(std::string_view type, std::string_view name, std::shared_ptr<AssetRecord>& out,
                  std::string&) override {
     if (context_.assets) out = context_.assets->Get(type, name);
@@ -598,11 +698,20 @@ class SceneFile::Builder final : public FieldReader {
 
   void Run(const SceneFile& file, SceneObject* root) {
     for (const Node& node : file.roots_) roots_.push_back(&BuildNode(node, nullptr, root));
+    std::vector<const Job*> missed;
     for (const Job& job : jobs_) {
-      Component* target = job.target;
-      ReadFields([target](Fields& f) { target->Reflect(f); }, target->Type().name, *job.data, *this,
-                 job.pointer, job.skip ? kComponentKeys : std::vector<std::string_view>{});
+      missed_ = false;
+      Read(job);
+      if (missed_) missed.push_back(&job);
     }
+    // Parts from the values just read, then once more the fields that named something missing:
+    // the check found every name, so those named parts.
+    for (const Job& job : jobs_) {
+      if (!job.skip || !(job.target->Type().hooks & kHookBuildParts)) continue;
+      ObjectPartBuilder parts(job.target->Object());
+      job.target->OnBuildParts(parts);
+    }
+    for (const Job* job : missed) Read(*job);
   }
 
  private:
@@ -612,6 +721,12 @@ class SceneFile::Builder final : public FieldReader {
     std::string pointer;
     bool skip;
   };
+
+  void Read(const Job& job) {
+    Component* target = job.target;
+    ReadFields([target](Fields& f) { target->Reflect(f); }, target->Type().name, *job.data, *this,
+               job.pointer, job.skip ? kComponentKeys : std::vector<std::string_view>{});
+  }
 
   SceneObject* Resolve(std::string_view path) const {
     const size_t slash = path.find('/');
@@ -658,6 +773,7 @@ class SceneFile::Builder final : public FieldReader {
   const Context& context_;
   std::vector<SceneObject*> roots_;
   std::vector<Job> jobs_;
+  bool missed_ = false;
 };
 
 void SceneFile::Build(Scene& scene, const Context& context, SceneObject* root) const {

@@ -19,6 +19,7 @@ namespace sky {
 class AssetLibrary;
 class SceneObject;
 class Scene;
+struct ComponentRefType;
 
 class SceneFile {
  public:
@@ -73,6 +74,8 @@ class SceneFile {
  private:
   struct Node;
   SceneFile() = default;
+  // Whether this template's root lists a component of `type` (or derived from it).
+  bool RootCarries(const ComponentRefType& type) const;
   class Checker;
   class Builder;
 

@@ -2,6 +2,9 @@
 // engine's notifications. Notifications are virtual and empty by default.
 //
 // The lifecycle, as Scene runs it:
+// - OnBuildParts: once, when data builds the object (a scene or template load), right after the
+//   fields are read and before anything of the batch is created; the part objects it adds can be
+//   named by path in the same data.
 // - OnCreate: once, when the object is first active in the hierarchy; objects built together (a
 //   scene, a template, a clone) all get theirs before any of them starts.
 // - OnEnable / OnDisable: each time the component becomes live (enabled, object active) or stops
@@ -42,6 +45,11 @@ class Component : public Handled {
 
   // The field and method list of this type. Derived types call their base's Reflect first.
   virtual void Reflect(Fields& /*f*/) {}
+
+  // Makes the part objects this type owns from its field values (part_builder.h). The loader
+  // runs it once its fields are read, before any OnCreate; `check` runs it on a sample that has
+  // no object, so it reads only fields and `parts`.
+  virtual void OnBuildParts(PartBuilder& /*parts*/) {}
 
   // Engine services, reached through the scene rather than globals.
   const sky::Clock& Time() const;
@@ -111,6 +119,8 @@ uint32_t HooksOf() {
   if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
     hooks |= kHookLateUpdate;
   if constexpr (!std::is_same_v<decltype(&T::OnGui), void (Component::*)()>) hooks |= kHookGui;
+  if constexpr (!std::is_same_v<decltype(&T::OnBuildParts), void (Component::*)(PartBuilder&)>)
+    hooks |= kHookBuildParts;
   return hooks;
 }
 

@@ -17,6 +17,7 @@ enum Hook : uint32_t {
   kHookUpdate = 1u << 0,
   kHookLateUpdate = 1u << 1,
   kHookGui = 1u << 2,
+  kHookBuildParts = 1u << 3,  // the loader asks it for its parts (part_builder.h)
 };
 
 struct ComponentType {

@@ -11,6 +11,7 @@ namespace sky::test {
 
 SKY_REGISTER_COMPONENT(DataHealth);
 SKY_REGISTER_COMPONENT(DataSpawner);
+SKY_REGISTER_COMPONENT(DataPlatform);
 
 TempDataDir::TempDataDir() {
   static int counter = 0;

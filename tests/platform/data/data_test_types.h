@@ -48,6 +48,7 @@ class DataSpawner : public Component {
 
   int creations = 0;
   int ammoAtCreate = -1;  // what OnCreate saw: fields must be set before it runs
+  SceneObject* targetAtCreate = nullptr;
 
   void Reflect(Fields& f) override {
     f("ammoPerPhase", ammoPerPhase);
@@ -67,6 +68,25 @@ class DataSpawner : public Component {
   void OnCreate() override {
     ++creations;
     ammoAtCreate = ammoPerPhase;
+    targetAtCreate = target.Get();
+  }
+};
+
+// Enums declared in the class, one open to any number, a curve and a template that must carry a
+// DataHealth.
+class DataPlatform : public Component {
+ public:
+  SKY_MEMBER_ENUM(Kind, Regular, Boss);
+  SKY_OPEN_MEMBER_ENUM(Ring, First, Second, Third);
+  Kind kind = Kind::Regular;
+  Ring ring = Ring::First;
+  Curve fall;
+  TypedTemplateRef<DataHealth> enemyPrefab;
+  void Reflect(Fields& f) override {
+    f("kind", kind);
+    f("ring", ring);
+    f("fall", fall);
+    f("enemyPrefab", enemyPrefab);
   }
 };
 

@@ -1,6 +1,7 @@
 // Reading single field values: what each type accepts and the message for what it refuses.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "data_test_types.h"
@@ -18,6 +19,9 @@ struct AllKinds {
   Vec4 v4{0};
   Color c;
   DataTheme e = DataTheme::Grass;
+  DataPlatform::Kind kind = DataPlatform::Kind::Regular;
+  DataPlatform::Ring ring = DataPlatform::Ring::First;
+  Curve curve;
   std::vector<int> list;
   DataWave wave;
   void Reflect(Fields& fields) {
@@ -30,6 +34,9 @@ struct AllKinds {
     fields("v4", v4);
     fields("c", c);
     fields("e", e);
+    fields("kind", kind);
+    fields("ring", ring);
+    fields("curve", curve);
     fields("list", list);
     fields("wave", wave);
   }
@@ -77,7 +84,25 @@ TEST(DataFieldTypes, AcceptsEachWrittenFormAndNamesWhatItRefuses) {
       {R"({"v2": [1, 2, 3]})", "/v2: expected [x, y], found [1,2,3]"},
       {R"({"c": "#GG0000"})", "/c: expected a colour"},
       {R"({"c": [1, 1]})", "/c: expected a colour"},
-      {R"({"e": 1})", "/e: expected a DataTheme (one of: Grass, Desert, Snow), found 1"},
+      {R"({"e": 1, "kind": "Boss", "ring": 2})", ""},
+      {R"({"ring": 3})", ""},  // open: a number past the names is a value the code may ignore
+      {R"({"ring": -1})", ""},
+      {R"({"e": 3})", "/e: expected a DataTheme (one of: Grass, Desert, Snow, or a number 0..2)"},
+      {R"({"e": -1})", "/e: expected a DataTheme"},
+      {R"({"e": 1.0})", "/e: expected a DataTheme"},
+      {R"({"kind": "Large"})",
+       "/kind: expected a DataPlatform.Kind (one of: Regular, Boss, or a number 0..1), found"},
+      {R"({"ring": 3000000000})",
+       "/ring: expected a DataPlatform.Ring (one of: First, Second, "
+       "Third, or any 32-bit integer), found 3000000000"},
+      {R"({"curve": [[0, 0], [0.5, 1], [0.5, 2], [1, 0]]})", ""},
+      {R"({"curve": [[0, 0], [1, 1], [0.5, 2]]})",
+       "/curve/2: keys must be in order of t: [0.5,2] comes after [1,1]"},
+      {R"({"curve": [[0, 0], [1, "one"]]})",
+       "/curve/1: expected a key [t, value] of two numbers, found [1,\"one\"]"},
+      {R"({"curve": [[0, 0, 1]]})", "/curve/0: expected a key [t, value]"},
+      {R"({"curve": []})", "/curve: expected a curve [[t, value], ...] with at least one key"},
+      {R"({"curve": 1})", "/curve: expected a curve"},
       {R"({"list": {"a": 1}})", "/list: expected an array (list of integer), found an object"},
       {R"({"wave": {"spawnPoint": "Nowhere"}})", "/wave/spawnPoint: none"},
       {R"({"wave": 3})", "/wave: expected an object with the fields of DataWave, found 3"},
@@ -108,6 +133,9 @@ TEST(DataFieldTypes, WrittenValuesReadBackEqual) {
   original.v4 = {1, 2, 3, 4};
   original.c = {0.25f, 0.5f, 1, 0.75f};
   original.e = DataTheme::Snow;
+  original.kind = DataPlatform::Kind::Boss;
+  original.ring = static_cast<DataPlatform::Ring>(7);
+  original.curve.keys = {{0, 1}, {0.25f, -2}, {1, 3}};
   original.list = {4, 5};
   original.wave.count = 9;
   const nlohmann::json written = WriteFields([&](Fields& f) { original.Reflect(f); });
@@ -121,9 +149,32 @@ TEST(DataFieldTypes, WrittenValuesReadBackEqual) {
   EXPECT_EQ(copy.v4, original.v4);
   EXPECT_EQ(copy.c, original.c);
   EXPECT_EQ(copy.e, original.e);
+  EXPECT_EQ(copy.kind, original.kind);
+  EXPECT_EQ(copy.ring, original.ring);
+  EXPECT_EQ(copy.curve, original.curve);
   EXPECT_EQ(copy.list, original.list);
   EXPECT_EQ(copy.wave.count, 9);
   EXPECT_EQ(written["e"], "Snow");
+  EXPECT_EQ(written["kind"], "Boss");
+  EXPECT_EQ(written["ring"], 7);  // no name: written as the number it is
+}
+
+TEST(DataCurve, LinearBetweenKeysAndFlatOutside) {
+  const Curve straight;
+  const Curve hill{{{0, 0}, {0.5f, 1}, {1, 0}}};
+  const Curve step{{{0, 0}, {0.5f, 0}, {0.5f, 1}, {1, 1}}};
+  const Curve single{{{2, 5}}};
+  struct Case {
+    const Curve& curve;
+    float t, value;
+  };
+  const Case cases[] = {
+      {straight, 0.25f, 0.25f}, {straight, -1, 0},   {straight, 2, 1}, {hill, 0.25f, 0.5f},
+      {hill, 0.5f, 1},          {hill, 0.75f, 0.5f}, {hill, 1.5f, 0},  {step, 0.49f, 0},
+      {step, 0.5f, 1},          {step, 0.75f, 1},    {single, -3, 5},  {single, 9, 5},
+      {hill, std::nanf(""), 0},
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(c.curve.Evaluate(c.t), c.value) << "t=" << c.t;
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(LoaderErrors, EachBadInputGetsOneProblemWithFileAndPointer) {
        {{"scenes/S.json", spawner + R"("theme": "Lava"}]}]})"}},
        "scenes/S.json",
        "/objects/1/components/0/theme",
-       "expected a DataTheme (one of: Grass, Desert, Snow), found \"Lava\""},
+       "expected a DataTheme (one of: Grass, Desert, Snow, or a number 0..2), found \"Lava\""},
       {"missing object",
        {{"scenes/S.json", spawner + R"("target": "Level/Markr"}]}]})"}},
        "scenes/S.json",
@@ -320,6 +320,39 @@ TEST(LoaderTemplates, BrokenTemplateIsLeftOutAndScenesUsingItFailWithItsReason) 
   std::string error;
   EXPECT_EQ(assets->Prepare(0, error), nullptr);
   EXPECT_NE(error.find("templates/Bad.json:/components/0/hp"), std::string::npos) << error;
+}
+
+TEST(LoaderTemplates, TypedTemplateNamesOnlyATemplateWhoseRootCarriesItsComponent) {
+  TempDataDir dir;
+  dir.Write("build.json", R"({"scenes": ["S"]})");
+  // Aaa names Zed, checked and built after it: the typed check reads Zed's file, not its state.
+  dir.Write("templates/Aaa.json",
+            R"({"components": [{"type": "DataPlatform", "enemyPrefab": "Zed"}]})");
+  dir.Write("templates/Zed.json", R"({"components": [{"type": "DataHealth", "hp": 4}]})");
+  dir.Write("templates/Crate.json", R"({"children": [{"name": "Lid", "components": [
+      {"type": "DataHealth"}]}]})");
+  dir.Write("scenes/S.json", R"({"objects": [{"name": "P", "components": [
+      {"type": "DataPlatform", "enemyPrefab": "Zed"}]}]})");
+  {
+    World world;
+    std::vector<Problem> problems;
+    auto assets = LoadGameData(world, dir.Path(), problems);
+    ASSERT_TRUE(problems.empty()) << problems[0].ToString();
+    EXPECT_TRUE(CheckData(dir.Path()).empty());
+    const TemplateRef aaa = assets->FindTemplate("Aaa");
+    ASSERT_TRUE(aaa);
+    auto* platform = aaa.Prototype()->GetComponent<DataPlatform>();
+    ASSERT_TRUE(platform);
+    EXPECT_EQ(platform->enemyPrefab.Prototype(), assets->FindTemplate("Zed").Prototype());
+  }
+  // A DataHealth below the root is not enough.
+  dir.Write("scenes/S.json", R"({"objects": [{"name": "P", "components": [
+      {"type": "DataPlatform", "enemyPrefab": "Crate"}]}]})");
+  const std::vector<Problem> problems = CheckData(dir.Path());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].ToString(),
+            "scenes/S.json:/objects/0/components/0/enemyPrefab: template \"Crate\" has no "
+            "DataHealth on its root");
 }
 
 }  // namespace

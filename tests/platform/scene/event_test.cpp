@@ -1,4 +1,5 @@
-// Events: subscription order, changes during a raise, and subscribers that are gone.
+// Events: subscription order, changes during a raise, subscribers that are gone, bound handlers
+// and tokens.
 #include "platform/scene/event.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,77 @@ TEST_F(EventTest, DestroyedSubscriberIsSkipped) {
   world.Step(1.0f / 60);
   changed.Raise(7);
   EXPECT_EQ(calls, (std::vector<std::string>{"b=7"}));
+}
+
+// A platform that hears about each of its enemies through the enemy's own event.
+class Enemy : public Component {
+ public:
+  Event<int> hit;
+};
+class Platform : public Component {
+ public:
+  void OnEnemyHit(Enemy* enemy, int damage) {
+    calls.push_back(Name() + ":" + enemy->Name() + "-" + std::to_string(damage));
+  }
+};
+
+TEST_F(EventTest, BoundSubscriberIsSkippedOnceItsOwnerOrBoundComponentIsGone) {
+  struct Case {
+    const char* what;
+    bool killPlatform, killEnemy;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"both alive", false, false, {"p:e-1", "bound:e-1", "p:e-2", "bound:e-2"}},
+      {"platform (target, owner) gone", true, false, {"p:e-1", "bound:e-1"}},
+      // The lambda's own handle reads as none; only its owner decides whether it runs.
+      {"enemy (bound value) gone", false, true, {"p:e-1", "bound:e-1", "bound:none-2"}},
+  };
+  for (const Case& c : cases) {
+    World w;
+    calls.clear();
+    Platform& platform = w.Scene().CreateObject("p").AddComponent<Platform>();
+    Enemy& enemy = w.Scene().CreateObject("e").AddComponent<Enemy>();
+    // The event lives on past both, as a long-lived one would.
+    Event<int> hits;
+    hits.Subscribe(&platform, &Platform::OnEnemyHit, &enemy);
+    Ref<Enemy> seen(enemy);
+    hits.Bind(&platform, [seen](int damage) {
+      calls.push_back("bound:" + (seen ? seen->Name() : std::string("none")) + "-" +
+                      std::to_string(damage));
+    });
+    hits.Raise(1);
+    if (c.killPlatform) w.Scene().Destroy(platform.Object());
+    if (c.killEnemy) w.Scene().Destroy(enemy.Object());
+    w.Step(1.0f / 60);
+    hits.Raise(2);
+    EXPECT_EQ(calls, c.expected) << c.what;
+  }
+}
+
+std::vector<EventToken> tokens;
+Event<int>* tokenEvent = nullptr;
+
+TEST_F(EventTest, TokenUnsubscribesItsOwnSubscriptionEvenDuringARaise) {
+  Listener& a = Make("a");
+  Listener& b = Make("b");
+  tokens.clear();
+  tokenEvent = &changed;
+  // a's bound handler drops b's method subscription by its token, then its own.
+  tokens.push_back(changed.Bind(&a, [](int v) {
+    calls.push_back("a=" + std::to_string(v));
+    tokenEvent->Unsubscribe(tokens[1]);
+    tokenEvent->Unsubscribe(tokens[0]);
+  }));
+  tokens.push_back(changed.Subscribe(&b, &Listener::OnChanged));
+  changed.Subscribe(&b, &Listener::OnChanged);  // the same pair again: its token is not used
+  changed.Raise(1);  // b's first subscription still hears this raise, as with Unsubscribe
+  changed.Raise(2);
+  changed.Unsubscribe(tokens[0]);  // used already: nothing happens
+  changed.Unsubscribe(EventToken{});
+  changed.Raise(3);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a=1", "b=1", "b=1", "b=2", "b=3"}));
+  EXPECT_EQ(changed.SubscriberCount(), 1u);
 }
 
 std::vector<std::string> traced;

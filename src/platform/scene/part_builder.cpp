@@ -1,0 +1,23 @@
+#include "platform/scene/part_builder.h"
+
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+
+namespace sky {
+
+bool ObjectPartBuilder::Has(std::string_view name) const {
+  for (const SceneObject* c : owner_.Children())
+    if (c->Name() == name) return true;
+  return false;
+}
+
+SceneObject* ObjectPartBuilder::Add(std::string_view name, std::string_view parent) {
+  auto it = parent.empty() ? added_.end() : added_.find(std::string(parent));
+  SceneObject& under = it == added_.end() ? owner_ : *it->second;
+  SceneObject& part = owner_.GetScene().CreateObject(std::string(name), &under);
+  part.SetLayer(under.Layer());
+  added_[std::string(name)] = &part;
+  return &part;
+}
+
+}  // namespace sky

@@ -1,0 +1,74 @@
+// Parts that components make (a helicopter's doors and rotors): built with the scene or template,
+// before any OnCreate, so data can name them by path and `check` can tell a bad path.
+#include <gtest/gtest.h>
+
+#include "data_test_types.h"
+#include "platform/engine/game_data.h"
+#include "platform/data/assets.h"
+#include "platform/engine/world.h"
+
+namespace sky::test {
+namespace {
+
+constexpr const char* kDoor = "Body/LeftDoorRail/LeftDoor";
+
+// The spawner sits on the root, so its fields are read before the model below it is built.
+std::string Helicopter(const std::string& rootName, const std::string& target) {
+  return R"({"name": ")" + rootName + R"(", "components": [{"type": "DataSpawner", "target": ")" +
+         target + R"("}], "children": [{"name": "Model", "components": [
+         {"type": "ProceduralModel", "kind": "Helicopter"}]}]})";
+}
+
+TEST(ComponentParts, SceneAndTemplateReferencesIntoPartsResolveBeforeOnCreate) {
+  TempDataDir dir;
+  dir.Write("build.json", R"({"scenes": ["S"]})");
+  dir.Write("templates/Heli.json", Helicopter("Heli", std::string("Heli/Model/") + kDoor));
+  dir.Write("scenes/S.json",
+            R"({"objects": [)" +
+                Helicopter("Helicopter", std::string("Helicopter/Model/") + kDoor) +
+                R"(, {"template": "Heli", "name": "Copy"}]})");
+  ASSERT_TRUE(CheckData(dir.Path()).empty()) << CheckData(dir.Path())[0].ToString();
+  World world;
+  std::vector<Problem> problems;
+  auto assets = LoadGameData(world, dir.Path(), problems);
+  ASSERT_TRUE(assets && problems.empty());
+  world.Scenes().SetSource(assets.get());
+  ASSERT_TRUE(world.Scenes().LoadNow(0));
+  for (const char* root : {"Helicopter", "Copy"}) {
+    SCOPED_TRACE(root);
+    SceneObject* door = world.Scene().Find(std::string(root) + "/Model/" + kDoor);
+    ASSERT_TRUE(door);
+    auto* spawner = world.Scene().Find(root)->GetComponent<DataSpawner>();
+    EXPECT_EQ(spawner->target.Get(), door);  // the copy's own door, not the template's
+    EXPECT_EQ(spawner->targetAtCreate, door);
+    // Built once: OnCreate finds the parts there and adds none.
+    EXPECT_EQ(world.Scene().Find(std::string(root) + "/Model")->ChildCount(), 1);
+  }
+}
+
+TEST(ComponentParts, CheckReportsAPathNoPartHas) {
+  struct Case {
+    std::string target, message;
+  };
+  const Case cases[] = {
+      {"Helicopter/Model/Body/LeftDoorRail/Door",
+       "no object \"Helicopter/Model/Body/LeftDoorRail/Door\" in this file: "
+       "\"Helicopter/Model/Body/LeftDoorRail\" has no child \"Door\""},
+      // A part under the wrong parent is not found by its name alone.
+      {"Helicopter/Model/Body/LeftDoor",
+       "no object \"Helicopter/Model/Body/LeftDoor\" in this file: \"Helicopter/Model/Body\" has "
+       "no child \"LeftDoor\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    TempDataDir dir;
+    dir.Write("build.json", R"({"scenes": ["S"]})");
+    dir.Write("scenes/S.json", R"({"objects": [)" + Helicopter("Helicopter", c.target) + "]}");
+    const std::vector<Problem> problems = CheckData(dir.Path());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].ToString(), "scenes/S.json:/objects/0/components/0/target: " + c.message);
+  }
+}
+
+}  // namespace
+}  // namespace sky::test
