@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "platform/camera/cameras.h"
-#include "platform/scene/scene_object.h"
 #include "platform/engine/world.h"
+#include "platform/scene/scene_object.h"
 #include "platform/services/input.h"
 #include "platform/services/log.h"
 #include "platform/ui/button.h"
@@ -121,7 +121,6 @@ UiSystem::UiSystem(World& world) : world_(world) {
   if (FontAtlas::UsingFallback())
     world_.Log().Error("UI: Roboto fonts not found; text uses ImGui's built-in font");
   canvases_.reserve(32);
-  worldTexts_.reserve(256);
   worldScratch_.reserve(256);
 }
 
@@ -139,12 +138,11 @@ void UiSystem::Remove(Canvas& canvas) {
 }
 
 void UiSystem::Add(WorldText& text) {
-  if (std::find(worldTexts_.begin(), worldTexts_.end(), &text) == worldTexts_.end())
-    worldTexts_.push_back(&text);
+  worldTexts_.Add(&text, text.liveIndex_);
 }
 
 void UiSystem::Remove(WorldText& text) {
-  worldTexts_.erase(std::remove(worldTexts_.begin(), worldTexts_.end(), &text), worldTexts_.end());
+  worldTexts_.Remove(text.liveIndex_);
 }
 
 Vec2 UiSystem::Screen() const {
@@ -320,7 +318,7 @@ void UiSystem::DrawWorldItems(Vec2 screen) {
     const float depth = (toView * (c->Object().Position() - view.position)).z;
     if (depth > view.nearPlane) worldScratch_.push_back({depth, c});
   };
-  for (WorldText* t : worldTexts_)
+  for (WorldText* t : worldTexts_.Items())
     if (!t->text.empty()) add(t);
   for (Canvas* c : canvases_)
     if (c->worldSpace && IsRootCanvas(*c)) add(c);

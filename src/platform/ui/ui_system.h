@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/scene/handle.h"
+#include "platform/scene/live_list.h"
 #include "platform/scene/math.h"
 #include "platform/ui/gui.h"
 #include "platform/ui/rect.h"
@@ -83,8 +84,9 @@ class UiSystem {
   bool inFrame_ = false;
   float displayScale_ = 1;
 
+  // Canvases keep their registration order, which breaks ties of sortOrder; a handful at most.
   std::vector<Canvas*> canvases_;
-  std::vector<WorldText*> worldTexts_;
+  LiveList<WorldText> worldTexts_{256};
   std::vector<WorldItem> worldScratch_;
 
   bool pointerOverUi_ = false;

@@ -22,6 +22,10 @@ class WorldText final : public Component {
   void Reflect(Fields& f) override;
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  friend class UiSystem;
+  int liveIndex_ = -1;  // place among the UI's live labels
 };
 
 }  // namespace sky
