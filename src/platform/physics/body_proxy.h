@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct BodyProxy {
   int layer = 0;
   float mass = 0;  // as last given to Bullet
   size_t index = 0;
+  uint32_t serial = 0;  // from the colliders' counter: keys the body's trigger overlaps
 };
 
 }  // namespace sky::detail

@@ -176,7 +176,19 @@ struct Physics::Impl {
   std::vector<uint64_t> overlapping;
   std::vector<uint64_t> overlappingNext;
   std::vector<Pair> touching;
-  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entries;
+  // The same for a collider's rigid body seen from another collider: (body serial, collider
+  // serial) keys, so a body hears an entry once however many of its colliders take part.
+  std::vector<uint64_t> bodyOverlapping;
+  std::vector<uint64_t> bodyOverlappingNext;
+  std::vector<char> bodyFresh;  // per bodyOverlappingNext key: new this step, not yet told
+  // Who hears an entry: `self`'s object, or when `viaBody`, the object of `body`.
+  struct Entry {
+    Ref<Collider> self;
+    Ref<Collider> other;
+    Ref<Rigidbody> body;
+    bool viaBody = false;
+  };
+  std::vector<Entry> entries;
   std::vector<Ref<Component>> listeners;
 
   // Query scratch, reused so queries allocate nothing once warm.
@@ -555,27 +567,73 @@ struct Physics::Impl {
               [](const Pair& x, const Pair& y) { return x.key < y.key; });
     entries.clear();
     overlappingNext.clear();
+    FindBodyOverlaps();
     size_t old = 0;
     for (const Pair& p : touching) {
       if (!overlappingNext.empty() && overlappingNext.back() == p.key) continue;
       overlappingNext.push_back(p.key);
       while (old < overlapping.size() && overlapping[old] < p.key) ++old;
-      if (old < overlapping.size() && overlapping[old] == p.key) continue;
-      entries.emplace_back(Ref<Collider>(p.a->collider), Ref<Collider>(p.b->collider));
+      if (old == overlapping.size() || overlapping[old] != p.key) {
+        entries.push_back({p.a->collider, p.b->collider, {}, false});
+        entries.push_back({p.b->collider, p.a->collider, {}, false});
+      }
+      BodyEntry(*p.a, *p.b);
+      BodyEntry(*p.b, *p.a);
     }
     overlapping.swap(overlappingNext);
+    bodyOverlapping.swap(bodyOverlappingNext);
   }
 
-  // Every live component of `self`'s object hears that `other` entered. Handles, since a
+  // A collider below its rigid body's object: the body's object hears the entry as well.
+  static bool HeardByBody(const ColliderProxy& self) {
+    return self.body && self.body->object != self.object;
+  }
+  static uint64_t BodyKey(const ColliderProxy& self, const ColliderProxy& other) {
+    return uint64_t{self.body->serial} << 32 | other.serial;
+  }
+
+  void FindBodyOverlaps() {
+    bodyOverlappingNext.clear();
+    for (const Pair& p : touching) {
+      if (HeardByBody(*p.a)) bodyOverlappingNext.push_back(BodyKey(*p.a, *p.b));
+      if (HeardByBody(*p.b)) bodyOverlappingNext.push_back(BodyKey(*p.b, *p.a));
+    }
+    std::sort(bodyOverlappingNext.begin(), bodyOverlappingNext.end());
+    bodyOverlappingNext.erase(std::unique(bodyOverlappingNext.begin(), bodyOverlappingNext.end()),
+                              bodyOverlappingNext.end());
+    bodyFresh.assign(bodyOverlappingNext.size(), 0);
+    for (size_t i = 0; i < bodyOverlappingNext.size(); ++i)
+      bodyFresh[i] = !std::binary_search(bodyOverlapping.begin(), bodyOverlapping.end(),
+                                         bodyOverlappingNext[i]);
+  }
+
+  // Tells `self`'s body about `other` the first time one of its colliders meets it.
+  void BodyEntry(const ColliderProxy& self, const ColliderProxy& other) {
+    if (!HeardByBody(self)) return;
+    const uint64_t key = BodyKey(self, other);
+    const auto it = std::lower_bound(bodyOverlappingNext.begin(), bodyOverlappingNext.end(), key);
+    char& fresh = bodyFresh[static_cast<size_t>(it - bodyOverlappingNext.begin())];
+    if (!fresh) return;
+    fresh = 0;
+    entries.push_back({self.collider, other.collider, self.body->rigidbody, true});
+  }
+
+  // Every live component of the hearing object learns that `other` entered. Handles, since a
   // handler may deactivate or destroy either side.
-  void Notify(const Ref<Collider>& self, const Ref<Collider>& other) {
-    Collider* s = self.Get();
-    Collider* o = other.Get();
+  void Notify(const Entry& e) {
+    Collider* s = e.self.Get();
+    Collider* o = e.other.Get();
     if (!s || !o || !s->IsLive() || !o->IsLive()) return;
+    const SceneObject* hearing = &s->Object();
+    if (e.viaBody) {
+      Rigidbody* body = e.body.Get();
+      if (!body || !body->IsLive()) return;
+      hearing = &body->Object();
+    }
     listeners.clear();
-    for (Component* c : s->Object().Components()) listeners.emplace_back(c);
+    for (Component* c : hearing->Components()) listeners.emplace_back(c);
     for (const Ref<Component>& ref : listeners) {
-      Collider* entering = other.Get();
+      Collider* entering = e.other.Get();
       if (!entering || !entering->IsLive()) return;
       if (Component* c = ref.Get(); c && c->IsLive()) c->OnTriggerEnter(*entering);
     }
@@ -584,9 +642,8 @@ struct Physics::Impl {
   void DispatchEntries() {
     // Handlers run after all entries are known, so nothing they do changes this step's list.
     for (size_t i = 0; i < entries.size(); ++i) {
-      const auto [a, b] = entries[i];
-      Notify(a, b);
-      Notify(b, a);
+      const Entry e = entries[i];
+      Notify(e);
     }
     entries.clear();
   }
@@ -756,6 +813,7 @@ void Physics::AddBody(Rigidbody& body) {
   b.rigidbody = &body;
   b.object = &body.Object();
   b.index = s.bodies.size();
+  b.serial = s.nextSerial++;
   b.written = b.object->WorldMatrix();
   s.bodies.push_back(std::move(owned));
   body.proxy_ = &b;
