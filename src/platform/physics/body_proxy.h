@@ -18,6 +18,7 @@ class SceneObject;
 namespace sky::detail {
 
 struct ColliderProxy;
+struct JointProxy;
 
 struct BodyProxy {
   Rigidbody* rigidbody = nullptr;
@@ -26,6 +27,7 @@ struct BodyProxy {
   std::unique_ptr<btCompoundShape> compound;
   btEmptyShape empty;
   std::vector<ColliderProxy*> colliders;
+  std::vector<JointProxy*> joints;  // joints in the world that hold this body
   bool dynamic = false;
   bool shapeDirty = true;
   bool solid = false;  // has a non-trigger collider to touch with

@@ -4,6 +4,8 @@
 #include <unordered_map>
 
 #include "platform/data/fields.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/ragdoll.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/meshes/figure_rig.h"
 #include "platform/render/meshes/helicopter_rig.h"
@@ -50,6 +52,7 @@ void ProceduralModel::Reflect(Fields& f) {
   f("kind", kind);
   f("variant", variant);
   f("material", material);
+  f("ragdoll", ragdoll);
 }
 
 void ProceduralModel::OnCreate() {
@@ -75,9 +78,12 @@ void ProceduralModel::Build() {
                               p.mesh, "Default");
     return;
   }
-  for (const FigurePart& p : FigureRigFor(FigureKindOf(kind), variant).parts)
+  const FigureRig& rig = FigureRigFor(FigureKindOf(kind), variant);
+  for (const FigurePart& p : rig.parts)
     made[p.name] = &AddPart(world, parentOf(p.parent), p.name, p.localPosition, Vec3(0), p.mesh,
                             p.teamColored ? std::string_view(material.name) : "Default");
+  if (ragdoll)
+    Object().AddComponent<Ragdoll>().Build(rig.ragdoll, Physics().Layers().NameToLayer("Ragdoll"));
 }
 
 }  // namespace sky
