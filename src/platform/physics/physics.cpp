@@ -542,8 +542,10 @@ struct Physics::Impl {
     for (auto& owned : bodies)
       if (owned->dynamic && owned->bullet->isActive())
         writeOrder.emplace_back(Depth(*owned->object), owned.get());
-    std::stable_sort(writeOrder.begin(), writeOrder.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    // std::sort, not stable_sort: that one takes a scratch buffer from the heap every time.
+    std::sort(writeOrder.begin(), writeOrder.end(), [](const auto& x, const auto& y) {
+      return x.first != y.first ? x.first < y.first : x.second->index < y.second->index;
+    });
     for (const auto& [depth, b] : writeOrder) {
       const btTransform& t = b->bullet->getWorldTransform();
       b->object->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));

@@ -113,7 +113,8 @@ TEST(TransformTest, SlerpTurnsTheDirectionAndBlendsTheLength) {
   // Each step turns by its share of the angle, also for a nearly opposite pair.
   const Vec3 from{0, 0, 1}, to = Normalized(Vec3(0.001f, 0, -1));
   const float whole = std::acos(glm::dot(from, to));
-  for (float t = 0; t <= 1; t += 0.125f) {
+  for (int step = 0; step <= 8; ++step) {
+    const float t = static_cast<float>(step) / 8;
     const Vec3 v = Slerp(from, to, t);
     EXPECT_NEAR(glm::length(v), 1, 1e-4f);
     EXPECT_NEAR(std::acos(glm::clamp(glm::dot(from, v), -1.0f, 1.0f)), whole * t, 1e-3f);
