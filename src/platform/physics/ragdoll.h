@@ -25,7 +25,8 @@ struct RagdollProxy;
 }
 
 // One bone: its body, the body it hangs from (none for the root), its joint there, and its
-// object's local pose at rest.
+// object's local pose at rest (Build takes it from the objects; data that lists bones itself
+// gives it).
 struct RagdollBone {
   Ref<Rigidbody> body;
   Ref<Rigidbody> connectedBody;

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "../data/data_test_types.h"
 #include "platform/anim/animator.h"
+#include "platform/data/assets.h"
 #include "platform/data/clone.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
@@ -247,25 +251,49 @@ TEST_F(RagdollTest, AnimatorLeavesDynamicBonesAlone) {
   EXPECT_GT(Degrees(glm::inverse(restored) * armR.LocalRotation()), 10) << "animated again";
 }
 
-TEST_F(RagdollTest, BrokenJointLimitsAreReported) {
+TEST_F(RagdollTest, BrokenJointsAreReportedByTheDataCheck) {
+  // Written as scene data would be; the figure-built bones of the other tests must pass too.
+  TempDataDir dir;
+  dir.Write("build.json", R"({"scenes": ["Stage"]})");
+  dir.Write("scenes/Stage.json", R"({"objects": [{"name": "Doll", "components": [
+    {"type": "Ragdoll", "bones": [
+      {"body": "Doll/Pelvis"},
+      {"body": "Doll/Pelvis/Torso", "connectedBody": "Doll/Pelvis",
+       "joint": {"kind": "ConeTwist", "swing": 200}},
+      {"body": "Doll/Pelvis/Torso/Head", "connectedBody": "Doll/Pelvis/Torso",
+       "joint": {"axis": [0, 0, 0]}},
+      {"body": "Doll/Pelvis/LegL", "connectedBody": "Doll/Pelvis",
+       "joint": {"kind": "Hinge", "low": 30, "high": 10}},
+      {"body": "Doll/Pelvis/LegR", "connectedBody": "Doll/Pelvis",
+       "joint": {"kind": "Hinge", "low": -90, "high": 20}}]}],
+    "children": [{"name": "Pelvis", "components": [{"type": "Rigidbody"}], "children": [
+      {"name": "Torso", "components": [{"type": "Rigidbody"}], "children": [
+        {"name": "Head", "components": [{"type": "Rigidbody"}]}]},
+      {"name": "LegL", "components": [{"type": "Rigidbody"}]},
+      {"name": "LegR", "components": [{"type": "Rigidbody"}]}]}]},
+    {"name": "Odd", "components": [{"type": "Rigidbody"},
+      {"type": "Ragdoll", "bones": [{"body": "Odd", "joint": {"kind": "Knee"}}]}]}]})");
+  std::vector<std::string> found;
+  for (const Problem& p : CheckData(dir.Path())) found.push_back(p.pointer);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{
+                       "/objects/0/components/0/bones/1/joint",
+                       "/objects/0/components/0/bones/2/joint",
+                       "/objects/0/components/0/bones/3/joint",
+                       "/objects/1/components/1/bones/0/joint/kind",
+                   }));
+
+  // A bone hanging from its own body, which only built objects can show.
+  Ragdoll& ragdoll = *Figure("figure", {0, 0, 0}).GetComponent<Ragdoll>();
   struct Sink : CheckedValues::Problems {
     std::vector<std::string> pointers;
     void Error(std::string_view pointer, std::string) override { pointers.emplace_back(pointer); }
-  };
-  SceneObject& figure = Figure("figure", {0, 0, 0});
-  Ragdoll& ragdoll = *figure.GetComponent<Ragdoll>();
-  Sink sound;
+  } sound, broken;
   ragdoll.Validate(sound);
   EXPECT_TRUE(sound.pointers.empty());
-  ragdoll.bones[1].joint.swing = 200;
-  ragdoll.bones[2].joint.axis = Vec3(0);
-  ragdoll.bones[5].joint.low = 30;  // above high
   ragdoll.bones[6].connectedBody = ragdoll.bones[6].body;
-  Sink broken;
   ragdoll.Validate(broken);
-  EXPECT_EQ(broken.pointers,
-            (std::vector<std::string>{"/bones/1/joint", "/bones/2/joint", "/bones/5/joint",
-                                      "/bones/6/connectedBody"}));
+  EXPECT_EQ(broken.pointers, (std::vector<std::string>{"/bones/6/connectedBody"}));
 }
 
 }  // namespace
