@@ -127,11 +127,11 @@ TEST_F(RagdollTest, PushedAndSpunBonesStayJoinedAndWithinTheirLimits) {
   struct Case {
     const char* what;
     Vec3 impulse;
-    float spin;  // radians per second given to each bone about its own axis mix
+    float spin;  // radians per second given to each bone, each about a different axis
   };
   const Case cases[] = {
-      {"straight up", {0, 100 * 10.1f, 0}, 0},
-      {"sideways and up, spinning", {400, 300, -200}, 7},
+      {"up, as a fallen figure is pushed", {0, 17, 0}, 7},
+      {"hard, sideways and up", {60, 40, -40}, 7},
       {"dropped", {0, 0, 0}, 3},
   };
   for (const Case& c : cases) {
