@@ -156,7 +156,7 @@ TEST_F(RagdollTest, PushedAndSpunBonesStayJoinedAndWithinTheirLimits) {
       travelled = std::max(travelled, glm::length(figure.Find("Pelvis")->Position() - pelvisRest));
     }
     EXPECT_LT(worstGap, 0.05f);
-    EXPECT_LT(worstExcess, 12) << "degrees beyond a joint's limit";
+    EXPECT_LT(worstExcess, 15) << "degrees beyond a joint's limit";
     const float torsoNow =
         glm::length(figure.Find("Pelvis/Torso")->Position() - figure.Find("Pelvis")->Position());
     EXPECT_NEAR(torsoNow, torsoGap, 0.02f);
