@@ -464,6 +464,28 @@ void AddLooks(std::vector<NamedBuilder>& out, std::index_sequence<L...>) {
   (AddLook<L>(out, std::make_index_sequence<kMaxGear>()), ...);
 }
 
+// Capsules about each body part's mesh and joints a body can take: the back and neck bend within a
+// cone, shoulders swing wide, hips only swing forward and back.
+std::vector<RagdollBoneSpec> RagdollBones(const Look& l) {
+  const float pelvis = std::min(l.pelvisWidth, l.torsoDepth) / 2;
+  const float torso = std::min(l.torsoWidth, l.torsoDepth) / 2;
+  const float leg = l.LegLength();
+  const float arm = l.armLength + l.handRadius;
+  const RagdollJoint back{JointKind::ConeTwist, kUp, 30, 20, 0, 0};
+  const RagdollJoint neck{JointKind::ConeTwist, kUp, 40, 45, 0, 0};
+  const RagdollJoint shoulder{JointKind::ConeTwist, -kUp, 80, 40, 0, 0};
+  const RagdollJoint hip{JointKind::Hinge, kRight, 0, 0, -90, 20};
+  return {
+      {"Pelvis", "", {0, -0.03f, 0}, pelvis, 2 * pelvis, 2.5f, {}},
+      {"Torso", "Pelvis", {0, l.torsoHeight / 2, 0}, torso, l.torsoHeight, 3, back},
+      {"Head", "Torso", {0, l.headRadius, 0}, l.headRadius, 2 * l.headRadius, 1, neck},
+      {"ArmL", "Torso", {0, -arm / 2, 0}, l.armRadius, arm, 0.6f, shoulder},
+      {"ArmR", "Torso", {0, -arm / 2, 0}, l.armRadius, arm, 0.6f, shoulder},
+      {"LegL", "Pelvis", {0, -leg / 2, 0}, l.legRadius, leg, 1.2f, hip},
+      {"LegR", "Pelvis", {0, -leg / 2, 0}, l.legRadius, leg, 1.2f, hip},
+  };
+}
+
 }  // namespace
 
 std::vector<NamedBuilder> FigureMeshes() {
@@ -496,6 +518,8 @@ FigureRig BuildFigureRig(FigureKind kind, int variant) {
       if (g.bones.size() > 1) name += std::string(bone).back();  // GauntletL, GauntletR
       rig.parts.push_back({name, bone, Vec3(0), l.prefix + "/" + g.name, false, false});
     }
+
+  rig.ragdoll = RagdollBones(l);
 
   for (const FigurePart& part : rig.parts) {
     Vec3 joint = part.localPosition;

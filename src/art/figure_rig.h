@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/physics/ragdoll_joint.h"
 #include "platform/scene/math.h"
 
 namespace sky {
@@ -44,8 +45,9 @@ struct FigurePart {
 };
 
 struct FigureRig {
-  std::vector<FigurePart> parts;  // parents before their children
-  float height = 0;               // top of the head (or its gear) above the soles
+  std::vector<FigurePart> parts;         // parents before their children
+  float height = 0;                      // top of the head (or its gear) above the soles
+  std::vector<RagdollBoneSpec> ragdoll;  // the body parts as ragdoll bones, parents first
   const FigurePart* Find(std::string_view name) const;
 };
 

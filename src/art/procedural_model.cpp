@@ -5,6 +5,9 @@
 #include "art/figure_rig.h"
 #include "art/helicopter_rig.h"
 #include "platform/data/fields.h"
+#include "platform/data/layers.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/ragdoll.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/part_builder.h"
 #include "platform/scene/scene_object.h"
@@ -47,6 +50,7 @@ void ProceduralModel::Reflect(Fields& f) {
   f("kind", kind);
   f("variant", variant);
   f("material", material);
+  f("ragdoll", ragdoll);
 }
 
 void ProceduralModel::OnCreate() {
@@ -74,9 +78,17 @@ void ProceduralModel::OnBuildParts(PartBuilder& parts) {
       Dress(parts.Add(p.name, p.parent), p.localPosition, p.localEuler, p.mesh, "Default");
     return;
   }
-  for (const FigurePart& p : FigureRigFor(FigureKindOf(kind), variant).parts)
-    Dress(parts.Add(p.name, p.parent), p.localPosition, Vec3(0), p.mesh,
+  const FigureRig& rig = FigureRigFor(FigureKindOf(kind), variant);
+  bool built = false;
+  for (const FigurePart& p : rig.parts) {
+    SceneObject* part = parts.Add(p.name, p.parent);
+    built = built || part;
+    Dress(part, p.localPosition, Vec3(0), p.mesh,
           p.teamColored ? std::string_view(material.name) : "Default");
+  }
+  // Bodies need real bones: a data check builds names only. A copy arrives with its Ragdoll.
+  if (ragdoll && built && !Object().GetComponent<Ragdoll>())
+    Object().AddComponent<Ragdoll>().Build(rig.ragdoll, Physics().Layers().NameToLayer("Ragdoll"));
 }
 
 }  // namespace sky

@@ -18,6 +18,8 @@ class ProceduralModel : public Component {
   int variant = 0;  // ally figures: 0 plain, 1..5 the gate variants
   // Body parts; gear and the helicopter keep their own colours on "Default".
   MaterialName material{"Ally"};
+  // Figures: the body parts also become a Ragdoll's bones, on the "Ragdoll" layer if there is one.
+  bool ragdoll = false;
 
   void Reflect(Fields& f) override;
   void OnBuildParts(PartBuilder& parts) override;

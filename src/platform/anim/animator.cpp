@@ -4,8 +4,7 @@
 #include <numbers>
 
 #include "platform/data/fields.h"
-#include "platform/scene/clock.h"
-#include "platform/scene/scene_object.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/scene/clock.h"
 #include "platform/scene/scene_object.h"
 
@@ -102,6 +101,7 @@ void Animator::OnStart() {
   for (int i = 0; i < kParts; ++i) {
     SceneObject* part = FindDescendant(Object(), kPartNames[i]);
     parts_[i] = part;
+    bodies_[i] = part ? part->GetComponent<Rigidbody>() : nullptr;
     restRotation_[i] = part ? part->LocalRotation() : Quat(1, 0, 0, 0);
     if (i == kPelvis && part) pelvisRest_ = part->LocalPosition();
   }
@@ -241,6 +241,7 @@ void Animator::ApplyPose(const Pose& pose) {
   for (int i = 0; i < kParts; ++i) {
     SceneObject* part = parts_[i].Get();
     if (!part) continue;
+    if (const Rigidbody* body = bodies_[i].Get(); body && !body->isKinematic) continue;
     part->SetLocalRotation(restRotation_[i] * QuatFromEuler(pose.turn[i]));
     if (i == kPelvis) part->SetLocalPosition(pelvisRest_ + pose.pelvisOffset);
   }

@@ -1,7 +1,8 @@
 // The animation controller of a figure: named bool, integer and trigger parameters drive a small
 // state machine (Idle, Run, RunEnd, Win, Attack) whose states pose the figure procedurally by
 // turning its body parts. The parts are descendants named "Pelvis", "Torso", "Head", "ArmL",
-// "ArmR", "LegL" and "LegR", each placed at its joint; missing ones are simply not posed.
+// "ArmR", "LegL" and "LegR", each placed at its joint; missing ones are simply not posed, and
+// neither is a part whose rigid body is dynamic (a ragdoll bone that physics moves).
 //
 // Transitions, at most one per frame, first match wins:
 //   trigger or bool "Win"             -> Win (held; a bool "Win" turned false returns to Idle)
@@ -25,6 +26,8 @@
 namespace sky {
 
 SKY_ENUM(AnimState, Idle, Run, RunEnd, Win, Attack);
+
+class Rigidbody;
 
 class Animator : public Component {
  public:
@@ -80,6 +83,7 @@ class Animator : public Component {
   float stateTime_ = 0;
   int attackVariant_ = 0;
   Ref<SceneObject> parts_[kParts];
+  Ref<Rigidbody> bodies_[kParts];  // a part's own rigid body, if it has one
   Quat restRotation_[kParts];
   Vec3 pelvisRest_{0};
   Pose shown_;     // the pose applied last frame

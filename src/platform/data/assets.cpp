@@ -68,7 +68,8 @@ std::string Assets::SceneFilePath(std::string_view sceneName) {
 }
 
 std::unique_ptr<Assets> Assets::Load(Scene& scene, const std::filesystem::path& dataDir,
-                                     std::vector<Problem>& problems) {
+                                     std::vector<Problem>& problems,
+                                     const std::function<void(const sky::Layers&)>& onLayers) {
   auto build = SceneFile::ReadJson(dataDir / "build.json", "build.json", problems);
   if (!build) return nullptr;
   if (!build->is_object()) {
@@ -105,6 +106,7 @@ std::unique_ptr<Assets> Assets::Load(Scene& scene, const std::filesystem::path& 
     }
   }
   if (!ok) return nullptr;
+  if (onLayers) onLayers(assets->layers_);
 
   for (size_t i = 0; i < assets->scenes_.size(); ++i) {
     const std::string file = SceneFilePath(assets->scenes_[i]);
@@ -229,7 +231,8 @@ void BuildPrototypes(Scene& scene, const std::vector<Template*>& order,
   Scene::CreationBatch batch(scene);
   SceneObject& prototypes = scene.PrototypeRoot();
   for (Template* t : order)
-    if (t->state == State::Ok) t->prototype = &scene.CreateObject(t->content->RootName(), &prototypes);
+    if (t->state == State::Ok)
+      t->prototype = &scene.CreateObject(t->content->RootName(), &prototypes);
   for (Template* t : order)
     if (t->state == State::Ok) t->content->Build(scene, context, t->prototype.Get());
 }

@@ -30,16 +30,17 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/data/asset_library.h"
+#include "platform/data/layers.h"
 #include "platform/data/problem.h"
 #include "platform/data/scene_file.h"
 #include "platform/data/template_ref.h"
-#include "platform/data/layers.h"
 #include "platform/scene/scene_source.h"
 
 namespace sky {
@@ -49,9 +50,11 @@ class Assets final : public SceneSource {
   // Reads build.json and layers.json and builds every template that is sound into a prototype
   // under scene.PrototypeRoot(); templates with problems (and those using them) are left out.
   // Null only when build.json or layers.json is unusable. Every problem found is appended to
-  // `problems`. The engine's LoadGameData also hands the layer table to physics.
+  // `problems`. `onLayers` gets the layer table once it is read, before any template is built,
+  // so components building parts can already look layers up (the engine hands it to physics).
   static std::unique_ptr<Assets> Load(Scene& scene, const std::filesystem::path& dataDir,
-                                      std::vector<Problem>& problems);
+                                      std::vector<Problem>& problems,
+                                      const std::function<void(const sky::Layers&)>& onLayers = {});
 
   int SceneCount() const override { return static_cast<int>(scenes_.size()); }
   std::string SceneName(int index) const override;

@@ -11,9 +11,9 @@ namespace sky {
 
 std::unique_ptr<Assets> LoadGameData(World& world, const std::filesystem::path& dataDir,
                                      std::vector<Problem>& problems) {
-  auto assets = Assets::Load(world.Scene(), dataDir, problems);
+  auto assets = Assets::Load(world.Scene(), dataDir, problems,
+                             [&](const Layers& layers) { world.Physics().SetLayers(layers); });
   if (!assets || !LoadLayerOutlines(dataDir, world.Graphics(), problems)) return nullptr;
-  world.Physics().SetLayers(assets->Layers());
   return assets;
 }
 

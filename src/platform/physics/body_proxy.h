@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@ class SceneObject;
 namespace sky::detail {
 
 struct ColliderProxy;
+struct JointProxy;
 
 struct BodyProxy {
   Rigidbody* rigidbody = nullptr;
@@ -25,6 +27,7 @@ struct BodyProxy {
   std::unique_ptr<btCompoundShape> compound;
   btEmptyShape empty;
   std::vector<ColliderProxy*> colliders;
+  std::vector<JointProxy*> joints;  // joints in the world that hold this body
   bool dynamic = false;
   bool shapeDirty = true;
   bool solid = false;  // has a non-trigger collider to touch with
@@ -32,6 +35,7 @@ struct BodyProxy {
   int layer = 0;
   float mass = 0;  // as last given to Bullet
   size_t index = 0;
+  uint32_t serial = 0;  // from the colliders' counter: keys the body's trigger overlaps
 };
 
 }  // namespace sky::detail

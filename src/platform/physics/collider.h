@@ -1,6 +1,8 @@
 // Base of the collision volumes a scene object carries. A collider follows its object's world
 // pose and scale and is in the physics world while it is live. A trigger collider reports
-// entries (OnTriggerEnter on both objects) instead of touching; queries find either kind.
+// entries (OnTriggerEnter on both objects) instead of touching; queries find either kind. A
+// collider below its rigid body's object also reports to that object, once per other collider
+// however many of the body's colliders it meets.
 #pragma once
 
 #include "platform/scene/component.h"

@@ -11,6 +11,8 @@
 #include "platform/physics/body_proxy.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collider_proxy.h"
+#include "platform/physics/joint_proxy.h"
+#include "platform/physics/ragdoll.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_object.h"
 #include "platform/engine/world.h"
@@ -19,8 +21,10 @@ namespace sky {
 
 using detail::BodyProxy;
 using detail::ColliderProxy;
+using detail::JointProxy;
 using detail::kBodyTag;
 using detail::kColliderTag;
+using detail::RagdollProxy;
 
 // Every live collider is a leaf in the query tree of its layer; queries and trigger tests walk
 // only the trees of the layers they ask for. Bullet's own world holds just the dynamic bodies and
@@ -162,6 +166,9 @@ struct Physics::Impl {
 
   std::vector<std::unique_ptr<ColliderProxy>> colliders;
   std::vector<std::unique_ptr<BodyProxy>> bodies;
+  std::vector<std::unique_ptr<RagdollProxy>> ragdolls;
+  // Dynamic bodies by depth in the scene tree, parents first, for writing poses back.
+  std::vector<std::pair<int, BodyProxy*>> writeOrder;
   // Shapes replaced or removed while a body's compound may still point at them; freed once the
   // bodies have rebuilt.
   std::vector<std::unique_ptr<btCollisionShape>> retired;
@@ -176,7 +183,19 @@ struct Physics::Impl {
   std::vector<uint64_t> overlapping;
   std::vector<uint64_t> overlappingNext;
   std::vector<Pair> touching;
-  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entries;
+  // The same for a collider's rigid body seen from another collider: (body serial, collider
+  // serial) keys, so a body hears an entry once however many of its colliders take part.
+  std::vector<uint64_t> bodyOverlapping;
+  std::vector<uint64_t> bodyOverlappingNext;
+  std::vector<char> bodyFresh;  // per bodyOverlappingNext key: new this step, not yet told
+  // Who hears an entry: `self`'s object, or when `viaBody`, the object of `body`.
+  struct Entry {
+    Ref<Collider> self;
+    Ref<Collider> other;
+    Ref<Rigidbody> body;
+    bool viaBody = false;
+  };
+  std::vector<Entry> entries;
   std::vector<Ref<Component>> listeners;
 
   // Query scratch, reused so queries allocate nothing once warm.
@@ -203,6 +222,8 @@ struct Physics::Impl {
   }
 
   ~Impl() {
+    for (auto& r : ragdolls)
+      for (auto& j : r->joints) DropJoint(*j);
     for (auto& b : bodies)
       if (b->dynamic) world.removeRigidBody(b->bullet.get());
     for (auto& c : colliders)
@@ -413,6 +434,7 @@ struct Physics::Impl {
   }
 
   void MakeKinematic(BodyProxy& b) {
+    DropJoints(b);
     world.removeRigidBody(b.bullet.get());
     b.dynamic = false;
     b.rigidbody->velocity_ = Vec3(0);
@@ -507,14 +529,120 @@ struct Physics::Impl {
     }
   }
 
+  static int Depth(const SceneObject& o) {
+    int depth = 0;
+    for (const SceneObject* p = o.Parent(); p; p = p->Parent()) ++depth;
+    return depth;
+  }
+
   void WriteBack() {
-    for (auto& owned : bodies) {
-      BodyProxy& b = *owned;
-      if (!b.dynamic || !b.bullet->isActive()) continue;
-      const btTransform& t = b.bullet->getWorldTransform();
-      b.object->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
-      b.written = b.object->WorldMatrix();
-      for (ColliderProxy* c : b.colliders) Sync(*c, false);
+    // Parents first: a body below another (a ragdoll's bones) would be carried off by its
+    // parent's later move, and the next step would take that for a move by code.
+    writeOrder.clear();
+    for (auto& owned : bodies)
+      if (owned->dynamic && owned->bullet->isActive())
+        writeOrder.emplace_back(Depth(*owned->object), owned.get());
+    // std::sort, not stable_sort: that one takes a scratch buffer from the heap every time.
+    std::sort(writeOrder.begin(), writeOrder.end(), [](const auto& x, const auto& y) {
+      return x.first != y.first ? x.first < y.first : x.second->index < y.second->index;
+    });
+    for (const auto& [depth, b] : writeOrder) {
+      const btTransform& t = b->bullet->getWorldTransform();
+      b->object->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+    }
+    for (const auto& [depth, b] : writeOrder) {
+      b->written = b->object->WorldMatrix();
+      for (ColliderProxy* c : b->colliders) Sync(*c, false);
+    }
+  }
+
+  // ---- joints ----------------------------------------------------------------------------
+
+  void DropJoint(JointProxy& j) {
+    if (!j.constraint) return;
+    world.removeConstraint(j.constraint.get());
+    std::erase(j.parent->joints, &j);
+    std::erase(j.child->joints, &j);
+    j.constraint.reset();
+    j.parent = j.child = nullptr;
+  }
+
+  void DropJoints(BodyProxy& b) {
+    while (!b.joints.empty()) DropJoint(*b.joints.back());
+  }
+
+  static BodyProxy* LiveBody(const Ref<Rigidbody>& ref) {
+    const Rigidbody* rb = ref.Get();
+    return rb ? rb->proxy_ : nullptr;
+  }
+
+  // A joint frame in a body's frame: its origin at `pivot`, its `column` axis along `axis`
+  // (Bullet twists cone joints about x and turns hinges about z).
+  static btTransform JointFrame(Vec3 axis, int column, Quat turn, Vec3 pivot) {
+    Vec3 a = Normalized(axis);
+    if (a == Vec3(0)) a = kUp;
+    const Vec3 helper = std::abs(a.y) < 0.9f ? kUp : kForward;
+    const Vec3 u = glm::normalize(glm::cross(helper, a));
+    const Vec3 v = glm::cross(a, u);
+    // Right-handed columns: cone (a, u, v), hinge (u, v, a).
+    const Vec3 c0 = column == 0 ? a : u;
+    const Vec3 c1 = column == 0 ? u : v;
+    const Vec3 c2 = column == 0 ? v : a;
+    const btMatrix3x3 local(c0.x, c1.x, c2.x, c0.y, c1.y, c2.y, c0.z, c1.z, c2.z);
+    return btTransform(btMatrix3x3(ToBt(turn)) * local, ToBt(pivot));
+  }
+
+  void MakeJoint(JointProxy& j, const RagdollBone& bone, BodyProxy& parent, BodyProxy& child) {
+    // The pivot is the child's origin, where it is now; the limits are centred on the rest
+    // pose, so a bone caught mid-animation swings back toward it rather than about its pose.
+    const btTransform parentPose = parent.bullet->getWorldTransform();
+    const btVector3 pivot = parentPose.inverse() * child.bullet->getWorldTransform().getOrigin();
+    const SceneObject* holder = child.object->Parent();
+    const Quat holderRotation = holder ? holder->Rotation() : Quat(1, 0, 0, 0);
+    const Quat rest = glm::inverse(parent.object->Rotation()) * holderRotation * bone.restRotation;
+    const RagdollJoint& joint = bone.joint;
+    const bool hinge = joint.kind == JointKind::Hinge;
+    const int column = hinge ? 2 : 0;
+    const btTransform inChild = JointFrame(joint.axis, column, Quat(1, 0, 0, 0), Vec3(0));
+    const btTransform inParent = JointFrame(joint.axis, column, rest, FromBt(pivot));
+    if (hinge) {
+      auto h = std::make_unique<btHingeConstraint>(*parent.bullet, *child.bullet, inParent, inChild,
+                                                   false);
+      // Bullet measures the child's turn the other way round.
+      h->setLimit(glm::radians(-joint.high), glm::radians(-joint.low));
+      j.constraint = std::move(h);
+    } else {
+      auto c =
+          std::make_unique<btConeTwistConstraint>(*parent.bullet, *child.bullet, inParent, inChild);
+      const btScalar swing = glm::radians(joint.swing);
+      c->setLimit(swing, swing, glm::radians(joint.twist));
+      j.constraint = std::move(c);
+    }
+    world.addConstraint(j.constraint.get(), true);
+    j.parent = &parent;
+    j.child = &child;
+    parent.joints.push_back(&j);
+    child.joints.push_back(&j);
+  }
+
+  // Each bone's joint exists exactly while both of its bodies are dynamic.
+  void SyncJoints() {
+    for (auto& r : ragdolls) {
+      const std::vector<RagdollBone>& bones = r->ragdoll->bones;
+      if (r->joints.size() != bones.size()) {
+        for (auto& j : r->joints) DropJoint(*j);
+        r->joints.resize(bones.size());
+        for (auto& j : r->joints)
+          if (!j) j = std::make_unique<JointProxy>();
+      }
+      for (size_t i = 0; i < bones.size(); ++i) {
+        JointProxy& j = *r->joints[i];
+        BodyProxy* child = LiveBody(bones[i].body);
+        BodyProxy* parent = LiveBody(bones[i].connectedBody);
+        const bool wanted = child && parent && child != parent && child->dynamic && parent->dynamic;
+        if (j.constraint && (!wanted || j.child != child || j.parent != parent)) DropJoint(j);
+        if (wanted && !j.constraint) MakeJoint(j, bones[i], *parent, *child);
+      }
     }
   }
 
@@ -555,27 +683,73 @@ struct Physics::Impl {
               [](const Pair& x, const Pair& y) { return x.key < y.key; });
     entries.clear();
     overlappingNext.clear();
+    FindBodyOverlaps();
     size_t old = 0;
     for (const Pair& p : touching) {
       if (!overlappingNext.empty() && overlappingNext.back() == p.key) continue;
       overlappingNext.push_back(p.key);
       while (old < overlapping.size() && overlapping[old] < p.key) ++old;
-      if (old < overlapping.size() && overlapping[old] == p.key) continue;
-      entries.emplace_back(Ref<Collider>(p.a->collider), Ref<Collider>(p.b->collider));
+      if (old == overlapping.size() || overlapping[old] != p.key) {
+        entries.push_back({p.a->collider, p.b->collider, {}, false});
+        entries.push_back({p.b->collider, p.a->collider, {}, false});
+      }
+      BodyEntry(*p.a, *p.b);
+      BodyEntry(*p.b, *p.a);
     }
     overlapping.swap(overlappingNext);
+    bodyOverlapping.swap(bodyOverlappingNext);
   }
 
-  // Every live component of `self`'s object hears that `other` entered. Handles, since a
+  // A collider below its rigid body's object: the body's object hears the entry as well.
+  static bool HeardByBody(const ColliderProxy& self) {
+    return self.body && self.body->object != self.object;
+  }
+  static uint64_t BodyKey(const ColliderProxy& self, const ColliderProxy& other) {
+    return uint64_t{self.body->serial} << 32 | other.serial;
+  }
+
+  void FindBodyOverlaps() {
+    bodyOverlappingNext.clear();
+    for (const Pair& p : touching) {
+      if (HeardByBody(*p.a)) bodyOverlappingNext.push_back(BodyKey(*p.a, *p.b));
+      if (HeardByBody(*p.b)) bodyOverlappingNext.push_back(BodyKey(*p.b, *p.a));
+    }
+    std::sort(bodyOverlappingNext.begin(), bodyOverlappingNext.end());
+    bodyOverlappingNext.erase(std::unique(bodyOverlappingNext.begin(), bodyOverlappingNext.end()),
+                              bodyOverlappingNext.end());
+    bodyFresh.assign(bodyOverlappingNext.size(), 0);
+    for (size_t i = 0; i < bodyOverlappingNext.size(); ++i)
+      bodyFresh[i] = !std::binary_search(bodyOverlapping.begin(), bodyOverlapping.end(),
+                                         bodyOverlappingNext[i]);
+  }
+
+  // Tells `self`'s body about `other` the first time one of its colliders meets it.
+  void BodyEntry(const ColliderProxy& self, const ColliderProxy& other) {
+    if (!HeardByBody(self)) return;
+    const uint64_t key = BodyKey(self, other);
+    const auto it = std::lower_bound(bodyOverlappingNext.begin(), bodyOverlappingNext.end(), key);
+    char& fresh = bodyFresh[static_cast<size_t>(it - bodyOverlappingNext.begin())];
+    if (!fresh) return;
+    fresh = 0;
+    entries.push_back({self.collider, other.collider, self.body->rigidbody, true});
+  }
+
+  // Every live component of the hearing object learns that `other` entered. Handles, since a
   // handler may deactivate or destroy either side.
-  void Notify(const Ref<Collider>& self, const Ref<Collider>& other) {
-    Collider* s = self.Get();
-    Collider* o = other.Get();
+  void Notify(const Entry& e) {
+    Collider* s = e.self.Get();
+    Collider* o = e.other.Get();
     if (!s || !o || !s->IsLive() || !o->IsLive()) return;
+    const SceneObject* hearing = &s->Object();
+    if (e.viaBody) {
+      Rigidbody* body = e.body.Get();
+      if (!body || !body->IsLive()) return;
+      hearing = &body->Object();
+    }
     listeners.clear();
-    for (Component* c : s->Object().Components()) listeners.emplace_back(c);
+    for (Component* c : hearing->Components()) listeners.emplace_back(c);
     for (const Ref<Component>& ref : listeners) {
-      Collider* entering = other.Get();
+      Collider* entering = e.other.Get();
       if (!entering || !entering->IsLive()) return;
       if (Component* c = ref.Get(); c && c->IsLive()) c->OnTriggerEnter(*entering);
     }
@@ -584,9 +758,8 @@ struct Physics::Impl {
   void DispatchEntries() {
     // Handlers run after all entries are known, so nothing they do changes this step's list.
     for (size_t i = 0; i < entries.size(); ++i) {
-      const auto [a, b] = entries[i];
-      Notify(a, b);
-      Notify(b, a);
+      const Entry e = entries[i];
+      Notify(e);
     }
     entries.clear();
   }
@@ -704,6 +877,7 @@ void Physics::Step(float dt) {
   for (btDbvt& tree : s.trees)
     if (tree.m_root) tree.optimizeIncremental(1);
   if (s.SyncBodies(dt)) {
+    s.SyncJoints();
     s.UpdateNearField(dt);
     s.world.stepSimulation(dt, 0);
     s.WriteBack();
@@ -756,6 +930,7 @@ void Physics::AddBody(Rigidbody& body) {
   b.rigidbody = &body;
   b.object = &body.Object();
   b.index = s.bodies.size();
+  b.serial = s.nextSerial++;
   b.written = b.object->WorldMatrix();
   s.bodies.push_back(std::move(owned));
   body.proxy_ = &b;
@@ -770,6 +945,7 @@ void Physics::RemoveBody(Rigidbody& body) {
   Impl& s = *impl_;
   BodyProxy* b = body.proxy_;
   if (!b) return;
+  s.DropJoints(*b);
   if (b->dynamic) {
     s.world.removeRigidBody(b->bullet.get());
     b->dynamic = false;
@@ -783,6 +959,30 @@ void Physics::RemoveBody(Rigidbody& body) {
     s.bodies[index]->index = index;
   }
   s.bodies.pop_back();
+}
+
+void Physics::AddRagdoll(Ragdoll& ragdoll) {
+  Impl& s = *impl_;
+  if (ragdoll.proxy_) return;
+  auto owned = std::make_unique<RagdollProxy>();
+  owned->ragdoll = &ragdoll;
+  owned->index = s.ragdolls.size();
+  ragdoll.proxy_ = owned.get();
+  s.ragdolls.push_back(std::move(owned));
+}
+
+void Physics::RemoveRagdoll(Ragdoll& ragdoll) {
+  Impl& s = *impl_;
+  RagdollProxy* r = ragdoll.proxy_;
+  if (!r) return;
+  ragdoll.proxy_ = nullptr;
+  for (auto& j : r->joints) s.DropJoint(*j);
+  const size_t index = r->index;
+  if (index + 1 != s.ragdolls.size()) {
+    s.ragdolls[index] = std::move(s.ragdolls.back());
+    s.ragdolls[index]->index = index;
+  }
+  s.ragdolls.pop_back();
 }
 
 int Physics::OverlapSphere(Vec3 center, float radius, uint32_t layerMask,

@@ -1,4 +1,5 @@
-// The physics world (Bullet): layers, colliders, triggers, queries and rigid bodies.
+// The physics world (Bullet): layers, colliders, triggers, queries, rigid bodies and the joints
+// of ragdolls.
 //
 // Each step moves colliders to where their objects are now (only those that moved), moves
 // dynamic bodies under gravity and forces, writes their poses back, and reports trigger entries.
@@ -21,6 +22,7 @@ namespace sky {
 class World;
 class Collider;
 class Rigidbody;
+class Ragdoll;
 
 class Physics {
  public:
@@ -75,12 +77,15 @@ class Physics {
  private:
   friend class Collider;
   friend class Rigidbody;
+  friend class Ragdoll;
   struct Impl;
 
   void AddCollider(Collider& collider);
   void RemoveCollider(Collider& collider);
   void AddBody(Rigidbody& body);
   void RemoveBody(Rigidbody& body);
+  void AddRagdoll(Ragdoll& ragdoll);
+  void RemoveRagdoll(Ragdoll& ragdoll);
 
   World& world_;
   std::unique_ptr<Impl> impl_;

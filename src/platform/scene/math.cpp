@@ -18,6 +18,25 @@ Quat AngleAxis(float degrees, Vec3 axis) {
   return glm::angleAxis(glm::radians(degrees), axis);
 }
 
+Vec3 Slerp(Vec3 a, Vec3 b, float t) {
+  t = std::isnan(t) ? 0 : glm::clamp(t, 0.0f, 1.0f);
+  const float la = glm::length(a);
+  const float lb = glm::length(b);
+  if (la <= kNormalizeEpsilon || lb <= kNormalizeEpsilon) return glm::mix(a, b, t);
+  const Vec3 ua = a / la;
+  const Vec3 ub = b / lb;
+  const float angle = std::acos(glm::clamp(glm::dot(ua, ub), -1.0f, 1.0f));
+  const float length = glm::mix(la, lb, t);
+  if (angle < 1e-6f) return ua * length;
+  Vec3 axis = glm::cross(ua, ub);
+  if (glm::length(axis) < 1e-6f) {
+    // Opposite: every perpendicular axis is as short a way round; take one that always exists.
+    axis = glm::cross(ua, kUp);
+    if (glm::length(axis) < 1e-3f) axis = glm::cross(ua, kRight);
+  }
+  return glm::angleAxis(angle * t, glm::normalize(axis)) * ua * length;
+}
+
 Quat QuatFromEuler(Vec3 degrees) {
   return AngleAxis(degrees.y, kUp) * AngleAxis(degrees.x, kRight) * AngleAxis(degrees.z, kForward);
 }

@@ -37,4 +37,9 @@ Quat LookRotation(Vec3 forward, Vec3 up = kUp);
 
 Quat AngleAxis(float degrees, Vec3 axis);
 
+// Turns `a`'s direction toward `b`'s by the share `t` of the angle between them (clamped to
+// [0, 1]) while its length goes linearly from |a| to |b|. Opposite vectors turn about an axis
+// perpendicular to `a`; a vector too short to have a direction makes it a straight blend.
+Vec3 Slerp(Vec3 a, Vec3 b, float t);
+
 }  // namespace sky

@@ -113,5 +113,24 @@ TEST_F(RigidbodyTest, CollidersBelowRideOnTheNearestBody) {
   EXPECT_NEAR(child.Position().y, 0.5f, 0.1f);
 }
 
+// A dynamic body below another (a ragdoll's bones) keeps its own motion: its parent's pose
+// written after it must not carry it off, whatever order the bodies came in.
+TEST_F(RigidbodyTest, NestedDynamicBodiesEachFollowOnlyTheirOwnMotion) {
+  SceneObject& crate = *ball;
+  SceneObject& lid = w.world.Scene().CreateObject("lid", &crate);
+  lid.SetLocalPosition({2, 0, 0});
+  lid.AddComponent<SphereCollider>().radius = 0.5f;
+  body->SetEnabled(false);  // the child's body enters the physics world first
+  auto& lidBody = lid.AddComponent<Rigidbody>();
+  body->SetEnabled(true);
+  lidBody.SetVelocity({0, 0, 1});
+  w.Step(30);
+  const float fallen = 0.5f * 9.81f * 0.25f;
+  EXPECT_NEAR(5 - crate.Position().y, fallen, 0.15f);
+  EXPECT_NEAR(lid.Position().y, crate.Position().y, 1e-3f) << "both fall alike";
+  EXPECT_NEAR(lid.Position().z, 0.5f, 0.05f);
+  EXPECT_NEAR(lid.Position().x, 2, 1e-3f);
+}
+
 }  // namespace
 }  // namespace sky::test

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "physics_test_world.h"
+#include "platform/physics/rigidbody.h"
 
 namespace sky::test {
 namespace {
@@ -84,6 +85,81 @@ TEST(TriggerEntries, SeveralEntriesInOneStepComeInTheOrderCollidersBecameLive) {
   w.Step();
   EXPECT_EQ(w.log, (Log{"c<-gate", "gate<-c", "c<-gate2", "gate2<-c", "a<-gate", "gate<-a",
                         "a<-gate2", "gate2<-a", "gate<-gate2", "gate2<-gate"}));
+}
+
+// Colliders on child objects: the object that carries their rigid body hears each other
+// collider once, however many of its children take part, and only while none of them overlapped.
+TEST(TriggerEntries, ReachTheObjectOfTheAttachedRigidbodyOncePerPair) {
+  PhysicsWorld w;
+  SceneObject& group = w.world.Scene().CreateObject("group");
+  group.SetLayer(PhysicsWorld::kAlly);
+  group.AddComponent<Rigidbody>().isKinematic = true;
+  group.AddComponent<EntryLog>().log = &w.log;
+  auto child = [&](const char* name, Vec3 at, SceneObject& parent) -> SceneObject& {
+    SceneObject& o = w.world.Scene().CreateObject(name, &parent);
+    o.SetLayer(PhysicsWorld::kAlly);
+    o.SetLocalPosition(at);
+    auto& c = o.AddComponent<SphereCollider>();
+    c.radius = 0.5f;
+    c.isTrigger = true;
+    o.AddComponent<EntryLog>().log = &w.log;
+    return o;
+  };
+  SceneObject& cradle = w.world.Scene().CreateObject("cradle", &group);
+  child("a", {0, 0, 0}, cradle);  // two levels down: the nearest body above still hears
+  SceneObject& b = child("b", {0.6f, 0, 0}, group);
+  // A gate on a body of its own, its collider on a child as well.
+  SceneObject& gate = w.world.Scene().CreateObject("gate");
+  gate.SetPosition({10, 0, 0});
+  gate.AddComponent<Rigidbody>().isKinematic = true;
+  gate.AddComponent<EntryLog>().log = &w.log;
+  SceneObject& panel = w.world.Scene().CreateObject("panel", &gate);
+  panel.SetLayer(PhysicsWorld::kGate);
+  panel.AddComponent<BoxCollider>().size = {0.2f, 4, 4};
+  panel.AddComponent<EntryLog>().log = &w.log;
+  w.Step();
+  ASSERT_TRUE(w.log.empty());
+
+  gate.SetPosition({0.3f, 0, 0});  // both children reach into the panel
+  w.Step();
+  std::sort(w.log.begin(), w.log.end());
+  EXPECT_EQ(w.log, (Log{"a<-panel", "b<-panel", "gate<-a", "gate<-b", "group<-panel", "panel<-a",
+                        "panel<-b"}));
+  w.log.clear();
+  w.Step(3);
+  EXPECT_TRUE(w.log.empty()) << "no repeat while it lasts";
+
+  // One child leaves and comes back while the other stays: the child hears it, the group not.
+  b.SetLocalPosition({5, 0, 0});
+  w.Step();
+  b.SetLocalPosition({0.6f, 0, 0});
+  w.Step();
+  std::sort(w.log.begin(), w.log.end());
+  EXPECT_EQ(w.log, (Log{"b<-panel", "gate<-b", "panel<-b"}));
+  w.log.clear();
+
+  // All of them out, then back in: a new entry for the group again.
+  gate.SetPosition({10, 0, 0});
+  w.Step();
+  gate.SetPosition({0.3f, 0, 0});
+  w.Step();
+  EXPECT_EQ(std::count(w.log.begin(), w.log.end(), "group<-panel"), 1);
+  EXPECT_EQ(std::count(w.log.begin(), w.log.end(), "gate<-a"), 1);
+  w.log.clear();
+
+  // A collider on the body's own object is heard there once, not twice.
+  w.log.clear();
+  SceneObject& solo = w.world.Scene().CreateObject("solo");
+  solo.SetLayer(PhysicsWorld::kAlly);
+  solo.SetPosition({0.3f, 1.5f, 0});
+  solo.AddComponent<Rigidbody>().isKinematic = true;
+  auto& own = solo.AddComponent<SphereCollider>();
+  own.radius = 0.5f;
+  own.isTrigger = true;
+  solo.AddComponent<EntryLog>().log = &w.log;
+  w.Step();
+  std::sort(w.log.begin(), w.log.end());
+  EXPECT_EQ(w.log, (Log{"gate<-solo", "panel<-solo", "solo<-panel"}));
 }
 
 // Handlers that tear down the other side, or their own, while entries are being told.

@@ -1,6 +1,8 @@
 // Transforms: world and local values, parenting, rotations and the normalisation rule.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/scene/math.h"
 #include "platform/engine/world.h"
 
@@ -75,6 +77,50 @@ TEST(TransformTest, ShortVectorsNormaliseToZero) {
                         Case{{0.00002f, 0, 0}, {1, 0, 0}}, Case{{0, 0, 0}, {0, 0, 0}}}) {
     ExpectNear(Normalized(c.in), c.out);
   }
+}
+
+TEST(TransformTest, SlerpTurnsTheDirectionAndBlendsTheLength) {
+  const float h = std::sqrt(0.5f);
+  struct Case {
+    const char* what;
+    Vec3 a, b;
+    float t;
+    Vec3 expected;
+  };
+  const Case cases[] = {
+      {"quarter turn, halfway", {1, 0, 0}, {0, 0, 1}, 0.5f, {h, 0, h}},
+      {"lengths blend on the arc", {1, 0, 0}, {0, 3, 0}, 0.5f, {2 * h, 2 * h, 0}},
+      {"a third of the way", {2, 0, 0}, {0, 2, 0}, 1.0f / 3, {std::sqrt(3.0f), 1, 0}},
+      {"ends", {1, 0, 0}, {0, 0, 4}, 1, {0, 0, 4}},
+      {"start", {1, 0, 0}, {0, 0, 4}, 0, {1, 0, 0}},
+      {"t past the end is clamped", {1, 0, 0}, {0, 0, 4}, 3, {0, 0, 4}},
+      {"t before the start is clamped", {1, 0, 0}, {0, 0, 4}, -2, {1, 0, 0}},
+      {"parallel: only the length moves", {0, 2, 0}, {0, 6, 0}, 0.25f, {0, 3, 0}},
+      {"opposite, at the end", {0, 0, 1}, {0, 0, -1}, 1, {0, 0, -1}},
+      {"zero start blends straight", {0, 0, 0}, {0, 4, 0}, 0.5f, {0, 2, 0}},
+      {"zero end blends straight", {4, 0, 0}, {0, 0, 0}, 0.25f, {3, 0, 0}},
+  };
+  for (const Case& c : cases) ExpectNear(Slerp(c.a, c.b, c.t), c.expected, c.what);
+
+  // Opposite vectors go round, not through zero: halfway is perpendicular and full length,
+  // whichever way they point (straight up and down included).
+  for (Vec3 a : {Vec3(0, 0, 1), Vec3(0, 1, 0), Vec3(1, 0, 0), Vec3(0, -3, 0)}) {
+    const Vec3 mid = Slerp(a, -a, 0.5f);
+    EXPECT_NEAR(glm::length(mid), glm::length(a), 1e-4f);
+    EXPECT_NEAR(glm::dot(mid, a), 0, 1e-4f);
+    ExpectNear(Slerp(a, -a, 1), -a, "opposite end");
+  }
+  // Each step turns by its share of the angle, also for a nearly opposite pair.
+  const Vec3 from{0, 0, 1}, to = Normalized(Vec3(0.001f, 0, -1));
+  const float whole = std::acos(glm::dot(from, to));
+  for (int step = 0; step <= 8; ++step) {
+    const float t = static_cast<float>(step) / 8;
+    const Vec3 v = Slerp(from, to, t);
+    EXPECT_NEAR(glm::length(v), 1, 1e-4f);
+    EXPECT_NEAR(std::acos(glm::clamp(glm::dot(from, v), -1.0f, 1.0f)), whole * t, 1e-3f);
+  }
+  const Vec3 nan = Slerp({1, 0, 0}, {0, 1, 0}, std::nanf(""));
+  ExpectNear(nan, {1, 0, 0}, "a broken share counts as none");
 }
 
 TEST(TransformTest, HandlesReadNoneOnceTheirTargetIsDestroyedAndNeverAliasANewOne) {
