@@ -1,6 +1,5 @@
 // The virtual-camera rig: which camera is live, how the view blends between them, and the
 // follow and look-at placement.
-#include "platform/engine/game_data.h"
 #include "platform/camera/cameras.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +10,9 @@
 #include "../data/data_test_types.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/data/assets.h"
-#include "platform/scene/scene_object.h"
+#include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
+#include "platform/scene/scene_object.h"
 
 namespace sky {
 namespace {

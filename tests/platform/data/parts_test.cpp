@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "data_test_types.h"
-#include "platform/engine/game_data.h"
 #include "platform/data/assets.h"
+#include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
 
 namespace sky::test {

@@ -1,7 +1,6 @@
 // Ragdolls: a built figure's bones stay joined and within their limits when pushed and spun,
 // return to rest when made kinematic, copies carry their own joints, and the animator keeps its
 // hands off dynamic bones.
-#include "platform/engine/game_data.h"
 #include "platform/physics/ragdoll.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +11,15 @@
 #include <vector>
 
 #include "../data/data_test_types.h"
+#include "art/procedural_model.h"
 #include "platform/anim/animator.h"
 #include "platform/data/assets.h"
 #include "platform/data/clone.h"
+#include "platform/engine/game_data.h"
+#include "platform/engine/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
-#include "art/procedural_model.h"
-#include "platform/engine/world.h"
 
 namespace sky::test {
 namespace {
@@ -295,6 +295,45 @@ TEST_F(RagdollTest, BrokenJointsAreReportedByTheDataCheck) {
   ragdoll.bones[6].connectedBody = ragdoll.bones[6].body;
   ragdoll.Validate(broken);
   EXPECT_EQ(broken.pointers, (std::vector<std::string>{"/bones/6/connectedBody"}));
+}
+
+}  // namespace
+}  // namespace sky::test
+
+namespace sky::test {
+namespace {
+
+// The way the game gets its ragdolls: a template whose model says "ragdoll". The bones are made
+// with the template, on the data's "Ragdoll" layer, and every clone brings its own.
+TEST(RagdollData, ATemplateFigureIsBuiltAsARagdollAndEachCloneOwnsItsBones) {
+  TempDataDir dir;
+  dir.Write("build.json", R"({"scenes": []})");
+  dir.Write("layers.json",
+            R"({"layers": ["Default", "Ground", "", "", "", "", "", "", "", "Ragdoll"]})");
+  dir.Write("templates/Doll.json",
+            R"({"name": "Doll", "components": [{"type": "ProceduralModel", "ragdoll": true}]})");
+  World world;
+  std::vector<Problem> problems;
+  auto assets = LoadGameData(world, dir.Path(), problems);
+  ASSERT_NE(assets, nullptr);
+  ASSERT_TRUE(problems.empty()) << problems.front().ToString();
+  SceneObject* prototype = assets->FindTemplate("Doll").Prototype();
+  ASSERT_NE(prototype, nullptr);
+  ASSERT_NE(prototype->GetComponent<Ragdoll>(), nullptr) << "built with the template";
+  EXPECT_EQ(prototype->Find("Pelvis")->Layer(), 9);
+
+  SceneObject& a = world.Instantiate(*prototype);
+  SceneObject& b = world.Instantiate(*prototype);
+  for (SceneObject* clone : {&a, &b}) {
+    const Ragdoll* ragdoll = clone->GetComponent<Ragdoll>();
+    ASSERT_NE(ragdoll, nullptr);
+    const auto ragdolls = std::count_if(clone->Components().begin(), clone->Components().end(),
+                                        [](Component* c) { return dynamic_cast<Ragdoll*>(c); });
+    EXPECT_EQ(ragdolls, 1) << "not built a second time";
+    for (const RagdollBone& bone : ragdoll->bones)
+      EXPECT_TRUE(bone.body->Object().IsDescendantOf(*clone));
+  }
+  EXPECT_EQ(world.Physics().Layers().NameToLayer("Ragdoll"), 9);
 }
 
 }  // namespace

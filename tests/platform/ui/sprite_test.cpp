@@ -1,12 +1,12 @@
 // Sprites by name: the library holds the built-in shapes and pictures registered in code, data
 // names them (a wrong name is a load problem), and images and GUI areas paint them tinted.
-#include "platform/engine/game_data.h"
 #include "platform/ui/sprite.h"
 
 #include <gtest/gtest.h>
 
 #include "../data/data_test_types.h"
 #include "platform/data/assets.h"
+#include "platform/engine/game_data.h"
 #include "platform/ui/gui.h"
 #include "platform/ui/image.h"
 #include "platform/ui/sprite_library.h"
