@@ -204,25 +204,50 @@ void BM_Stage1Frame(benchmark::State& state) {
 BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stage1Frame)->Unit(benchmark::kMicrosecond);
 
+// A data folder whose one scene holds a pooling manager lending figures built as ragdolls: each
+// figure has a body and a capsule on the root and on every bone, and a ragdoll joining them.
+std::filesystem::path WritePoolData() {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() / ("skydrop-bench-pool-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "scenes");
+  fs::create_directories(dir / "templates");
+  fs::create_directories(dir / "assets" / "PoolRecipe");
+  std::ofstream(dir / "build.json") << R"({"scenes": ["Pool"]})";
+  std::ofstream(dir / "layers.json")
+      << R"({"layers": ["Default", "", "", "", "", "", "", "", "", "Ragdoll"]})";
+  std::ofstream(dir / "assets" / "PoolRecipe" / "Figures.json")
+      << R"({"startingPoolSize": 16, "poolType": "Dynamic", "poolablePrefab": "Figure"})";
+  std::ofstream(dir / "templates" / "Figure.json") << R"({"name": "Figure", "components": [
+      {"type": "StandardPoolable"}, {"type": "ProceduralModel", "ragdoll": true},
+      {"type": "Animator"}, {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8},
+      {"type": "Rigidbody", "isKinematic": true}]})";
+  std::ofstream(dir / "scenes" / "Pool.json") << R"({"objects": [{"name": "Pools",
+      "components": [{"type": "PoolingManager", "poolRecipes": ["Figures"]}]}]})";
+  return dir;
+}
+
 // Lending pooled figures out and back, as every shot and every landing does: once the pool is
-// warm, a lend should allocate nothing (colliders, bodies and renderers come back as they were).
-void BM_PooledLend(benchmark::State& state) {
+// warm, a lend should allocate nothing (colliders, bodies, ragdolls and renderers come back as
+// they were). Counts operator new; Bullet's own tree nodes come from malloc and are not counted.
+void PooledLend(benchmark::State& state, const std::filesystem::path& dataDir, int scene,
+                const char* recipe) {
   const int count = static_cast<int>(state.range(0));
   World world;
   std::vector<Problem> problems;
-  auto assets = LoadGameData(world, SKYDROP_DATA_DIR, problems);
+  auto assets = LoadGameData(world, dataDir, problems);
   if (assets) world.Scenes().SetSource(assets.get());
   PoolingManager* pools = nullptr;
-  if (assets && problems.empty() && world.Scenes().LoadNow(1)) {
+  if (assets && problems.empty() && world.Scenes().LoadNow(scene)) {
     world.Step(kDt);
     pools = PoolingManager::instance.Get();
   }
-  if (!pools || !pools->FindRecipe("StandingAlly")) {
-    state.SkipWithError("Stage1 or its StandingAlly pool did not load");
+  if (!pools || !pools->FindRecipe(recipe)) {
+    state.SkipWithError("the scene or its pool did not load");
     return;
   }
   auto lendAndReturn = [&] {
-    for (int i = 0; i < count; ++i) pools->Request("StandingAlly");
+    for (int i = 0; i < count; ++i) pools->Request(recipe);
     world.Step(kDt);
     pools->ReclaimAllPools();
     world.Step(kDt);
@@ -234,7 +259,18 @@ void BM_PooledLend(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * count,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+// The shipped stage's standing allies.
+void BM_PooledLend(benchmark::State& state) {
+  PooledLend(state, SKYDROP_DATA_DIR, 1, "StandingAlly");
+}
 BENCHMARK(BM_PooledLend)->Arg(1000)->Unit(benchmark::kMillisecond);
+// Figures with physics: 8 bodies, 8 capsules and a ragdoll each.
+void BM_PooledPhysicsFigureLend(benchmark::State& state) {
+  const auto dir = WritePoolData();
+  PooledLend(state, dir, 0, "Figures");
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PooledPhysicsFigureLend)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sky

@@ -46,7 +46,7 @@ World::World(const WorldOptions& options)
                      {{"strength", strength == HapticStrength::Light ? "light" : "medium"}});
   });
   graphics_ = std::make_unique<sky::Graphics>();
-  physics_ = std::make_unique<sky::Physics>(*this);
+  physics_ = std::make_unique<sky::Physics>();
   tweens_ = std::make_unique<sky::Tweens>();
   cameras_ = std::make_unique<sky::Cameras>(*this);
   ui_ = std::make_unique<sky::UiSystem>(*this);

@@ -27,4 +27,8 @@ void Collider::OnDisable() {
   Physics().RemoveCollider(*this);
 }
 
+void Collider::OnDestroy() {
+  Physics().ForgetCollider(*this);
+}
+
 }  // namespace sky

@@ -39,10 +39,13 @@ class Collider : public Component {
   void Reflect(Fields& f) override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   friend class Physics;
   detail::ColliderProxy* proxy_ = nullptr;
+  // Kept while disabled, so enabling again (a pooled object lent again) reuses it whole.
+  detail::ColliderProxy* parked_ = nullptr;
 };
 
 }  // namespace sky

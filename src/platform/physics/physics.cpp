@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/physics/body_proxy.h"
 #include "platform/physics/collider.h"
@@ -15,7 +16,6 @@
 #include "platform/physics/ragdoll.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_object.h"
-#include "platform/engine/world.h"
 
 namespace sky {
 
@@ -166,6 +166,13 @@ struct Physics::Impl {
 
   std::vector<std::unique_ptr<ColliderProxy>> colliders;
   std::vector<std::unique_ptr<BodyProxy>> bodies;
+  // Proxies of disabled colliders and bodies, each index kept in the proxy: their owners get them
+  // back whole (Bullet objects, shapes, lists) when enabled again, so a warm pool lends without
+  // allocating.
+  std::vector<std::unique_ptr<ColliderProxy>> parkedColliders;
+  std::vector<std::unique_ptr<BodyProxy>> parkedBodies;
+  std::vector<std::unique_ptr<RagdollProxy>> parkedRagdolls;
+  std::vector<ColliderProxy*> scratchRiders;
   std::vector<std::unique_ptr<RagdollProxy>> ragdolls;
   // Dynamic bodies by depth in the scene tree, parents first, for writing poses back.
   std::vector<std::pair<int, BodyProxy*>> writeOrder;
@@ -248,8 +255,10 @@ struct Physics::Impl {
     std::erase(nearField, &p);
   }
 
+  // A body's compound may point at the shape until the body rebuilds, even one the collider
+  // has left since; freed after the next step's rebuilds.
   void Retire(ColliderProxy& p) {
-    if (p.shape && p.body) retired.push_back(std::move(p.shape));
+    if (p.shape) retired.push_back(std::move(p.shape));
   }
 
   // Brings the Bullet object to the collider's current pose, shape, layer and kind.
@@ -834,7 +843,7 @@ struct Physics::Impl {
 
 // ---- Physics -------------------------------------------------------------------------------
 
-Physics::Physics(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
+Physics::Physics() : impl_(std::make_unique<Impl>()) {}
 Physics::~Physics() = default;
 
 void Physics::SetLayers(const sky::Layers& layers) {
@@ -888,19 +897,43 @@ void Physics::Step(float dt) {
   s.DispatchEntries();
 }
 
+namespace {
+
+// Moves the proxy at `index` of `from` to the end of `to`, keeping every stored index right.
+template <class Proxy>
+Proxy& MoveProxy(std::vector<std::unique_ptr<Proxy>>& from, size_t index,
+                 std::vector<std::unique_ptr<Proxy>>& to) {
+  std::unique_ptr<Proxy> owned = std::move(from[index]);
+  if (index + 1 != from.size()) {
+    from[index] = std::move(from.back());
+    from[index]->index = index;
+  }
+  from.pop_back();
+  owned->index = to.size();
+  to.push_back(std::move(owned));
+  return *to.back();
+}
+
+}  // namespace
+
 void Physics::AddCollider(Collider& collider) {
   Impl& s = *impl_;
-  auto owned = std::make_unique<ColliderProxy>();
-  ColliderProxy& p = *owned;
+  if (collider.proxy_) return;
+  ColliderProxy* parked = std::exchange(collider.parked_, nullptr);
+  if (!parked) {
+    s.parkedColliders.push_back(std::make_unique<ColliderProxy>());
+    s.parkedColliders.back()->index = s.parkedColliders.size() - 1;
+    parked = s.parkedColliders.back().get();
+  }
+  ColliderProxy& p = MoveProxy(s.parkedColliders, parked->index, s.colliders);
   p.collider = &collider;
   p.object = &collider.Object();
   p.serial = s.nextSerial++;
-  p.index = s.colliders.size();
+  p.nearStep = 0;
   p.bullet.setUserIndex(kColliderTag);
   p.bullet.setUserPointer(&p);
   p.layer = p.object->Layer();
   p.trigger = collider.isTrigger;
-  s.colliders.push_back(std::move(owned));
   collider.proxy_ = &p;
   s.Sync(p, true);
   s.Attach(p, Impl::BodyOf(collider));
@@ -913,26 +946,42 @@ void Physics::RemoveCollider(Collider& collider) {
   collider.proxy_ = nullptr;
   s.LeaveNearField(*p);
   s.RemoveFromTree(*p);
-  s.Retire(*p);
+  // The shape stays with the parked proxy, so a body's compound may go on pointing at it.
   s.Attach(*p, nullptr);
+  collider.parked_ = &MoveProxy(s.colliders, p->index, s.parkedColliders);
+}
+
+void Physics::ForgetCollider(Collider& collider) {
+  Impl& s = *impl_;
+  RemoveCollider(collider);
+  ColliderProxy* p = std::exchange(collider.parked_, nullptr);
+  if (!p) return;
+  // A body that held the shape rebuilds at the next step; until then the shape must live.
+  s.Retire(*p);
   const size_t index = p->index;
-  if (index + 1 != s.colliders.size()) {
-    s.colliders[index] = std::move(s.colliders.back());
-    s.colliders[index]->index = index;
+  if (index + 1 != s.parkedColliders.size()) {
+    s.parkedColliders[index] = std::move(s.parkedColliders.back());
+    s.parkedColliders[index]->index = index;
   }
-  s.colliders.pop_back();
+  s.parkedColliders.pop_back();
 }
 
 void Physics::AddBody(Rigidbody& body) {
   Impl& s = *impl_;
-  auto owned = std::make_unique<BodyProxy>();
-  BodyProxy& b = *owned;
+  if (body.proxy_) return;
+  BodyProxy* parked = std::exchange(body.parked_, nullptr);
+  if (!parked) {
+    s.parkedBodies.push_back(std::make_unique<BodyProxy>());
+    s.parkedBodies.back()->index = s.parkedBodies.size() - 1;
+    parked = s.parkedBodies.back().get();
+  }
+  BodyProxy& b = MoveProxy(s.parkedBodies, parked->index, s.bodies);
   b.rigidbody = &body;
   b.object = &body.Object();
-  b.index = s.bodies.size();
   b.serial = s.nextSerial++;
   b.written = b.object->WorldMatrix();
-  s.bodies.push_back(std::move(owned));
+  b.dynamic = false;
+  b.shapeDirty = true;
   body.proxy_ = &b;
   // Colliders below that had no nearer body (or a farther one) now ride on this one.
   s.scratchColliders.clear();
@@ -951,24 +1000,36 @@ void Physics::RemoveBody(Rigidbody& body) {
     b->dynamic = false;
   }
   body.proxy_ = nullptr;
-  const std::vector<ColliderProxy*> riders = b->colliders;
-  for (ColliderProxy* c : riders) s.Attach(*c, Impl::BodyOf(*c->collider));
+  s.scratchRiders.assign(b->colliders.begin(), b->colliders.end());
+  for (ColliderProxy* c : s.scratchRiders) s.Attach(*c, Impl::BodyOf(*c->collider));
+  body.parked_ = &MoveProxy(s.bodies, b->index, s.parkedBodies);
+}
+
+void Physics::ForgetBody(Rigidbody& body) {
+  Impl& s = *impl_;
+  RemoveBody(body);
+  BodyProxy* b = std::exchange(body.parked_, nullptr);
+  if (!b) return;
   const size_t index = b->index;
-  if (index + 1 != s.bodies.size()) {
-    s.bodies[index] = std::move(s.bodies.back());
-    s.bodies[index]->index = index;
+  if (index + 1 != s.parkedBodies.size()) {
+    s.parkedBodies[index] = std::move(s.parkedBodies.back());
+    s.parkedBodies[index]->index = index;
   }
-  s.bodies.pop_back();
+  s.parkedBodies.pop_back();
 }
 
 void Physics::AddRagdoll(Ragdoll& ragdoll) {
   Impl& s = *impl_;
   if (ragdoll.proxy_) return;
-  auto owned = std::make_unique<RagdollProxy>();
-  owned->ragdoll = &ragdoll;
-  owned->index = s.ragdolls.size();
-  ragdoll.proxy_ = owned.get();
-  s.ragdolls.push_back(std::move(owned));
+  RagdollProxy* parked = std::exchange(ragdoll.parked_, nullptr);
+  if (!parked) {
+    s.parkedRagdolls.push_back(std::make_unique<RagdollProxy>());
+    s.parkedRagdolls.back()->index = s.parkedRagdolls.size() - 1;
+    parked = s.parkedRagdolls.back().get();
+  }
+  RagdollProxy& r = MoveProxy(s.parkedRagdolls, parked->index, s.ragdolls);
+  r.ragdoll = &ragdoll;
+  ragdoll.proxy_ = &r;
 }
 
 void Physics::RemoveRagdoll(Ragdoll& ragdoll) {
@@ -977,12 +1038,20 @@ void Physics::RemoveRagdoll(Ragdoll& ragdoll) {
   if (!r) return;
   ragdoll.proxy_ = nullptr;
   for (auto& j : r->joints) s.DropJoint(*j);
+  ragdoll.parked_ = &MoveProxy(s.ragdolls, r->index, s.parkedRagdolls);
+}
+
+void Physics::ForgetRagdoll(Ragdoll& ragdoll) {
+  Impl& s = *impl_;
+  RemoveRagdoll(ragdoll);
+  RagdollProxy* r = std::exchange(ragdoll.parked_, nullptr);
+  if (!r) return;
   const size_t index = r->index;
-  if (index + 1 != s.ragdolls.size()) {
-    s.ragdolls[index] = std::move(s.ragdolls.back());
-    s.ragdolls[index]->index = index;
+  if (index + 1 != s.parkedRagdolls.size()) {
+    s.parkedRagdolls[index] = std::move(s.parkedRagdolls.back());
+    s.parkedRagdolls[index]->index = index;
   }
-  s.ragdolls.pop_back();
+  s.parkedRagdolls.pop_back();
 }
 
 int Physics::OverlapSphere(Vec3 center, float radius, uint32_t layerMask,

@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/physics/layer_mask.h"
 #include "platform/data/layers.h"
+#include "platform/physics/layer_mask.h"
 #include "platform/physics/raycast_hit.h"
 #include "platform/scene/math.h"
 
@@ -26,7 +26,7 @@ class Ragdoll;
 
 class Physics {
  public:
-  explicit Physics(World& world);
+  Physics();
   ~Physics();
   Physics(const Physics&) = delete;
   Physics& operator=(const Physics&) = delete;
@@ -82,12 +82,15 @@ class Physics {
 
   void AddCollider(Collider& collider);
   void RemoveCollider(Collider& collider);
+  // A removed collider's or body's proxy stays with it until it is destroyed.
+  void ForgetCollider(Collider& collider);
   void AddBody(Rigidbody& body);
   void RemoveBody(Rigidbody& body);
+  void ForgetBody(Rigidbody& body);
   void AddRagdoll(Ragdoll& ragdoll);
   void RemoveRagdoll(Ragdoll& ragdoll);
+  void ForgetRagdoll(Ragdoll& ragdoll);
 
-  World& world_;
   std::unique_ptr<Impl> impl_;
   bool autoSync_ = false;
 };

@@ -147,4 +147,8 @@ void Ragdoll::OnDisable() {
   Physics().RemoveRagdoll(*this);
 }
 
+void Ragdoll::OnDestroy() {
+  Physics().ForgetRagdoll(*this);
+}
+
 }  // namespace sky

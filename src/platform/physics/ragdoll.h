@@ -60,10 +60,12 @@ class Ragdoll : public Component, public CheckedValues {
   void Validate(Problems& problems) const override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   friend class Physics;
   detail::RagdollProxy* proxy_ = nullptr;
+  detail::RagdollProxy* parked_ = nullptr;  // kept while disabled, joints and all
 };
 
 }  // namespace sky

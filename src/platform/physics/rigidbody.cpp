@@ -115,4 +115,8 @@ void Rigidbody::OnDisable() {
   Physics().RemoveBody(*this);
 }
 
+void Rigidbody::OnDestroy() {
+  Physics().ForgetBody(*this);
+}
+
 }  // namespace sky

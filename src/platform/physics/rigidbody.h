@@ -37,11 +37,13 @@ class Rigidbody : public Component {
   void Reflect(Fields& f) override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   friend class Physics;
   friend class Collider;
   detail::BodyProxy* proxy_ = nullptr;
+  detail::BodyProxy* parked_ = nullptr;  // kept while disabled, as a collider's is
   // Changes asked for since the last step, applied by it to a dynamic body.
   Vec3 pendingAcceleration_{0};    // per second
   Vec3 pendingVelocityChange_{0};  // at once

@@ -57,6 +57,32 @@ TEST_F(RigidbodyTest, DynamicBodyLandsOnTheGroundAndCanBeMovedByCode) {
   EXPECT_NEAR(ball->Position().y, 0.5f, 0.05f);
 }
 
+// A pooled object goes inactive and comes back many times: its collider and body get their old
+// physics state back, fall and land again, and change shape in between without anything left
+// pointing at the old one (the sanitizer build catches that).
+TEST_F(RigidbodyTest, DisabledAndEnabledAgainTheBodyAndColliderWorkAsNew) {
+  auto& sphere = *ball->GetComponent<SphereCollider>();
+  const int colliders = w.Physics().ColliderCount();
+  for (int round = 0; round < 3; ++round) {
+    w.Step(90);
+    ASSERT_NEAR(ball->Position().y, sphere.radius, 0.05f) << "landed, round " << round;
+    ball->SetActive(false);
+    EXPECT_EQ(w.Physics().ColliderCount(), colliders - 1);
+    std::vector<Collider*> found;
+    EXPECT_EQ(w.Physics().OverlapSphere(ball->Position(), 0.1f, kAllLayers, found), 0)
+        << "a parked collider is not found";
+    sphere.radius = 0.25f + 0.25f * static_cast<float>(round);  // a new shape each time
+    ball->SetPosition({static_cast<float>(round), 4, 0});
+    ball->SetActive(true);
+    EXPECT_EQ(w.Physics().ColliderCount(), colliders);
+    EXPECT_EQ(
+        w.Physics().OverlapSphere({static_cast<float>(round), 4, 0}, 0.05f, kAllLayers, found), 1);
+  }
+  w.world.Scene().Destroy(*ball);
+  w.Step(3);
+  EXPECT_EQ(w.Physics().ColliderCount(), colliders - 1);
+}
+
 TEST_F(RigidbodyTest, ForceModesChangeVelocityAsTheyShould) {
   struct Case {
     ForceMode mode;
