@@ -899,19 +899,45 @@ void Physics::Step(float dt) {
 
 namespace {
 
-// Moves the proxy at `index` of `from` to the end of `to`, keeping every stored index right.
+// Takes the proxy at `index` out of `list`, keeping every stored index right.
+template <class Proxy>
+std::unique_ptr<Proxy> TakeOut(std::vector<std::unique_ptr<Proxy>>& list, size_t index) {
+  std::unique_ptr<Proxy> owned = std::move(list[index]);
+  if (index + 1 != list.size()) {
+    list[index] = std::move(list.back());
+    list[index]->index = index;
+  }
+  list.pop_back();
+  return owned;
+}
+
+// Moves the proxy at `index` of `from` to the end of `to`.
 template <class Proxy>
 Proxy& MoveProxy(std::vector<std::unique_ptr<Proxy>>& from, size_t index,
                  std::vector<std::unique_ptr<Proxy>>& to) {
-  std::unique_ptr<Proxy> owned = std::move(from[index]);
-  if (index + 1 != from.size()) {
-    from[index] = std::move(from.back());
-    from[index]->index = index;
-  }
-  from.pop_back();
+  std::unique_ptr<Proxy> owned = TakeOut(from, index);
   owned->index = to.size();
   to.push_back(std::move(owned));
   return *to.back();
+}
+
+// The owner's parked proxy, or a new one, moved into the live list.
+template <class Proxy>
+Proxy& Unpark(Proxy*& parked, std::vector<std::unique_ptr<Proxy>>& parkedList,
+              std::vector<std::unique_ptr<Proxy>>& live) {
+  Proxy* p = std::exchange(parked, nullptr);
+  if (!p) {
+    parkedList.push_back(std::make_unique<Proxy>());
+    p = parkedList.back().get();
+    p->index = parkedList.size() - 1;
+  }
+  return MoveProxy(parkedList, p->index, live);
+}
+
+// Frees the owner's parked proxy for good (its owner is destroyed).
+template <class Proxy>
+void FreeParked(Proxy*& parked, std::vector<std::unique_ptr<Proxy>>& parkedList) {
+  if (Proxy* p = std::exchange(parked, nullptr)) TakeOut(parkedList, p->index);
 }
 
 }  // namespace
@@ -919,13 +945,7 @@ Proxy& MoveProxy(std::vector<std::unique_ptr<Proxy>>& from, size_t index,
 void Physics::AddCollider(Collider& collider) {
   Impl& s = *impl_;
   if (collider.proxy_) return;
-  ColliderProxy* parked = std::exchange(collider.parked_, nullptr);
-  if (!parked) {
-    s.parkedColliders.push_back(std::make_unique<ColliderProxy>());
-    s.parkedColliders.back()->index = s.parkedColliders.size() - 1;
-    parked = s.parkedColliders.back().get();
-  }
-  ColliderProxy& p = MoveProxy(s.parkedColliders, parked->index, s.colliders);
+  ColliderProxy& p = Unpark(collider.parked_, s.parkedColliders, s.colliders);
   p.collider = &collider;
   p.object = &collider.Object();
   p.serial = s.nextSerial++;
@@ -954,28 +974,16 @@ void Physics::RemoveCollider(Collider& collider) {
 void Physics::ForgetCollider(Collider& collider) {
   Impl& s = *impl_;
   RemoveCollider(collider);
-  ColliderProxy* p = std::exchange(collider.parked_, nullptr);
-  if (!p) return;
+  if (!collider.parked_) return;
   // A body that held the shape rebuilds at the next step; until then the shape must live.
-  s.Retire(*p);
-  const size_t index = p->index;
-  if (index + 1 != s.parkedColliders.size()) {
-    s.parkedColliders[index] = std::move(s.parkedColliders.back());
-    s.parkedColliders[index]->index = index;
-  }
-  s.parkedColliders.pop_back();
+  s.Retire(*collider.parked_);
+  FreeParked(collider.parked_, s.parkedColliders);
 }
 
 void Physics::AddBody(Rigidbody& body) {
   Impl& s = *impl_;
   if (body.proxy_) return;
-  BodyProxy* parked = std::exchange(body.parked_, nullptr);
-  if (!parked) {
-    s.parkedBodies.push_back(std::make_unique<BodyProxy>());
-    s.parkedBodies.back()->index = s.parkedBodies.size() - 1;
-    parked = s.parkedBodies.back().get();
-  }
-  BodyProxy& b = MoveProxy(s.parkedBodies, parked->index, s.bodies);
+  BodyProxy& b = Unpark(body.parked_, s.parkedBodies, s.bodies);
   b.rigidbody = &body;
   b.object = &body.Object();
   b.serial = s.nextSerial++;
@@ -1006,28 +1014,14 @@ void Physics::RemoveBody(Rigidbody& body) {
 }
 
 void Physics::ForgetBody(Rigidbody& body) {
-  Impl& s = *impl_;
   RemoveBody(body);
-  BodyProxy* b = std::exchange(body.parked_, nullptr);
-  if (!b) return;
-  const size_t index = b->index;
-  if (index + 1 != s.parkedBodies.size()) {
-    s.parkedBodies[index] = std::move(s.parkedBodies.back());
-    s.parkedBodies[index]->index = index;
-  }
-  s.parkedBodies.pop_back();
+  FreeParked(body.parked_, impl_->parkedBodies);
 }
 
 void Physics::AddRagdoll(Ragdoll& ragdoll) {
   Impl& s = *impl_;
   if (ragdoll.proxy_) return;
-  RagdollProxy* parked = std::exchange(ragdoll.parked_, nullptr);
-  if (!parked) {
-    s.parkedRagdolls.push_back(std::make_unique<RagdollProxy>());
-    s.parkedRagdolls.back()->index = s.parkedRagdolls.size() - 1;
-    parked = s.parkedRagdolls.back().get();
-  }
-  RagdollProxy& r = MoveProxy(s.parkedRagdolls, parked->index, s.ragdolls);
+  RagdollProxy& r = Unpark(ragdoll.parked_, s.parkedRagdolls, s.ragdolls);
   r.ragdoll = &ragdoll;
   ragdoll.proxy_ = &r;
 }
@@ -1042,16 +1036,8 @@ void Physics::RemoveRagdoll(Ragdoll& ragdoll) {
 }
 
 void Physics::ForgetRagdoll(Ragdoll& ragdoll) {
-  Impl& s = *impl_;
   RemoveRagdoll(ragdoll);
-  RagdollProxy* r = std::exchange(ragdoll.parked_, nullptr);
-  if (!r) return;
-  const size_t index = r->index;
-  if (index + 1 != s.parkedRagdolls.size()) {
-    s.parkedRagdolls[index] = std::move(s.parkedRagdolls.back());
-    s.parkedRagdolls[index]->index = index;
-  }
-  s.parkedRagdolls.pop_back();
+  FreeParked(ragdoll.parked_, impl_->parkedRagdolls);
 }
 
 int Physics::OverlapSphere(Vec3 center, float radius, uint32_t layerMask,

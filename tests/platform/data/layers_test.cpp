@@ -79,8 +79,7 @@ TEST(Layers, BadTablesAreRefusedWithPointers) {
   }
   std::vector<Problem> problems;
   nlohmann::json many = {{"layers", nlohmann::json::array()}};
-  for (int i = 0; i < 33; ++i)
-    many["layers"].push_back(std::string(1, 'L').append(std::to_string(i)));
+  for (int i = 0; i < 33; ++i) many["layers"].push_back("L" + std::to_string(i));
   EXPECT_FALSE(Layers::FromJson(many, "layers.json", problems));
 }
 

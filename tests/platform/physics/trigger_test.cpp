@@ -212,8 +212,7 @@ TEST(TriggerEntries, HandlersMayDestroyOrDeactivateEitherSide) {
     trap.GetComponent<EntryLog>()->log = nullptr;
     trap.AddComponent<Breaker>().action = c.action;
     Breaker::heard = 0;
-    for (int i = 0; i < 3; ++i)
-      w.Sphere(std::string(1, 'v').append(std::to_string(i)), {0.1f * i, 0, 0}, 0.5f);
+    for (int i = 0; i < 3; ++i) w.Sphere("v" + std::to_string(i), {0.1f * i, 0, 0}, 0.5f);
     w.Step(3);
     EXPECT_EQ(w.log, c.expected);
     EXPECT_EQ(Breaker::heard, c.trapHears);
