@@ -1,6 +1,7 @@
 // The include rules that keep the layers apart, checked on every #include line under src/.
-// Engine code never knows the game; game code never touches a library directly; the scene core
-// and the services depend on no other engine folder; data knows nothing of physics.
+// Engine code never knows the game; game code never touches a library directly; the layers never
+// include the engine root or the app above them; the scene core and the services depend on no
+// other engine folder; data knows nothing of physics.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,6 +46,10 @@ std::optional<std::string> Violation(const std::string& file, const std::string&
     return "services include the scene: " + header;
   if (StartsWith(file, "platform/data/") && StartsWith(header, "platform/physics/"))
     return "data includes physics: " + header;
+  // The layers sit below the engine root and the app that own them.
+  if (engine && !StartsWith(file, "platform/engine/") && !StartsWith(file, "platform/app/") &&
+      (StartsWith(header, "platform/engine/") || StartsWith(header, "platform/app/")))
+    return "an engine layer includes the engine root or the app: " + header;
   return std::nullopt;
 }
 
@@ -71,6 +76,11 @@ TEST(IncludeRulesTest, EachRuleCatchesWhatItIsFor) {
       {"platform/services/input_script.cpp", "platform/data/json_pointer.h", true},
       {"platform/data/assets.h", "platform/physics/layers.h", false},
       {"platform/data/assets.cpp", "platform/scene/scene.h", true},
+      {"platform/render/gl_renderer.cpp", "platform/engine/world.h", false},
+      {"platform/ui/ui_system.cpp", "platform/app/window.h", false},
+      {"platform/app/window.cpp", "platform/engine/world.h", true},
+      {"platform/engine/world.cpp", "platform/ui/ui_system.h", true},
+      {"flow/game_manager.cpp", "platform/engine/world.h", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(!Violation(c.file, c.header), c.allowed) << c.file << " -> " << c.header;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/camera/cameras.h"
+#include "platform/engine/world.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/services/input.h"
 #include "platform/ui/gui_backend.h"
@@ -125,7 +127,7 @@ void Window::PollInput(Input& input) {
 }
 
 void Window::Render(World& world) {
-  renderer_->Render(world, {width_, height_});
+  renderer_->Render(world.Graphics(), world.Cameras().View(), {width_, height_});
 }
 
 void Window::ShowCursor(bool visible) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/camera/virtual_camera.h"
-#include "platform/engine/world.h"
 
 namespace sky {
 
@@ -26,7 +25,7 @@ float CameraView::DepthBufferValue(float viewDepth) const {
   return std::clamp(ndc * 0.5f + 0.5f, 0.0f, 1.0f);
 }
 
-Cameras::Cameras(World& world) : world_(world) {
+Cameras::Cameras() {
   cameras_.reserve(16);
 }
 

@@ -10,7 +10,6 @@
 
 namespace sky {
 
-class World;
 class VirtualCamera;
 
 // Where the screen looks from: the blended result of the virtual cameras, read by the renderer.
@@ -31,7 +30,7 @@ struct CameraView {
 
 class Cameras {
  public:
-  explicit Cameras(World& world);
+  Cameras();
   ~Cameras();
   Cameras(const Cameras&) = delete;
   Cameras& operator=(const Cameras&) = delete;
@@ -54,7 +53,6 @@ class Cameras {
   VirtualCamera* ChooseLive() const;
   void StartBlend(VirtualCamera* outgoing, const VirtualCamera& incoming);
 
-  World& world_;
   CameraView view_;
   std::vector<Ref<VirtualCamera>> cameras_;  // live cameras, in the order they became live
   Ref<VirtualCamera> live_;

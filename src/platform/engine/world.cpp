@@ -48,8 +48,8 @@ World::World(const WorldOptions& options)
   graphics_ = std::make_unique<sky::Graphics>();
   physics_ = std::make_unique<sky::Physics>();
   tweens_ = std::make_unique<sky::Tweens>();
-  cameras_ = std::make_unique<sky::Cameras>(*this);
-  ui_ = std::make_unique<sky::UiSystem>(*this);
+  cameras_ = std::make_unique<sky::Cameras>();
+  ui_ = std::make_unique<sky::UiSystem>(*log_, *input_, *cameras_, scene_.Time());
   // The settings store may be replaced later, so it is looked up at each call.
   social_ = std::make_unique<SocialClient>();
   social_->SetRecorder([this](const nlohmann::json& record) { RecordService("social", record); });

@@ -17,7 +17,6 @@
 #include "platform/render/mesh_data.h"
 #include "platform/render/shader_globals.h"
 #include "platform/render/shaders.h"
-#include "platform/engine/world.h"
 
 namespace sky {
 
@@ -520,10 +519,6 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
     return nullptr;
   }
   return r;
-}
-
-void GlRenderer::Render(World& world, glm::ivec2 drawableSize) {
-  Render(world.Graphics(), world.Cameras().View(), drawableSize);
 }
 
 void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::ivec2 size) {

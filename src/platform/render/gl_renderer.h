@@ -29,8 +29,7 @@ class GlRenderer {
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
 
-  // Looks through the world's camera view; the aspect comes from the drawable size.
-  void Render(World& world, glm::ivec2 drawableSize);
+  // Draws what `graphics` holds as seen from `view`; the aspect comes from the drawable size.
   void Render(const Graphics& graphics, const CameraView& view, glm::ivec2 drawableSize);
   // Figures of the last Render.
   const RenderStats& Stats() const { return stats_; }

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "platform/camera/cameras.h"
-#include "platform/engine/world.h"
+#include "platform/scene/clock.h"
 #include "platform/scene/scene_object.h"
 #include "platform/services/input.h"
 #include "platform/services/log.h"
@@ -89,7 +89,7 @@ void LogRecovered(void* user, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof(line), format, args);
   va_end(args);
-  static_cast<World*>(user)->Log().Error(std::string("GUI pass: ") + line);
+  static_cast<sky::Log*>(user)->Error(std::string("GUI pass: ") + line);
 }
 
 void DrawObject(ImDrawList& list, const SceneObject& o, const Frame& f, float displayScale) {
@@ -109,7 +109,8 @@ void DrawObject(ImDrawList& list, const SceneObject& o, const Frame& f, float di
 
 }  // namespace
 
-UiSystem::UiSystem(World& world) : world_(world) {
+UiSystem::UiSystem(Log& log, const Input& input, const Cameras& cameras, const Clock& clock)
+    : log_(log), input_(input), cameras_(cameras), clock_(clock) {
   context_ = ImGui::CreateContext(&FontAtlas::Shared());
   // The window's back end attaches to the current context; the newest world is the one it shows.
   ImGui::SetCurrentContext(context_);
@@ -119,7 +120,7 @@ UiSystem::UiSystem(World& world) : world_(world) {
   // Headless frames draw nothing, so no renderer limits how many vertices a list may hold.
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   if (FontAtlas::UsingFallback())
-    world_.Log().Error("UI: Roboto fonts not found; text uses ImGui's built-in font");
+    log_.Error("UI: Roboto fonts not found; text uses ImGui's built-in font");
   canvases_.reserve(32);
   worldScratch_.reserve(256);
 }
@@ -146,7 +147,7 @@ void UiSystem::Remove(WorldText& text) {
 }
 
 Vec2 UiSystem::Screen() const {
-  const glm::ivec2 s = world_.Input().ScreenSize();
+  const glm::ivec2 s = input_.ScreenSize();
   return Vec2(std::max(s.x, 0), std::max(s.y, 0));
 }
 
@@ -216,7 +217,7 @@ void UiSystem::ProcessInput(Input& input) {
 }
 
 bool UiSystem::WorldToScreen(Vec3 world, Vec2& screen, float& pixelsPerUnit) const {
-  const CameraView& view = world_.Cameras().View();
+  const CameraView& view = cameras_.View();
   const Vec3 local = glm::inverse(view.rotation) * (world - view.position);
   if (!(local.z > std::max(view.nearPlane, 1e-4f))) return false;
   const Vec2 size = Screen();
@@ -258,7 +259,7 @@ void UiSystem::BeginGui() {
   ImGuiIO& io = ImGui::GetIO();
   if (inFrame_) {
     // The last pass never reached EndGui (an exception left OnGui): close it before the next.
-    ImGui::ErrorCheckEndFrameRecover(LogRecovered, &world_);
+    ImGui::ErrorCheckEndFrameRecover(LogRecovered, &log_);
     ImGui::EndFrame();
     inFrame_ = false;
   }
@@ -270,10 +271,10 @@ void UiSystem::BeginGui() {
   }
   displayScale_ = screen.x > 0 && io.DisplaySize.x > 0 ? io.DisplaySize.x / screen.x : 1;
   // ImGui refuses a zero frame time.
-  io.DeltaTime = std::max(world_.Time().DeltaTime(), 1e-5f);
+  io.DeltaTime = std::max(clock_.DeltaTime(), 1e-5f);
   // The pointer as the game sees it, so scripted input clicks GUI buttons too. A press and a
   // release in one frame hold the button down for this frame and let go in the next.
-  const Input& input = world_.Input();
+  const Input& input = input_;
   io.MousePos = ImVec2(input.Position().x * displayScale_, input.Position().y * displayScale_);
   io.MouseDown[0] = input.Held() || input.Pressed();
   ImGui::NewFrame();
@@ -290,7 +291,7 @@ void UiSystem::EndGui() {
   ImGui::SetCurrentContext(context_);
   // A component that left a window or style open loses it here, with a log line, rather than
   // stopping the game on ImGui's assertion.
-  ImGui::ErrorCheckEndFrameRecover(LogRecovered, &world_);
+  ImGui::ErrorCheckEndFrameRecover(LogRecovered, &log_);
   gui_.EndFrame();
   ImGui::Render();
   inFrame_ = false;
@@ -312,7 +313,7 @@ void UiSystem::DrawCanvas(const Canvas& canvas, Vec2 screen) {
 
 void UiSystem::DrawWorldItems(Vec2 screen) {
   worldScratch_.clear();
-  const CameraView& view = world_.Cameras().View();
+  const CameraView& view = cameras_.View();
   const Quat toView = glm::inverse(view.rotation);
   auto add = [&](Component* c) {
     const float depth = (toView * (c->Object().Position() - view.position)).z;

@@ -25,11 +25,12 @@ class Canvas;
 class Input;
 class SceneObject;
 class WorldText;
-class World;
 
 class UiSystem {
  public:
-  explicit UiSystem(World& world);
+  // The services it reads each frame: the log for GUI faults, the screen and pointer, the live
+  // camera for world labels and the clock.
+  UiSystem(Log& log, const Input& input, const Cameras& cameras, const Clock& clock);
   ~UiSystem();
   UiSystem(const UiSystem&) = delete;
   UiSystem& operator=(const UiSystem&) = delete;
@@ -78,7 +79,10 @@ class UiSystem {
   void DrawWorldItems(Vec2 screen);
   void DrawCanvas(const Canvas& canvas, Vec2 screen);
 
-  World& world_;
+  Log& log_;
+  const Input& input_;
+  const Cameras& cameras_;
+  const Clock& clock_;
   ImGuiContext* context_ = nullptr;
   sky::Gui gui_;
   bool inFrame_ = false;

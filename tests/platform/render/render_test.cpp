@@ -232,8 +232,8 @@ TEST_F(RenderTest, DrawCallsStayTheSameFrom100To5000Figures) {
   for (Run& run : runs) {
     World figures;
     AddFigures(figures, run.figures, "Ally");
-    // Through the world, as the window draws it: the camera view comes from Cameras.
-    renderer->Render(figures, {kWidth, kHeight});
+    // As the window draws it: the camera view comes from Cameras.
+    renderer->Render(figures.Graphics(), figures.Cameras().View(), {kWidth, kHeight});
     run.stats = renderer->Stats();
     EXPECT_EQ(run.stats.instances + run.stats.culled, run.figures * 7);
   }
@@ -336,7 +336,9 @@ class GuiFrames final : public FrameBackend {
   }
   bool Started() const { return started_; }
   void PollInput(Input& input) override { input.SetScreenSize({kWidth, kHeight}); }
-  void Render(World& world) override { renderer_.Render(world, {kWidth, kHeight}); }
+  void Render(World& world) override {
+    renderer_.Render(world.Graphics(), world.Cameras().View(), {kWidth, kHeight});
+  }
   void BeginGui() override {
     ImGui_ImplOpenGL3_NewFrame();
     SpriteTextures::Upload();
