@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/data/enum_names.h"
+#include "platform/fwd.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/math.h"
@@ -26,8 +27,6 @@
 namespace sky {
 
 SKY_ENUM(AnimState, Idle, Run, RunEnd, Win, Attack);
-
-class Rigidbody;
 
 class Animator : public Component {
  public:

@@ -7,13 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fwd.h"
 #include "platform/scene/handle.h"
 
 namespace sky {
 
 class AssetRecord;
-class Component;
-class SceneObject;
 struct ComponentRefType;
 
 class FieldReader {

@@ -25,13 +25,11 @@
 #include "platform/data/fields.h"
 #include "platform/data/json_pointer.h"
 #include "platform/data/template_ref.h"
+#include "platform/fwd.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/math.h"
 
 namespace sky {
-
-class Component;
-class SceneObject;
 
 enum class FieldKind {
   Bool,

@@ -6,9 +6,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/fwd.h"
+
 namespace sky {
 
-class Component;
 struct FieldType;
 
 // Describes how to load, copy and remap one C++ field type. Defined in field_types.h.

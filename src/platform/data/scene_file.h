@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "platform/data/problem.h"
+#include "platform/fwd.h"
 #include "platform/scene/handle.h"
 
 namespace sky {
 
 class AssetLibrary;
-class SceneObject;
-class Scene;
 struct ComponentRefType;
 
 class SceneFile {

@@ -5,11 +5,10 @@
 
 #include <string>
 
+#include "platform/fwd.h"
 #include "platform/scene/handle.h"
 
 namespace sky {
-
-class SceneObject;
 
 struct TemplateRef {
   std::string name;

@@ -8,12 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/fwd.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/math.h"
 
-namespace sky {
-class SceneObject;
-}
+namespace sky {}
 
 namespace sky::detail {
 

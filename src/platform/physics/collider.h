@@ -5,12 +5,11 @@
 // however many of the body's colliders it meets.
 #pragma once
 
+#include "platform/fwd.h"
 #include "platform/scene/component.h"
 #include "platform/scene/math.h"
 
 namespace sky {
-
-class Rigidbody;
 
 namespace detail {
 struct ColliderProxy;

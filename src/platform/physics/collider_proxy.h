@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/fwd.h"
 #include "platform/physics/collider.h"
 #include "platform/scene/math.h"
 
-namespace sky {
-class SceneObject;
-}
+namespace sky {}
 
 namespace sky::detail {
 

@@ -13,15 +13,13 @@
 #include <vector>
 
 #include "platform/data/layers.h"
+#include "platform/fwd.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/raycast_hit.h"
 #include "platform/scene/math.h"
 
 namespace sky {
 
-class World;
-class Collider;
-class Rigidbody;
 class Ragdoll;
 
 class Physics {

@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "platform/data/checked_values.h"
+#include "platform/fwd.h"
 #include "platform/physics/ragdoll_joint.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/math.h"
 
 namespace sky {
-
-class Rigidbody;
 
 namespace detail {
 struct RagdollProxy;

@@ -5,11 +5,10 @@
 #include <string>
 
 #include "platform/data/enum_names.h"
+#include "platform/fwd.h"
 #include "platform/scene/math.h"
 
 namespace sky {
-
-class Fields;
 
 // ConeTwist: the bone swings within a cone about `axis` and twists about it (shoulders, necks).
 // Hinge: the bone turns about `axis` only, between `low` and `high` (knees, elbows).

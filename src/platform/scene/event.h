@@ -15,11 +15,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/fwd.h"
 #include "platform/scene/handle.h"
 
 namespace sky {
-
-class Component;
 
 namespace detail {
 // Where raises of named events are reported (the trace); none by default.

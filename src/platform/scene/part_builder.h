@@ -8,9 +8,9 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace sky {
+#include "platform/fwd.h"
 
-class SceneObject;
+namespace sky {
 
 class PartBuilder {
  public:

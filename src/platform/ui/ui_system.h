@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/fwd.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/live_list.h"
 #include "platform/scene/math.h"
@@ -20,10 +21,7 @@ struct ImGuiContext;
 namespace sky {
 
 class Button;
-class Component;
 class Canvas;
-class Input;
-class SceneObject;
 class WorldText;
 
 class UiSystem {
