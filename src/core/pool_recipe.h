@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/pool.h"
+#include "core/standard_poolable.h"
 #include "platform/data/asset_record.h"
 #include "platform/data/template_ref.h"
 
@@ -12,7 +13,7 @@ class PoolRecipe : public AssetRecord {
  public:
   int startingPoolSize = 0;
   Pool::PoolType poolType = Pool::PoolType::Static;
-  TemplateRef poolablePrefab;  // a template carrying a StandardPoolable
+  TypedTemplateRef<StandardPoolable> poolablePrefab;
 
   void Reflect(Fields& f) override;
   void Validate(Problems& problems) const override;

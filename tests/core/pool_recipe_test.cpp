@@ -21,6 +21,7 @@ using test::TempDataDir;
 void WriteData(const TempDataDir& dir, const std::string& recipes) {
   dir.Write("build.json", R"({"scenes": ["Stage"]})");
   dir.Write("templates/Ally.json", R"({"components": [{"type": "StandardPoolable"}]})");
+  dir.Write("templates/Rock.json", R"({"components": []})");
   dir.Write("assets/PoolRecipe/Allies.json",
             R"({"startingPoolSize": 2, "poolType": "Dynamic", "poolablePrefab": "Ally"})");
   dir.Write("assets/PoolRecipe/Empty.json",
@@ -61,6 +62,11 @@ TEST(RecipeCheck, ManagerListsAndRecipeFilesReportTheirFaultsAtTheField) {
        R"({"startingPoolSize": 1, "poolType": "Huge", "poolablePrefab": "Nobody"})",
        {"assets/PoolRecipe/Odd.json:/poolType", "assets/PoolRecipe/Odd.json:/poolablePrefab"}},
       {"unknown asset type", R"(["Allies"])", "assets/Recipe/A.json", "{}", {"assets/Recipe:"}},
+      {"template without a StandardPoolable",
+       R"(["Allies"])",
+       "assets/PoolRecipe/Rocks.json",
+       R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "Rock"})",
+       {"assets/PoolRecipe/Rocks.json:/poolablePrefab"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -171,7 +171,7 @@ TEST_F(PoolTest, AnEmptyStaticPoolGrowsByOneInsteadOfLendingNothing) {
   auto recipe = std::make_shared<PoolRecipe>();
   recipe->startingPoolSize = 0;
   recipe->poolType = Pool::PoolType::Static;
-  recipe->poolablePrefab = assets->FindTemplate("Ally");
+  static_cast<TemplateRef&>(recipe->poolablePrefab) = assets->FindTemplate("Ally");
   Pool pool(*recipe, manager->Object());
   StandardPoolable* lent = pool.Request();
   ASSERT_TRUE(lent);
