@@ -2,7 +2,6 @@
 
 #include "platform/render/color_space.h"
 #include "platform/scene/scene_object.h"
-#include "platform/scene/scene_object.h"
 
 namespace sky {
 
