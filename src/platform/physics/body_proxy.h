@@ -32,8 +32,9 @@ struct BodyProxy {
   bool solid = false;  // has a non-trigger collider to touch with
   Mat4 written{0};     // the object's world matrix after the last pose write
   int layer = 0;
-  float mass = 0;  // as last given to Bullet
-  size_t index = 0;
+  float mass = 0;       // as last given to Bullet
+  size_t slot = 0;      // in the physics' store of body proxies
+  int liveIndex = -1;   // in its live list; -1 while parked
   uint32_t serial = 0;  // from the colliders' counter: keys the body's trigger overlaps
 };
 

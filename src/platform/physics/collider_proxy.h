@@ -35,7 +35,8 @@ struct ColliderProxy {
   int layer = 0;
   bool trigger = false;
   uint32_t serial = 0;  // order of becoming live: sorts query results and trigger entries
-  size_t index = 0;     // in the physics' collider list
+  size_t slot = 0;      // in the physics' store of collider proxies
+  int liveIndex = -1;   // in its live list; -1 while parked
   BodyProxy* body = nullptr;
   // Leaf in the query tree of its layer, so a query walks only the layers it asks for.
   btDbvtNode* leaf = nullptr;

@@ -25,7 +25,8 @@ struct JointProxy {
 struct RagdollProxy {
   Ragdoll* ragdoll = nullptr;
   std::vector<std::unique_ptr<JointProxy>> joints;  // as the ragdoll's bones
-  size_t index = 0;
+  size_t slot = 0;
+  int liveIndex = -1;
 };
 
 }  // namespace sky::detail

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "platform/physics/body_proxy.h"
@@ -15,6 +16,7 @@
 #include "platform/physics/joint_proxy.h"
 #include "platform/physics/ragdoll.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/scene/live_list.h"
 #include "platform/scene/scene_object.h"
 
 namespace sky {
@@ -154,6 +156,49 @@ struct TouchTest final : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
+// Every proxy of one kind. All are owned here, each keeping its slot; the live ones (their owner
+// enabled) are also in a LiveList, which the step walks. A disabled owner's proxy stays owned
+// but leaves the list, parked: enabled again (a pooled object lent again), the owner gets it back
+// whole, Bullet objects, shapes and lists, so a warm pool lends without allocating.
+template <class Proxy>
+class ProxyStore {
+ public:
+  explicit ProxyStore(size_t capacity) : live_(capacity) { owned_.reserve(capacity); }
+
+  std::span<Proxy* const> Live() const { return live_.Items(); }
+
+  // The owner's parked proxy, or a new one, made live.
+  Proxy& Unpark(Proxy*& parked) {
+    Proxy* p = std::exchange(parked, nullptr);
+    if (!p) {
+      owned_.push_back(std::make_unique<Proxy>());
+      p = owned_.back().get();
+      p->slot = owned_.size() - 1;
+    }
+    live_.Add(p, p->liveIndex);
+    return *p;
+  }
+  void Park(Proxy& p, Proxy*& parked) {
+    live_.Remove(p.liveIndex);
+    parked = &p;
+  }
+  // The owner is destroyed: its parked proxy goes for good.
+  void Free(Proxy*& parked) {
+    Proxy* p = std::exchange(parked, nullptr);
+    if (!p) return;
+    const size_t slot = p->slot;
+    if (slot + 1 != owned_.size()) {
+      owned_[slot] = std::move(owned_.back());
+      owned_[slot]->slot = slot;
+    }
+    owned_.pop_back();
+  }
+
+ private:
+  std::vector<std::unique_ptr<Proxy>> owned_;
+  LiveList<Proxy> live_;
+};
+
 struct Physics::Impl {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
@@ -164,16 +209,10 @@ struct Physics::Impl {
   sky::Layers layers;
   Vec3 gravity{0, -9.81f, 0};
 
-  std::vector<std::unique_ptr<ColliderProxy>> colliders;
-  std::vector<std::unique_ptr<BodyProxy>> bodies;
-  // Proxies of disabled colliders and bodies, each index kept in the proxy: their owners get them
-  // back whole (Bullet objects, shapes, lists) when enabled again, so a warm pool lends without
-  // allocating.
-  std::vector<std::unique_ptr<ColliderProxy>> parkedColliders;
-  std::vector<std::unique_ptr<BodyProxy>> parkedBodies;
-  std::vector<std::unique_ptr<RagdollProxy>> parkedRagdolls;
+  ProxyStore<ColliderProxy> colliders{1024};
+  ProxyStore<BodyProxy> bodies{256};
   std::vector<ColliderProxy*> scratchRiders;
-  std::vector<std::unique_ptr<RagdollProxy>> ragdolls;
+  ProxyStore<RagdollProxy> ragdolls{64};
   // Dynamic bodies by depth in the scene tree, parents first, for writing poses back.
   std::vector<std::pair<int, BodyProxy*>> writeOrder;
   // Shapes replaced or removed while a body's compound may still point at them; freed once the
@@ -229,11 +268,11 @@ struct Physics::Impl {
   }
 
   ~Impl() {
-    for (auto& r : ragdolls)
+    for (RagdollProxy* r : ragdolls.Live())
       for (auto& j : r->joints) DropJoint(*j);
-    for (auto& b : bodies)
+    for (BodyProxy* b : bodies.Live())
       if (b->dynamic) world.removeRigidBody(b->bullet.get());
-    for (auto& c : colliders)
+    for (ColliderProxy* c : colliders.Live())
       if (c->bullet.getBroadphaseHandle()) world.removeCollisionObject(&c->bullet);
   }
 
@@ -353,7 +392,7 @@ struct Physics::Impl {
   }
 
   void SyncAll() {
-    for (auto& p : colliders) Sync(*p, false);
+    for (ColliderProxy* p : colliders.Live()) Sync(*p, false);
   }
 
   void Attach(ColliderProxy& p, BodyProxy* body) {
@@ -459,7 +498,7 @@ struct Physics::Impl {
   // Kinematic switches, teleports, settings and forces; true when any body is dynamic.
   bool SyncBodies(float dt) {
     bool anyDynamic = false;
-    for (auto& owned : bodies) {
+    for (BodyProxy* owned : bodies.Live()) {
       BodyProxy& b = *owned;
       Rigidbody& rb = *b.rigidbody;
       if (rb.isKinematic) {
@@ -509,7 +548,7 @@ struct Physics::Impl {
   // near for a while leave it.
   void UpdateNearField(float dt) {
     ++step;
-    for (auto& owned : bodies) {
+    for (BodyProxy* owned : bodies.Live()) {
       BodyProxy& b = *owned;
       if (!b.dynamic || !b.solid || !b.bullet->isActive()) continue;
       btVector3 lo, hi;
@@ -548,12 +587,11 @@ struct Physics::Impl {
     // Parents first: a body below another (a ragdoll's bones) would be carried off by its
     // parent's later move, and the next step would take that for a move by code.
     writeOrder.clear();
-    for (auto& owned : bodies)
-      if (owned->dynamic && owned->bullet->isActive())
-        writeOrder.emplace_back(Depth(*owned->object), owned.get());
+    for (BodyProxy* b : bodies.Live())
+      if (b->dynamic && b->bullet->isActive()) writeOrder.emplace_back(Depth(*b->object), b);
     // std::sort, not stable_sort: that one takes a scratch buffer from the heap every time.
     std::sort(writeOrder.begin(), writeOrder.end(), [](const auto& x, const auto& y) {
-      return x.first != y.first ? x.first < y.first : x.second->index < y.second->index;
+      return x.first != y.first ? x.first < y.first : x.second->serial < y.second->serial;
     });
     for (const auto& [depth, b] : writeOrder) {
       const btTransform& t = b->bullet->getWorldTransform();
@@ -636,7 +674,7 @@ struct Physics::Impl {
 
   // Each bone's joint exists exactly while both of its bodies are dynamic.
   void SyncJoints() {
-    for (auto& r : ragdolls) {
+    for (RagdollProxy* r : ragdolls.Live()) {
       const std::vector<RagdollBone>& bones = r->ragdoll->bones;
       if (r->joints.size() != bones.size()) {
         for (auto& j : r->joints) DropJoint(*j);
@@ -671,7 +709,7 @@ struct Physics::Impl {
 
   void FindEntries() {
     touching.clear();
-    for (auto& owned : colliders) {
+    for (ColliderProxy* owned : colliders.Live()) {
       ColliderProxy& t = *owned;
       if (!t.trigger || !t.leaf) continue;
       btVector3 lo, hi;
@@ -850,7 +888,7 @@ void Physics::SetLayers(const sky::Layers& layers) {
   impl_->layers = layers;
   // Bodies and the near field re-enter with the new matrix; triggers read it each step.
   while (!impl_->nearField.empty()) impl_->LeaveNearField(*impl_->nearField.back());
-  for (auto& b : impl_->bodies)
+  for (BodyProxy* b : impl_->bodies.Live())
     if (b->dynamic) {
       impl_->world.removeRigidBody(b->bullet.get());
       impl_->AddBodyToWorld(*b);
@@ -876,7 +914,7 @@ void Physics::SyncTransforms() {
 }
 
 int Physics::ColliderCount() const {
-  return static_cast<int>(impl_->colliders.size());
+  return static_cast<int>(impl_->colliders.Live().size());
 }
 
 void Physics::Step(float dt) {
@@ -897,55 +935,10 @@ void Physics::Step(float dt) {
   s.DispatchEntries();
 }
 
-namespace {
-
-// Takes the proxy at `index` out of `list`, keeping every stored index right.
-template <class Proxy>
-std::unique_ptr<Proxy> TakeOut(std::vector<std::unique_ptr<Proxy>>& list, size_t index) {
-  std::unique_ptr<Proxy> owned = std::move(list[index]);
-  if (index + 1 != list.size()) {
-    list[index] = std::move(list.back());
-    list[index]->index = index;
-  }
-  list.pop_back();
-  return owned;
-}
-
-// Moves the proxy at `index` of `from` to the end of `to`.
-template <class Proxy>
-Proxy& MoveProxy(std::vector<std::unique_ptr<Proxy>>& from, size_t index,
-                 std::vector<std::unique_ptr<Proxy>>& to) {
-  std::unique_ptr<Proxy> owned = TakeOut(from, index);
-  owned->index = to.size();
-  to.push_back(std::move(owned));
-  return *to.back();
-}
-
-// The owner's parked proxy, or a new one, moved into the live list.
-template <class Proxy>
-Proxy& Unpark(Proxy*& parked, std::vector<std::unique_ptr<Proxy>>& parkedList,
-              std::vector<std::unique_ptr<Proxy>>& live) {
-  Proxy* p = std::exchange(parked, nullptr);
-  if (!p) {
-    parkedList.push_back(std::make_unique<Proxy>());
-    p = parkedList.back().get();
-    p->index = parkedList.size() - 1;
-  }
-  return MoveProxy(parkedList, p->index, live);
-}
-
-// Frees the owner's parked proxy for good (its owner is destroyed).
-template <class Proxy>
-void FreeParked(Proxy*& parked, std::vector<std::unique_ptr<Proxy>>& parkedList) {
-  if (Proxy* p = std::exchange(parked, nullptr)) TakeOut(parkedList, p->index);
-}
-
-}  // namespace
-
 void Physics::AddCollider(Collider& collider) {
   Impl& s = *impl_;
   if (collider.proxy_) return;
-  ColliderProxy& p = Unpark(collider.parked_, s.parkedColliders, s.colliders);
+  ColliderProxy& p = s.colliders.Unpark(collider.parked_);
   p.collider = &collider;
   p.object = &collider.Object();
   p.serial = s.nextSerial++;
@@ -968,7 +961,7 @@ void Physics::RemoveCollider(Collider& collider) {
   s.RemoveFromTree(*p);
   // The shape stays with the parked proxy, so a body's compound may go on pointing at it.
   s.Attach(*p, nullptr);
-  collider.parked_ = &MoveProxy(s.colliders, p->index, s.parkedColliders);
+  s.colliders.Park(*p, collider.parked_);
 }
 
 void Physics::ForgetCollider(Collider& collider) {
@@ -977,13 +970,13 @@ void Physics::ForgetCollider(Collider& collider) {
   if (!collider.parked_) return;
   // A body that held the shape rebuilds at the next step; until then the shape must live.
   s.Retire(*collider.parked_);
-  FreeParked(collider.parked_, s.parkedColliders);
+  s.colliders.Free(collider.parked_);
 }
 
 void Physics::AddBody(Rigidbody& body) {
   Impl& s = *impl_;
   if (body.proxy_) return;
-  BodyProxy& b = Unpark(body.parked_, s.parkedBodies, s.bodies);
+  BodyProxy& b = s.bodies.Unpark(body.parked_);
   b.rigidbody = &body;
   b.object = &body.Object();
   b.serial = s.nextSerial++;
@@ -1010,18 +1003,18 @@ void Physics::RemoveBody(Rigidbody& body) {
   body.proxy_ = nullptr;
   s.scratchRiders.assign(b->colliders.begin(), b->colliders.end());
   for (ColliderProxy* c : s.scratchRiders) s.Attach(*c, Impl::BodyOf(*c->collider));
-  body.parked_ = &MoveProxy(s.bodies, b->index, s.parkedBodies);
+  s.bodies.Park(*b, body.parked_);
 }
 
 void Physics::ForgetBody(Rigidbody& body) {
   RemoveBody(body);
-  FreeParked(body.parked_, impl_->parkedBodies);
+  impl_->bodies.Free(body.parked_);
 }
 
 void Physics::AddRagdoll(Ragdoll& ragdoll) {
   Impl& s = *impl_;
   if (ragdoll.proxy_) return;
-  RagdollProxy& r = Unpark(ragdoll.parked_, s.parkedRagdolls, s.ragdolls);
+  RagdollProxy& r = s.ragdolls.Unpark(ragdoll.parked_);
   r.ragdoll = &ragdoll;
   ragdoll.proxy_ = &r;
 }
@@ -1032,12 +1025,12 @@ void Physics::RemoveRagdoll(Ragdoll& ragdoll) {
   if (!r) return;
   ragdoll.proxy_ = nullptr;
   for (auto& j : r->joints) s.DropJoint(*j);
-  ragdoll.parked_ = &MoveProxy(s.ragdolls, r->index, s.parkedRagdolls);
+  s.ragdolls.Park(*r, ragdoll.parked_);
 }
 
 void Physics::ForgetRagdoll(Ragdoll& ragdoll) {
   RemoveRagdoll(ragdoll);
-  FreeParked(ragdoll.parked_, impl_->parkedRagdolls);
+  impl_->ragdolls.Free(ragdoll.parked_);
 }
 
 int Physics::OverlapSphere(Vec3 center, float radius, uint32_t layerMask,
