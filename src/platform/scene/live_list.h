@@ -2,6 +2,10 @@
 // array for the per-frame walk, with each member's position stored beside it so removal is
 // O(1). Members removed during a walk are only blanked and leave when the walk ends, so a walk
 // never skips or repeats anyone; members added during a walk wait for the next one.
+//
+// By default a removal moves the last member into the hole, so the order is not kept. Lists whose
+// order is observable (components update in the order they came alive) keep it instead: removals
+// blank their place and the blanks are closed up in one pass before the next walk.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +14,12 @@
 
 namespace sky {
 
+enum class LiveOrder { Any, Kept };
+
 template <class T>
 class LiveList {
  public:
-  explicit LiveList(size_t capacity = 0) {
+  explicit LiveList(size_t capacity = 0, LiveOrder order = LiveOrder::Any) : order_(order) {
     items_.reserve(capacity);
     indices_.reserve(capacity);
   }
@@ -31,7 +37,7 @@ class LiveList {
     if (index < 0) return;
     const size_t at = static_cast<size_t>(index);
     index = -1;
-    if (walking_ > 0) {
+    if (walking_ > 0 || order_ == LiveOrder::Kept) {
       items_[at] = nullptr;
       indices_[at] = nullptr;
       blanks_ = true;
@@ -42,7 +48,8 @@ class LiveList {
 
   size_t Size() const { return items_.size(); }
   bool Empty() const { return items_.empty(); }
-  // Members in no promised order; during a walk a removed member reads null.
+  // Members in no promised order unless kept; a removed member may read null until the next walk
+  // (during a walk, or in a list that keeps its order).
   T* operator[](size_t i) const { return items_[i]; }
   std::span<T* const> Items() const { return items_; }
 
@@ -50,6 +57,7 @@ class LiveList {
   // its turn comes. Walks may nest.
   template <class Visit>
   void ForEach(Visit&& visit) {
+    if (walking_ == 0 && blanks_) Sweep();
     ++walking_;
     const size_t count = items_.size();
     for (size_t i = 0; i < count; ++i)
@@ -67,15 +75,29 @@ class LiveList {
     items_.pop_back();
     indices_.pop_back();
   }
-  // Blanks go from the back down, so every member swapped into a hole is a live one.
   void Sweep() {
     blanks_ = false;
+    if (order_ == LiveOrder::Kept) {
+      size_t out = 0;
+      for (size_t i = 0; i < items_.size(); ++i) {
+        if (!items_[i]) continue;
+        items_[out] = items_[i];
+        indices_[out] = indices_[i];
+        *indices_[out] = static_cast<int>(out);
+        ++out;
+      }
+      items_.resize(out);
+      indices_.resize(out);
+      return;
+    }
+    // Blanks go from the back down, so every member swapped into a hole is a live one.
     for (size_t i = items_.size(); i-- > 0;)
       if (!items_[i]) SwapOut(i);
   }
 
   std::vector<T*> items_;
   std::vector<int*> indices_;
+  LiveOrder order_;
   int walking_ = 0;
   bool blanks_ = false;
 };

@@ -17,7 +17,9 @@ constexpr Hook kListHooks[kLists] = {kHookUpdate, kHookLateUpdate, kHookGui};
 Scene::Scene(World* world, SceneHost* host)
     : world_(world),
       host_(host),
-      lists_{LiveList<Component>(1024), LiveList<Component>(1024), LiveList<Component>(1024)} {
+      // Components update in the order they came alive, as game logic may count on.
+      lists_{LiveList<Component>(1024, LiveOrder::Kept), LiveList<Component>(1024, LiveOrder::Kept),
+             LiveList<Component>(1024, LiveOrder::Kept)} {
   routines_.reserve(256);
   freeRoutines_.reserve(256);
   runOrder_.reserve(256);

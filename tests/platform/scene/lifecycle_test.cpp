@@ -51,6 +51,27 @@ TEST_F(LifecycleTest, BatchCreatesEverythingBeforeAnyStartAndLatePassFollowsAllU
                                                "b:gui"}));
 }
 
+TEST_F(LifecycleTest, UpdatesKeepTheOrderComponentsCameAliveInWhenOthersGo) {
+  std::vector<SceneObject*> objects;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    objects.push_back(&world.Scene().CreateObject(name));
+    objects.back()->AddComponent<Probe>();
+  }
+  Step();
+  world.Scene().Destroy(*objects[0]);
+  objects[2]->SetActive(false);
+  Step();
+  objects[2]->SetActive(true);  // back after the others, as it came alive again last
+  world.Scene().CreateObject("e").AddComponent<Probe>();
+  Step();
+  journal.clear();
+  Step();
+  std::vector<std::string> updates;
+  for (const std::string& line : journal)
+    if (line.ends_with(":update")) updates.push_back(line.substr(0, line.find(':')));
+  EXPECT_EQ(updates, (std::vector<std::string>{"b", "d", "c", "e"}));
+}
+
 TEST_F(LifecycleTest, DestructionWaitsForTheEndOfTheFrame) {
   SceneObject& a = world.Scene().CreateObject("a");
   a.AddComponent<Probe>();

@@ -65,5 +65,27 @@ TEST(LiveListTest, AWalkNeitherSkipsNorRepeatsWhatChangesDuringIt) {
   EXPECT_EQ(next, (std::vector<int>{2, 4, 5}));
 }
 
+TEST(LiveListTest, AKeptListWalksInTheOrderMembersCameAlive) {
+  std::vector<Member> m(6);
+  LiveList<Member> list(8, LiveOrder::Kept);
+  for (int i = 0; i < 6; ++i) {
+    m[i].id = i;
+    list.Add(&m[i], m[i].index);
+  }
+  auto walk = [&] {
+    std::vector<int> ids;
+    list.ForEach([&](Member& x) {
+      ids.push_back(x.id);
+      if (x.id == 2) list.Remove(m[4].index);  // during a walk
+    });
+    return ids;
+  };
+  list.Remove(m[1].index);  // outside a walk
+  EXPECT_EQ(walk(), (std::vector<int>{0, 2, 3, 5}));
+  list.Add(&m[1], m[1].index);  // back again: now last
+  EXPECT_EQ(walk(), (std::vector<int>{0, 2, 3, 5, 1}));
+  ExpectConsistent(list);
+}
+
 }  // namespace
 }  // namespace sky
