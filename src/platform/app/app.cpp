@@ -220,6 +220,15 @@ int Play(const AppOptions& options) {
   const glm::ivec2 size{options.width, options.height};
   AppBackend backend(window.get(), script ? &*script : nullptr, size);
   world.SetBackend(&backend);
+  // The window and backend go before the world (the window draws the world's GUI), so the world
+  // lets go of them first: objects destroyed with it may still ask for the cursor or a pulse.
+  struct Detach {
+    World& world;
+    ~Detach() {
+      world.SetBackend(nullptr);
+      world.Haptics().SetDevice({});
+    }
+  } detach{world};
   world.Input().SetScreenSize(size);
 
   const int first = options.stage.value_or(0);

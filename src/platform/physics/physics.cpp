@@ -737,8 +737,8 @@ struct Physics::Impl {
       overlappingNext.push_back(p.key);
       while (old < overlapping.size() && overlapping[old] < p.key) ++old;
       if (old == overlapping.size() || overlapping[old] != p.key) {
-        entries.push_back({p.a->collider, p.b->collider, {}, false});
-        entries.push_back({p.b->collider, p.a->collider, {}, false});
+        if (!HeardByBody(*p.a)) entries.push_back({p.a->collider, p.b->collider, {}, false});
+        if (!HeardByBody(*p.b)) entries.push_back({p.b->collider, p.a->collider, {}, false});
       }
       BodyEntry(*p.a, *p.b);
       BodyEntry(*p.b, *p.a);
@@ -749,8 +749,9 @@ struct Physics::Impl {
 
   // A collider below its rigid body's object: the body's object hears the entry as well.
   static bool HeardByBody(const ColliderProxy& self) {
-    return self.body && self.body->object != self.object;
+    return self.body && self.body->object == self.object;
   }
+  static bool HasBody(const ColliderProxy& self) { return self.body != nullptr; }
   static uint64_t BodyKey(const ColliderProxy& self, const ColliderProxy& other) {
     return uint64_t{self.body->serial} << 32 | other.serial;
   }
@@ -758,8 +759,8 @@ struct Physics::Impl {
   void FindBodyOverlaps() {
     bodyOverlappingNext.clear();
     for (const Pair& p : touching) {
-      if (HeardByBody(*p.a)) bodyOverlappingNext.push_back(BodyKey(*p.a, *p.b));
-      if (HeardByBody(*p.b)) bodyOverlappingNext.push_back(BodyKey(*p.b, *p.a));
+      if (HasBody(*p.a)) bodyOverlappingNext.push_back(BodyKey(*p.a, *p.b));
+      if (HasBody(*p.b)) bodyOverlappingNext.push_back(BodyKey(*p.b, *p.a));
     }
     std::sort(bodyOverlappingNext.begin(), bodyOverlappingNext.end());
     bodyOverlappingNext.erase(std::unique(bodyOverlappingNext.begin(), bodyOverlappingNext.end()),
@@ -772,7 +773,7 @@ struct Physics::Impl {
 
   // Tells `self`'s body about `other` the first time one of its colliders meets it.
   void BodyEntry(const ColliderProxy& self, const ColliderProxy& other) {
-    if (!HeardByBody(self)) return;
+    if (!HasBody(self)) return;
     const uint64_t key = BodyKey(self, other);
     const auto it = std::lower_bound(bodyOverlappingNext.begin(), bodyOverlappingNext.end(), key);
     char& fresh = bodyFresh[static_cast<size_t>(it - bodyOverlappingNext.begin())];
@@ -786,8 +787,10 @@ struct Physics::Impl {
   void Notify(const Entry& e) {
     Collider* s = e.self.Get();
     Collider* o = e.other.Get();
-    if (!s || !o || !s->IsLive() || !o->IsLive()) return;
-    const SceneObject* hearing = &s->Object();
+    if (!o || !o->IsLive()) return;
+    // A body's entry stands while the body does, whichever of its colliders found it.
+    if (!e.viaBody && (!s || !s->IsLive())) return;
+    const SceneObject* hearing = e.viaBody ? nullptr : &s->Object();
     if (e.viaBody) {
       Rigidbody* body = e.body.Get();
       if (!body || !body->IsLive()) return;

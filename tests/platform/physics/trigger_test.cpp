@@ -188,6 +188,39 @@ class Breaker : public Component {
   }
 };
 
+// Hides its object as soon as it hears an entry, as a figure leaving play would.
+class HideOnEntry : public Component {
+ public:
+  void OnTriggerEnter(Collider&) override { Object().SetActive(false); }
+};
+
+// A body's object hears a trigger once, whether one of the colliders that met it sits on the
+// object itself and another below it, or the one that found it leaves play at once.
+TEST(TriggerEntries, ABodyHearsATriggerOnceWhateverItsCollidersDo) {
+  for (const bool ownCollider : {true, false}) {
+    SCOPED_TRACE(ownCollider ? "own and child collider" : "the finder hides itself");
+    PhysicsWorld w;
+    w.Sphere("gate", {0, 0, 0}, 2, PhysicsWorld::kGate, true);
+    SceneObject& body = w.world.Scene().CreateObject("body");
+    body.SetLayer(PhysicsWorld::kAlly);
+    body.SetPosition({10, 0, 0});
+    body.AddComponent<Rigidbody>().isKinematic = true;
+    body.AddComponent<EntryLog>().log = &w.log;
+    if (ownCollider) body.AddComponent<SphereCollider>().radius = 0.3f;
+    for (int i = 0; i < (ownCollider ? 1 : 2); ++i) {
+      SceneObject& part = w.world.Scene().CreateObject("part" + std::to_string(i), &body);
+      part.SetLayer(PhysicsWorld::kAlly);
+      part.SetLocalPosition({0.5f * static_cast<float>(i + 1), 0, 0});
+      part.AddComponent<SphereCollider>().radius = 0.3f;
+      if (!ownCollider && i == 0) part.AddComponent<HideOnEntry>();
+    }
+    w.Step();
+    body.SetPosition({0, 0, 0});
+    w.Step(3);
+    EXPECT_EQ(std::count(w.log.begin(), w.log.end(), "body<-gate"), 1);
+  }
+}
+
 TEST(TriggerEntries, HandlersMayDestroyOrDeactivateEitherSide) {
   struct Case {
     Breaker::Action action;
