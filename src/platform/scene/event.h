@@ -28,9 +28,19 @@ inline EventTracer& EventTraceHook() {
   return hook;
 }
 
+// Subscriptions of every event are numbered from one counter, so a token names exactly one
+// subscription in the process and another event's token matches nothing.
+inline uint64_t& EventClock() {
+  static uint64_t clock = 0;
+  return clock;
+}
+
 // A bound value as the entry keeps it: components weakly, so a gone one can be noticed.
 template <class B>
 struct BoundSlot {
+  static_assert(!std::is_reference_v<B>,
+                "bind a component by pointer or reference, other values by value: a bound "
+                "reference would outlive what it names");
   using Stored = B;
   static Stored Keep(B b) { return b; }
   static bool Alive(const Stored&) { return true; }
@@ -43,6 +53,14 @@ struct BoundSlot<T*> {
   static Stored Keep(T* t) { return Ref<T>(t); }
   static bool Alive(const Stored& s) { return static_cast<bool>(s); }
   static T* Take(const Stored& s) { return s.Get(); }
+};
+template <class T>
+requires std::is_base_of_v<Handled, T>
+struct BoundSlot<T&> {
+  using Stored = Ref<T>;
+  static Stored Keep(T& t) { return Ref<T>(&t); }
+  static bool Alive(const Stored& s) { return static_cast<bool>(s); }
+  static T& Take(const Stored& s) { return *s.Get(); }
 };
 }  // namespace detail
 
@@ -68,8 +86,9 @@ class Event {
   }
 
   // `method` on `target` with `bound` before the event's own arguments: a platform's
-  // OnEnemyDeath(enemy) on that enemy's event. A bound component is held weakly like the target;
-  // the subscription is skipped once either is gone. Removed through its token only.
+  // OnEnemyDeath(enemy) on that enemy's event. A bound component (by pointer or reference) is
+  // held weakly like the target; the subscription is skipped once either is gone. Removed
+  // through its token only.
   template <class C, std::derived_from<C> T, class B>
   EventToken Subscribe(T* target, void (C::*method)(B, Args...), std::type_identity_t<B> bound) {
     if (!target) return {};
@@ -127,7 +146,7 @@ class Event {
   void Raise(Args... args) {
     if (name_ && detail::EventTraceHook()) detail::EventTraceHook()(name_);
     if (entries_.empty()) return;
-    const uint64_t startedAt = clock_;
+    const uint64_t startedAt = detail::EventClock();
     const size_t count = entries_.size();
     ++raising_;
     for (size_t i = 0; i < count; ++i) {
@@ -151,7 +170,7 @@ class Event {
       entries_.clear();
     } else {
       for (Entry& e : entries_)
-        if (e.removedAt == 0) e.removedAt = ++clock_;
+        if (e.removedAt == 0) e.removedAt = ++detail::EventClock();
     }
   }
 
@@ -206,13 +225,13 @@ class Event {
   }
 
   EventToken Add(Entry e) {
-    e.addedAt = ++clock_;
+    e.addedAt = ++detail::EventClock();
     entries_.push_back(e);
     return {e.addedAt};
   }
 
   void Remove(size_t i) {
-    entries_[i].removedAt = ++clock_;
+    entries_[i].removedAt = ++detail::EventClock();
     if (raising_ == 0) Compact();
   }
 
@@ -222,7 +241,6 @@ class Event {
 
   const char* name_ = nullptr;
   std::vector<Entry> entries_;
-  uint64_t clock_ = 0;
   int raising_ = 0;
 };
 

@@ -287,7 +287,8 @@ void Scene::AfterStep(RoutineSlot& r) {
   r.resumeAt = clock_.Time() + (w.GetKind() == Wait::Kind::Seconds ? w.SecondsToWait() : 0);
 }
 
-bool Scene::ResumeIfDue(RoutineSlot& entry) {
+bool Scene::ResumeIfDue(uint32_t index) {
+  RoutineSlot& entry = routines_[index];
   if (entry.stopped) return false;
   Component* owner = entry.owner.Get();
   if (!owner || owner->destroyed_ || !owner->object_->activeInHierarchy_) {
@@ -302,9 +303,15 @@ bool Scene::ResumeIfDue(RoutineSlot& entry) {
     case Wait::Kind::Seconds:
       if (clock_.Time() + kTimeEpsilon < entry.resumeAt) return false;
       break;
-    case Wait::Kind::Until:
-      if (wait.Condition() && !wait.Condition()()) return false;
+    case Wait::Kind::Until: {
+      if (!wait.Condition()) break;
+      // Game code: it may start routines (growing the slots) or stop this one.
+      const uint32_t generation = entry.generation;
+      const bool done = wait.Condition()();
+      const RoutineSlot& after = routines_[index];
+      if (after.generation != generation || after.stopped || !done) return false;
       break;
+    }
     case Wait::Kind::Routine:
       if (IsRunning(wait.RoutineToWait())) return false;
       break;
@@ -339,11 +346,14 @@ void Scene::RunScheduled() {
   }
   std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.object; });
 
-  // Routines started by these steps wait for the next frame.
+  // Routines started by these steps wait for the next frame. Nothing is reaped until the walk
+  // ends, so the order list keeps its length and every frame its memory, whatever the routines
+  // and their wait conditions do.
+  ++routineDepth_;
   const size_t count = runOrder_.size();
   for (size_t i = 0; i < count; ++i) {
     const uint32_t index = runOrder_[i];
-    if (!ResumeIfDue(routines_[index])) continue;
+    if (!ResumeIfDue(index)) continue;
     const uint32_t generation = routines_[index].generation;
     Routine::Handle frame = routines_[index].frame;
     ++routineDepth_;
@@ -353,6 +363,7 @@ void Scene::RunScheduled() {
     RoutineSlot& r = routines_[index];
     if (r.generation == generation && !r.stopped) AfterStep(r);
   }
+  --routineDepth_;
   ReapRoutines();
 }
 

@@ -116,7 +116,7 @@ class Scene {
   void RootRemoved(SceneObject& o);
 
   void RunPass(int list, void (Component::*hook)());
-  bool ResumeIfDue(RoutineSlot& r);
+  bool ResumeIfDue(uint32_t index);
   void AfterStep(RoutineSlot& r);
   void MarkStopped(RoutineSlot& r);
   void ReapRoutines();

@@ -36,7 +36,9 @@ class EventTest : public testing::Test {
     changed.Clear();
   }
   void TearDown() override { changed.Clear(); }
-  Listener& Make(const char* name) { return world.Scene().CreateObject(name).AddComponent<Listener>(); }
+  Listener& Make(const char* name) {
+    return world.Scene().CreateObject(name).AddComponent<Listener>();
+  }
   World world;
 };
 
@@ -114,6 +116,9 @@ class Platform : public Component {
   void OnEnemyHit(Enemy* enemy, int damage) {
     calls.push_back(Name() + ":" + enemy->Name() + "-" + std::to_string(damage));
   }
+  void OnEnemyHitRef(Enemy& enemy, int damage) {
+    calls.push_back(Name() + "&" + enemy.Name() + "-" + std::to_string(damage));
+  }
 };
 
 TEST_F(EventTest, BoundSubscriberIsSkippedOnceItsOwnerOrBoundComponentIsGone) {
@@ -123,10 +128,10 @@ TEST_F(EventTest, BoundSubscriberIsSkippedOnceItsOwnerOrBoundComponentIsGone) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"both alive", false, false, {"p:e-1", "bound:e-1", "p:e-2", "bound:e-2"}},
-      {"platform (target, owner) gone", true, false, {"p:e-1", "bound:e-1"}},
+      {"both alive", false, false, {"p:e-1", "p&e-1", "bound:e-1", "p:e-2", "p&e-2", "bound:e-2"}},
+      {"platform (target, owner) gone", true, false, {"p:e-1", "p&e-1", "bound:e-1"}},
       // The lambda's own handle reads as none; only its owner decides whether it runs.
-      {"enemy (bound value) gone", false, true, {"p:e-1", "bound:e-1", "bound:none-2"}},
+      {"enemy (bound value) gone", false, true, {"p:e-1", "p&e-1", "bound:e-1", "bound:none-2"}},
   };
   for (const Case& c : cases) {
     World w;
@@ -136,6 +141,7 @@ TEST_F(EventTest, BoundSubscriberIsSkippedOnceItsOwnerOrBoundComponentIsGone) {
     // The event lives on past both, as a long-lived one would.
     Event<int> hits;
     hits.Subscribe(&platform, &Platform::OnEnemyHit, &enemy);
+    hits.Subscribe(&platform, &Platform::OnEnemyHitRef, enemy);  // by reference: weak all the same
     Ref<Enemy> seen(enemy);
     hits.Bind(&platform, [seen](int damage) {
       calls.push_back("bound:" + (seen ? seen->Name() : std::string("none")) + "-" +
@@ -173,6 +179,13 @@ TEST_F(EventTest, TokenUnsubscribesItsOwnSubscriptionEvenDuringARaise) {
   changed.Raise(3);
   EXPECT_EQ(calls, (std::vector<std::string>{"a=1", "b=1", "b=1", "b=2", "b=3"}));
   EXPECT_EQ(changed.SubscriberCount(), 1u);
+
+  // Another event's token names nothing here, however the two were numbered.
+  Event<int> first, second;
+  const EventToken fromFirst = first.Subscribe(&b, &Listener::OnOther);
+  second.Subscribe(&b, &Listener::OnOther);
+  second.Unsubscribe(fromFirst);
+  EXPECT_EQ(second.SubscriberCount(), 1u);
 }
 
 std::vector<std::string> traced;

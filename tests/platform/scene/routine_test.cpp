@@ -1,6 +1,8 @@
 // Routines: their waits, their stopping, and that the engine owns their frames.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/world.h"
@@ -162,6 +164,56 @@ TEST_F(RoutineTest, InactiveObjectStartsNothing) {
   RoutineHandle h = runner.StartRoutine(runner.EveryFrame());
   EXPECT_FALSE(h);
   EXPECT_TRUE(runner.steps.empty());  // and its frame is freed (the sanitizer checks leaks)
+}
+
+// Wait conditions are game code too: one that stops its own routine or starts another must not
+// free a frame that is running nor make the walk skip anyone.
+class Meddling : public Component {
+ public:
+  std::vector<std::string> log;
+  RoutineHandle self;
+  bool stop = false, kick = false;
+  Routine StopsItself() {
+    co_await Until([this] {
+      if (stop) StopRoutine(self);
+      return stop;
+    });
+    log.push_back("after the stop");  // never: it was stopped
+  }
+  Routine Once() {
+    co_await NextFrame();
+    log.push_back("once");
+  }
+  Routine Empty() { co_return; }
+  Routine Kicker() {
+    for (;;) {
+      co_await Until([this] {
+        if (std::exchange(kick, false)) StartRoutine(Empty());
+        return true;
+      });
+      log.push_back("kicker");
+    }
+  }
+  Routine Forever(std::string name) {
+    for (;;) {
+      log.push_back(name);
+      co_await NextFrame();
+    }
+  }
+};
+
+TEST_F(RoutineTest, WaitConditionsMayStartAndStopRoutines) {
+  Meddling& m = world.Scene().CreateObject("m").AddComponent<Meddling>();
+  Frames(1);
+  m.self = m.StartRoutine(m.StopsItself());
+  m.StartRoutine(m.Once());
+  m.StartRoutine(m.Kicker());
+  m.StartRoutine(m.Forever("x"));
+  m.log.clear();
+  m.stop = m.kick = true;
+  Frames(1);  // the first stops itself, Once ends, then the kicker starts a routine
+  EXPECT_EQ(m.log, (std::vector<std::string>{"once", "kicker", "x"}));
+  EXPECT_FALSE(world.Scene().IsRunning(m.self));
 }
 
 TEST_F(RoutineTest, WorldTeardownDestroysSuspendedFrames) {
