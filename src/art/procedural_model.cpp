@@ -32,16 +32,20 @@ FigureKind FigureKindOf(ModelKind kind) {
 }
 
 // Places a new part object and gives it its mesh; none while data is only checked.
-void Dress(SceneObject* part, Vec3 position, Vec3 euler, const std::string& mesh,
-           std::string_view material) {
-  if (!part) return;
+// Adds the part `name` and gives it its place and mesh; a data check learns only the names and
+// that the part has a MeshRenderer. True when a real part was made.
+bool AddPart(PartBuilder& parts, const std::string& name, const std::string& parent, Vec3 position,
+             Vec3 euler, const std::string& mesh, std::string_view material) {
+  SceneObject* part = parts.Add(name, parent);
+  MeshRenderer* renderer = mesh.empty() ? nullptr : parts.AddComponent<MeshRenderer>(name);
+  if (!part) return false;
   part->SetLocalPosition(position);
   part->SetLocalEulerAngles(euler);
-  if (!mesh.empty()) {
-    auto& renderer = part->AddComponent<MeshRenderer>();
-    renderer.SetMesh(mesh);
-    renderer.SetMaterial(material);
+  if (renderer) {
+    renderer->SetMesh(mesh);
+    renderer->SetMaterial(material);
   }
+  return true;
 }
 
 }  // namespace
@@ -75,17 +79,15 @@ void ProceduralModel::OnBuildParts(PartBuilder& parts) {
   // Parts come parents first, so each parent exists when its children are made.
   if (kind == ModelKind::Helicopter) {
     for (const ModelPart& p : HelicopterParts())
-      Dress(parts.Add(p.name, p.parent), p.localPosition, p.localEuler, p.mesh, "Default");
+      AddPart(parts, p.name, p.parent, p.localPosition, p.localEuler, p.mesh, "Default");
     return;
   }
   const FigureRig& rig = FigureRigFor(FigureKindOf(kind), variant);
   bool built = false;
-  for (const FigurePart& p : rig.parts) {
-    SceneObject* part = parts.Add(p.name, p.parent);
-    built = built || part;
-    Dress(part, p.localPosition, Vec3(0), p.mesh,
-          p.teamColored ? std::string_view(material.name) : "Default");
-  }
+  for (const FigurePart& p : rig.parts)
+    built = AddPart(parts, p.name, p.parent, p.localPosition, Vec3(0), p.mesh,
+                    p.teamColored ? std::string_view(material.name) : "Default") ||
+            built;
   // Bodies need real bones: a data check builds names only. A copy arrives with its Ragdoll.
   if (ragdoll && built && !Object().GetComponent<Ragdoll>())
     Object().AddComponent<Ragdoll>().Build(rig.ragdoll, Physics().Layers().NameToLayer("Ragdoll"));

@@ -540,6 +540,17 @@ class SceneFile::Checker final : public FieldReader {
       added_[part->name] = part.get();
       return nullptr;
     }
+    Component* AddComponent(std::string_view part, const ComponentType& type) override {
+      auto it = added_.find(std::string(part));
+      if (it == added_.end()) return nullptr;
+      // Only looked up by type (references, overrides); never read or built.
+      Node::ComponentSpec spec;
+      spec.type = &type;
+      spec.pointer = owner_.pointer;
+      spec.sample = type.create();
+      it->second->components.push_back(std::move(spec));
+      return nullptr;
+    }
 
    private:
     Node& owner_;

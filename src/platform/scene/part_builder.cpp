@@ -20,4 +20,9 @@ SceneObject* ObjectPartBuilder::Add(std::string_view name, std::string_view pare
   return &part;
 }
 
+Component* ObjectPartBuilder::AddComponent(std::string_view part, const ComponentType& type) {
+  auto it = added_.find(std::string(part));
+  return it == added_.end() ? nullptr : &it->second->AddComponent(type);
+}
+
 }  // namespace sky

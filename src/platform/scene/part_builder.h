@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/fwd.h"
+#include "platform/scene/component_type.h"
 
 namespace sky {
 
@@ -20,6 +21,13 @@ class PartBuilder {
   // A new part `name` under the part `parent` added before, or under the owner for an empty
   // `parent` (or one not added). Null while data is only checked: there are no objects then.
   virtual SceneObject* Add(std::string_view name, std::string_view parent = {}) = 0;
+  // Gives the part `part` (added before) a component of `type`: the new component in a real
+  // build; null while data is only checked, which notes the type so data may name the component.
+  virtual Component* AddComponent(std::string_view part, const ComponentType& type) = 0;
+  template <class T>
+  T* AddComponent(std::string_view part) {
+    return static_cast<T*>(AddComponent(part, TypeOf<T>()));
+  }
 };
 
 // Makes the parts as objects under `owner`: what the loader uses, and a component created in
@@ -29,6 +37,7 @@ class ObjectPartBuilder final : public PartBuilder {
   explicit ObjectPartBuilder(SceneObject& owner) : owner_(owner) {}
   bool Has(std::string_view name) const override;
   SceneObject* Add(std::string_view name, std::string_view parent = {}) override;
+  Component* AddComponent(std::string_view part, const ComponentType& type) override;
 
  private:
   SceneObject& owner_;

@@ -6,6 +6,7 @@
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
+#include "platform/render/mesh_renderer.h"
 
 namespace sky::test {
 namespace {
@@ -68,6 +69,33 @@ TEST(ComponentParts, CheckReportsAPathNoPartHas) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].ToString(), "scenes/S.json:/objects/0/components/0/target: " + c.message);
   }
+}
+
+// Data may also name the components the parts carry: an instance override on a part's renderer
+// passes the check and takes effect on the built part, as does a reference into the copy's parts.
+TEST(ComponentParts, APartsComponentCanBeOverriddenOnAnInstance) {
+  TempDataDir dir;
+  dir.Write("build.json", R"({"scenes": ["S"]})");
+  dir.Write("templates/Heli.json", Helicopter("Heli", std::string("Heli/Model/") + kDoor));
+  dir.Write("scenes/S.json", std::string(R"({"objects": [{"template": "Heli", "name": "Copy",
+      "overrides": [{"path": "Model/)") +
+                                 kDoor + R"(", "type": "MeshRenderer",
+                     "fields": {"color": [1, 0, 0, 1]}}]},
+      {"name": "Watcher", "components": [{"type": "DataSpawner",
+       "target": "Copy/Model/)" + kDoor +
+                                 R"("}]}]})");
+  const std::vector<Problem> problems = CheckData(dir.Path());
+  ASSERT_TRUE(problems.empty()) << problems[0].ToString();
+  World world;
+  std::vector<Problem> loadProblems;
+  auto assets = LoadGameData(world, dir.Path(), loadProblems);
+  ASSERT_TRUE(assets && loadProblems.empty());
+  world.Scenes().SetSource(assets.get());
+  ASSERT_TRUE(world.Scenes().LoadNow(0));
+  SceneObject* door = world.Scene().Find(std::string("Copy/Model/") + kDoor);
+  ASSERT_TRUE(door);
+  EXPECT_EQ(door->GetComponent<MeshRenderer>()->color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(world.Scene().Find("Watcher")->GetComponent<DataSpawner>()->target.Get(), door);
 }
 
 }  // namespace
