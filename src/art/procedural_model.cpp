@@ -6,8 +6,10 @@
 #include "art/helicopter_rig.h"
 #include "platform/data/fields.h"
 #include "platform/data/layers.h"
+#include "platform/physics/capsule_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/ragdoll.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/part_builder.h"
 #include "platform/scene/scene_object.h"
@@ -88,8 +90,14 @@ void ProceduralModel::OnBuildParts(PartBuilder& parts) {
     built = AddPart(parts, p.name, p.parent, p.localPosition, Vec3(0), p.mesh,
                     p.teamColored ? std::string_view(material.name) : "Default") ||
             built;
-  // Bodies need real bones: a data check builds names only. A copy arrives with its Ragdoll.
-  if (ragdoll && built && !Object().GetComponent<Ragdoll>())
+  if (!ragdoll) return;
+  // Each bone's body and capsule, so a data check knows them too; the ragdoll then sets them up.
+  for (const RagdollBoneSpec& bone : rig.ragdoll) {
+    parts.AddComponent<Rigidbody>(bone.name);
+    parts.AddComponent<CapsuleCollider>(bone.name);
+  }
+  // Joints need real bones: a data check builds names only. A copy arrives with its Ragdoll.
+  if (built && !Object().GetComponent<Ragdoll>())
     Object().AddComponent<Ragdoll>().Build(rig.ragdoll, Physics().Layers().NameToLayer("Ragdoll"));
 }
 

@@ -305,13 +305,18 @@ namespace {
 
 // The way the game gets its ragdolls: a template whose model says "ragdoll". The bones are made
 // with the template, on the data's "Ragdoll" layer, and every clone brings its own.
-TEST(RagdollData, ATemplateFigureIsBuiltAsARagdollAndEachCloneOwnsItsBones) {
+TEST(RagdollData, ATemplateFigureIsBuiltAsARagdollEachCloneOwnsItsBonesAndDataMayTuneThem) {
   TempDataDir dir;
-  dir.Write("build.json", R"({"scenes": []})");
+  dir.Write("build.json", R"({"scenes": ["S"]})");
   dir.Write("layers.json",
             R"({"layers": ["Default", "Ground", "", "", "", "", "", "", "", "Ragdoll"]})");
   dir.Write("templates/Doll.json",
             R"({"name": "Doll", "components": [{"type": "ProceduralModel", "ragdoll": true}]})");
+  // The check knows the bones' bodies, so data may tune one on an instance.
+  dir.Write("scenes/S.json", R"({"objects": [{"template": "Doll", "name": "Heavy", "overrides": [
+      {"path": "Pelvis/Torso", "type": "Rigidbody", "fields": {"mass": 3}}]}]})");
+  const std::vector<Problem> checked = CheckData(dir.Path());
+  ASSERT_TRUE(checked.empty()) << checked.front().ToString();
   World world;
   std::vector<Problem> problems;
   auto assets = LoadGameData(world, dir.Path(), problems);
@@ -334,6 +339,10 @@ TEST(RagdollData, ATemplateFigureIsBuiltAsARagdollAndEachCloneOwnsItsBones) {
       EXPECT_TRUE(bone.body->Object().IsDescendantOf(*clone));
   }
   EXPECT_EQ(world.Physics().Layers().NameToLayer("Ragdoll"), 9);
+
+  world.Scenes().SetSource(assets.get());
+  ASSERT_TRUE(world.Scenes().LoadNow(0));
+  EXPECT_EQ(world.Scene().Find("Heavy/Pelvis/Torso")->GetComponent<Rigidbody>()->mass, 3);
 }
 
 }  // namespace
