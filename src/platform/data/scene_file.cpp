@@ -544,11 +544,11 @@ class SceneFile::Checker final : public FieldReader {
       auto it = added_.find(std::string(part));
       if (it == added_.end()) return nullptr;
       // Only looked up by type (references, overrides); never read or built.
-      Node::ComponentSpec spec;
-      spec.type = &type;
-      spec.pointer = owner_.pointer;
-      spec.sample = type.create();
-      it->second->components.push_back(std::move(spec));
+      Node::ComponentSpec noted;
+      noted.type = &type;
+      noted.pointer = owner_.pointer;
+      noted.sample = type.create();
+      it->second->components.push_back(std::move(noted));
       return nullptr;
     }
 

@@ -80,24 +80,24 @@ void Ragdoll::Build(std::span<const RagdollBoneSpec> specs, int layer) {
   if (live) Physics().RemoveRagdoll(*this);
   bones.clear();
   std::vector<std::pair<std::string_view, Rigidbody*>> made;
-  for (const RagdollBoneSpec& spec : specs) {
-    SceneObject* part = FindDescendant(Object(), spec.name);
+  for (const RagdollBoneSpec& wanted : specs) {
+    SceneObject* part = FindDescendant(Object(), wanted.name);
     if (!part) continue;
     if (layer >= 0) part->SetLayer(layer);
     Rigidbody* body = part->GetComponent<Rigidbody>();
     if (!body) body = &part->AddComponent<Rigidbody>();
     body->isKinematic = true;
-    body->mass = spec.mass;
+    body->mass = wanted.mass;
     CapsuleCollider* capsule = part->GetComponent<CapsuleCollider>();
     if (!capsule) capsule = &part->AddComponent<CapsuleCollider>();
-    capsule->center = spec.center;
-    capsule->radius = spec.radius;
-    capsule->height = spec.height;
+    capsule->center = wanted.center;
+    capsule->radius = wanted.radius;
+    capsule->height = wanted.height;
     Rigidbody* parent = nullptr;
     for (const auto& [name, b] : made)
-      if (name == spec.parent) parent = b;
-    bones.push_back({body, parent, spec.joint, part->LocalPosition(), part->LocalRotation()});
-    made.emplace_back(spec.name, body);
+      if (name == wanted.parent) parent = b;
+    bones.push_back({body, parent, wanted.joint, part->LocalPosition(), part->LocalRotation()});
+    made.emplace_back(wanted.name, body);
   }
   if (live) Physics().AddRagdoll(*this);
 }
