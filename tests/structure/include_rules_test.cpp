@@ -42,8 +42,9 @@ std::optional<std::string> Violation(const std::string& file, const std::string&
   if (StartsWith(file, "platform/scene/") && StartsWith(header, "platform/") &&
       !StartsWith(header, "platform/scene/") && header.find('/', 9) != std::string::npos)
     return "the scene core includes another engine folder: " + header;
-  if (StartsWith(file, "platform/services/") && StartsWith(header, "platform/scene/"))
-    return "services include the scene: " + header;
+  if (StartsWith(file, "platform/services/") && StartsWith(header, "platform/") &&
+      !StartsWith(header, "platform/services/") && header.find('/', 9) != std::string::npos)
+    return "the services include another engine folder: " + header;
   if (StartsWith(file, "platform/data/") && StartsWith(header, "platform/physics/"))
     return "data includes physics: " + header;
   // The layers sit below the engine root and the app that own them.
@@ -73,7 +74,9 @@ TEST(IncludeRulesTest, EachRuleCatchesWhatItIsFor) {
       {"platform/scene/scene.cpp", "platform/scene/scene_object.h", true},
       {"platform/scene/component.h", "platform/fwd.h", true},
       {"platform/services/trace.cpp", "platform/scene/scene.h", false},
-      {"platform/services/input_script.cpp", "platform/data/json_pointer.h", true},
+      {"platform/services/settings_store.cpp", "platform/data/json_pointer.h", false},
+      {"platform/services/log.h", "platform/fwd.h", true},
+      {"platform/app/input_script.cpp", "platform/data/json_pointer.h", true},
       {"platform/data/assets.h", "platform/physics/layers.h", false},
       {"platform/data/assets.cpp", "platform/scene/scene.h", true},
       {"platform/render/gl_renderer.cpp", "platform/engine/world.h", false},

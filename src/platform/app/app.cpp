@@ -15,7 +15,7 @@
 #include "platform/engine/world.h"
 #include "platform/services/haptics.h"
 #include "platform/services/input.h"
-#include "platform/services/input_script.h"
+#include "platform/app/input_script.h"
 #include "platform/services/log.h"
 #include "platform/services/settings_store.h"
 #include "platform/services/social_client.h"

@@ -1,4 +1,4 @@
-#include "platform/services/input_script.h"
+#include "platform/app/input_script.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
