@@ -29,20 +29,10 @@ void SandboxDirector::Reflect(Fields& f) {
   f.Method("Burst", &SandboxDirector::Burst);
 }
 
-namespace {
-SceneObject* FindDescendant(SceneObject& root, std::string_view name) {
-  for (SceneObject* child : root.Children()) {
-    if (child->Name() == name) return child;
-    if (SceneObject* found = FindDescendant(*child, name)) return found;
-  }
-  return nullptr;
-}
-}  // namespace
-
 void SandboxDirector::OnStart() {
   if (helicopter) {
-    mainRotor_ = FindDescendant(*helicopter, "MainRotor");
-    tailRotor_ = FindDescendant(*helicopter, "TailRotor");
+    mainRotor_ = helicopter->FindDescendant("MainRotor");
+    tailRotor_ = helicopter->FindDescendant("TailRotor");
   }
   allyState_.resize(allies.size());
   enemyState_.resize(enemies.size());

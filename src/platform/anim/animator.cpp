@@ -19,14 +19,6 @@ constexpr float kPi = std::numbers::pi_v<float>;
 enum Part { kPelvis, kTorso, kHead, kArmL, kArmR, kLegL, kLegR };
 constexpr const char* kPartNames[] = {"Pelvis", "Torso", "Head", "ArmL", "ArmR", "LegL", "LegR"};
 
-SceneObject* FindDescendant(const SceneObject& root, std::string_view name) {
-  for (SceneObject* child : root.Children()) {
-    if (child->Name() == name) return child;
-    if (SceneObject* found = FindDescendant(*child, name)) return found;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 void Animator::Reflect(Fields& f) {
@@ -99,7 +91,7 @@ void Animator::OnEnable() {
 
 void Animator::OnStart() {
   for (int i = 0; i < kParts; ++i) {
-    SceneObject* part = FindDescendant(Object(), kPartNames[i]);
+    SceneObject* part = Object().FindDescendant(kPartNames[i]);
     parts_[i] = part;
     bodies_[i] = part ? part->GetComponent<Rigidbody>() : nullptr;
     restRotation_[i] = part ? part->LocalRotation() : Quat(1, 0, 0, 0);

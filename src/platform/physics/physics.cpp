@@ -65,10 +65,6 @@ float Dimension(float value) {
   return std::isfinite(value) ? std::max(std::abs(value), kMinDimension) : kMinDimension;
 }
 
-bool Finite(Vec3 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 bool InMask(uint32_t mask, int layer) {
   return layer >= 0 && layer < Layers::kCount && (mask >> layer & 1u);
 }
@@ -211,7 +207,6 @@ struct Physics::Impl {
 
   ProxyStore<ColliderProxy> colliders{1024};
   ProxyStore<BodyProxy> bodies{256};
-  std::vector<ColliderProxy*> scratchRiders;
   ProxyStore<RagdollProxy> ragdolls{64};
   // Dynamic bodies by depth in the scene tree, parents first, for writing poses back.
   std::vector<std::pair<int, BodyProxy*>> writeOrder;
@@ -260,6 +255,7 @@ struct Physics::Impl {
   int64_t step = 0;
   std::vector<RayCollector::Hit> rayHits;
   std::vector<Collider*> scratchColliders;
+  std::vector<ColliderProxy*> scratchRiders;
 
   Impl() {
     world.setGravity(ToBt(gravity));
@@ -737,8 +733,8 @@ struct Physics::Impl {
       overlappingNext.push_back(p.key);
       while (old < overlapping.size() && overlapping[old] < p.key) ++old;
       if (old == overlapping.size() || overlapping[old] != p.key) {
-        if (!HeardByBody(*p.a)) entries.push_back({p.a->collider, p.b->collider, {}, false});
-        if (!HeardByBody(*p.b)) entries.push_back({p.b->collider, p.a->collider, {}, false});
+        if (!OnItsBodysObject(*p.a)) entries.push_back({p.a->collider, p.b->collider, {}, false});
+        if (!OnItsBodysObject(*p.b)) entries.push_back({p.b->collider, p.a->collider, {}, false});
       }
       BodyEntry(*p.a, *p.b);
       BodyEntry(*p.b, *p.a);
@@ -747,11 +743,11 @@ struct Physics::Impl {
     bodyOverlapping.swap(bodyOverlappingNext);
   }
 
-  // A collider below its rigid body's object: the body's object hears the entry as well.
-  static bool HeardByBody(const ColliderProxy& self) {
+  // Every collider on a body tells the body's object, once per other collider (BodyEntry); one on
+  // that very object has nothing to add, while one below it also tells its own object.
+  static bool OnItsBodysObject(const ColliderProxy& self) {
     return self.body && self.body->object == self.object;
   }
-  static bool HasBody(const ColliderProxy& self) { return self.body != nullptr; }
   static uint64_t BodyKey(const ColliderProxy& self, const ColliderProxy& other) {
     return uint64_t{self.body->serial} << 32 | other.serial;
   }
@@ -759,8 +755,8 @@ struct Physics::Impl {
   void FindBodyOverlaps() {
     bodyOverlappingNext.clear();
     for (const Pair& p : touching) {
-      if (HasBody(*p.a)) bodyOverlappingNext.push_back(BodyKey(*p.a, *p.b));
-      if (HasBody(*p.b)) bodyOverlappingNext.push_back(BodyKey(*p.b, *p.a));
+      if (p.a->body) bodyOverlappingNext.push_back(BodyKey(*p.a, *p.b));
+      if (p.b->body) bodyOverlappingNext.push_back(BodyKey(*p.b, *p.a));
     }
     std::sort(bodyOverlappingNext.begin(), bodyOverlappingNext.end());
     bodyOverlappingNext.erase(std::unique(bodyOverlappingNext.begin(), bodyOverlappingNext.end()),
@@ -773,7 +769,7 @@ struct Physics::Impl {
 
   // Tells `self`'s body about `other` the first time one of its colliders meets it.
   void BodyEntry(const ColliderProxy& self, const ColliderProxy& other) {
-    if (!HasBody(self)) return;
+    if (!self.body) return;
     const uint64_t key = BodyKey(self, other);
     const auto it = std::lower_bound(bodyOverlappingNext.begin(), bodyOverlappingNext.end(), key);
     char& fresh = bodyFresh[static_cast<size_t>(it - bodyOverlappingNext.begin())];
@@ -785,17 +781,13 @@ struct Physics::Impl {
   // Every live component of the hearing object learns that `other` entered. Handles, since a
   // handler may deactivate or destroy either side.
   void Notify(const Entry& e) {
-    Collider* s = e.self.Get();
-    Collider* o = e.other.Get();
+    const Collider* o = e.other.Get();
     if (!o || !o->IsLive()) return;
     // A body's entry stands while the body does, whichever of its colliders found it.
-    if (!e.viaBody && (!s || !s->IsLive())) return;
-    const SceneObject* hearing = e.viaBody ? nullptr : &s->Object();
-    if (e.viaBody) {
-      Rigidbody* body = e.body.Get();
-      if (!body || !body->IsLive()) return;
-      hearing = &body->Object();
-    }
+    const Component* teller =
+        e.viaBody ? static_cast<const Component*>(e.body.Get()) : e.self.Get();
+    if (!teller || !teller->IsLive()) return;
+    const SceneObject* hearing = &teller->Object();
     listeners.clear();
     for (Component* c : hearing->Components()) listeners.emplace_back(c);
     for (const Ref<Component>& ref : listeners) {
@@ -1141,7 +1133,5 @@ bool Physics::Linecast(Vec3 from, Vec3 to, RaycastHit& hit, uint32_t layerMask, 
          Normalized(FromBt(best->normal)), glm::length(to - from) * best->fraction};
   return true;
 }
-
-// ---- component forwards --------------------------------------------------------------------
 
 }  // namespace sky

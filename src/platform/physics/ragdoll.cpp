@@ -15,22 +15,6 @@ namespace sky {
 
 SKY_REGISTER_COMPONENT(Ragdoll);
 
-namespace {
-
-SceneObject* FindDescendant(const SceneObject& root, std::string_view name) {
-  for (SceneObject* child : root.Children()) {
-    if (child->Name() == name) return child;
-    if (SceneObject* found = FindDescendant(*child, name)) return found;
-  }
-  return nullptr;
-}
-
-bool Finite(Vec3 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-}  // namespace
-
 void RagdollJoint::Reflect(Fields& f) {
   f("kind", kind);
   f("axis", axis);
@@ -81,7 +65,7 @@ void Ragdoll::Build(std::span<const RagdollBoneSpec> specs, int layer) {
   bones.clear();
   std::vector<std::pair<std::string_view, Rigidbody*>> made;
   for (const RagdollBoneSpec& wanted : specs) {
-    SceneObject* part = FindDescendant(Object(), wanted.name);
+    SceneObject* part = Object().FindDescendant(wanted.name);
     if (!part) continue;
     if (layer >= 0) part->SetLayer(layer);
     Rigidbody* body = part->GetComponent<Rigidbody>();

@@ -13,10 +13,6 @@ SKY_REGISTER_COMPONENT(Rigidbody);
 
 namespace {
 
-bool Finite(Vec3 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 float InverseMass(float mass) {
   return std::isfinite(mass) ? 1 / std::max(mass, 1e-7f) : 1;
 }

@@ -1,6 +1,7 @@
 // Maths types shared by engine and game: y-up, left-handed, forward +z, angles in degrees.
 #pragma once
 
+#include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -26,6 +27,10 @@ inline constexpr Vec3 kRight{1, 0, 0};
 inline constexpr float kNormalizeEpsilon = 0.00001f;
 Vec3 Normalized(Vec3 v);
 Vec2 Normalized(Vec2 v);
+// No component is infinite or NaN.
+inline bool Finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // Rotation applying z, then x, then y (roll, pitch, yaw), each in degrees.
 Quat QuatFromEuler(Vec3 degrees);

@@ -37,6 +37,14 @@ SceneObject* SceneObject::Find(std::string_view path) const {
   return const_cast<SceneObject*>(node);
 }
 
+SceneObject* SceneObject::FindDescendant(std::string_view name) const {
+  for (SceneObject* child : children_) {
+    if (child->name_ == name) return child;
+    if (SceneObject* found = child->FindDescendant(name)) return found;
+  }
+  return nullptr;
+}
+
 SceneObject& SceneObject::Root() const {
   const SceneObject* o = this;
   while (o->parent_) o = o->parent_;

@@ -43,6 +43,8 @@ class SceneObject final : public Handled {
   SceneObject* Child(int index) const;
   // Descendant by a path of names separated by '/', e.g. "Cannon/Barrel"; null when missing.
   SceneObject* Find(std::string_view path) const;
+  // The first descendant of that name, depth first (a figure's "Pelvis" wherever its rig put it).
+  SceneObject* FindDescendant(std::string_view name) const;
   SceneObject& Root() const;
   bool IsDescendantOf(const SceneObject& ancestor) const;
   // "Root/Child/Object": how data and messages name this object.
