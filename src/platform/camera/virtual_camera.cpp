@@ -5,7 +5,6 @@
 
 #include "platform/data/fields.h"
 #include "platform/scene/scene_object.h"
-#include "platform/scene/scene_object.h"
 
 namespace sky {
 

@@ -8,8 +8,6 @@
 #include "platform/fx/particle_stop_listener.h"
 #include "platform/scene/clock.h"
 #include "platform/scene/scene_object.h"
-#include "platform/scene/clock.h"
-#include "platform/scene/scene_object.h"
 #include "platform/services/random.h"
 
 namespace sky {

@@ -47,10 +47,8 @@ class LiveList {
   }
 
   size_t Size() const { return items_.size(); }
-  bool Empty() const { return items_.empty(); }
   // Members in no promised order unless kept; a removed member may read null until the next walk
   // (during a walk, or in a list that keeps its order).
-  T* operator[](size_t i) const { return items_[i]; }
   std::span<T* const> Items() const { return items_; }
 
   // Calls `visit(T&)` for every member present when the walk starts and still present when

@@ -55,9 +55,6 @@ class RingQueue {
   T& back() { return (*this)[count_ - 1]; }
   const T& back() const { return (*this)[count_ - 1]; }
 
-  void reserve(size_t capacity) {
-    if (capacity > slots_.size()) Regrow(capacity);
-  }
   void push_back(T value) {
     if (count_ == slots_.size()) Regrow(count_ + 1);
     (*this)[count_++] = std::move(value);

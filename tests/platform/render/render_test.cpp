@@ -107,6 +107,17 @@ void AddFigures(World& world, int count, const char* material) {
         material);
 }
 
+// The frame just drawn, read back from the back buffer.
+Image ReadFrame() {
+  Image image;
+  image.pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  return image;
+}
+
 class RenderTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -135,13 +146,7 @@ class RenderTest : public testing::Test {
 
   Image Draw(const CameraView& view = TestView()) {
     renderer->Render(world.Graphics(), view, {kWidth, kHeight});
-    Image image;
-    image.pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    return image;
+    return ReadFrame();
   }
 
   static std::unique_ptr<Window> window_;
@@ -350,16 +355,6 @@ class GuiFrames final : public FrameBackend {
   GlRenderer& renderer_;
   bool started_ = false;
 };
-
-Image ReadFrame() {
-  Image image;
-  image.pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-  return image;
-}
 
 // Three magenta labels at the same distance: the first behind a nearer cube, the second in the
 // open, the third behind another cube but set to draw over the scene.

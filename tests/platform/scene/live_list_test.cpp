@@ -16,8 +16,8 @@ struct Member {
 // Every member's stored index must name its own place.
 void ExpectConsistent(const LiveList<Member>& list) {
   for (size_t i = 0; i < list.Size(); ++i) {
-    ASSERT_NE(list[i], nullptr);
-    EXPECT_EQ(list[i]->index, static_cast<int>(i));
+    ASSERT_NE(list.Items()[i], nullptr);
+    EXPECT_EQ(list.Items()[i]->index, static_cast<int>(i));
   }
 }
 
