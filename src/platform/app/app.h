@@ -9,7 +9,7 @@
 namespace sky {
 
 // Exit codes: 0 played or checked fine, 1 data problems, 2 bad command line or input script,
-// 3 no window or GL context.
+// 3 no window or GL context, 4 the trace could not be written to the end.
 int RunApp(int argc, char** argv);
 
 // The settings file used when none is given: $XDG_DATA_HOME/skydrop/settings.db, or the same

@@ -11,8 +11,8 @@ namespace sky {
 
 namespace {
 
-// Decimal digits only, and at most `max`; from_chars alone would let a '-' through for signed
-// types and reports overflow instead of clamping, which is what we want.
+// Decimal digits only, and at most `max`. The digit test keeps out the '-' that from_chars takes
+// for signed types; a number too big for T is an error from from_chars, never a clamped value.
 template <class T>
 bool ParseWhole(std::string_view text, T max, T& value) {
   if (text.empty()) return false;
@@ -26,7 +26,8 @@ bool ParseWhole(std::string_view text, T max, T& value) {
   return true;
 }
 
-// A decimal number from `min` to `max`; NaN and the infinities fail the range test.
+// A decimal number from `min` to `max`, no '+' and no hex; NaN and the infinities fail the
+// range test.
 bool ParseSeconds(std::string_view text, double min, double max, double& value) {
   double parsed = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
@@ -110,8 +111,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   auto* atFrameOpt =
       app.add_option("--at-frame", atFrame, "Frame of the screenshot")->type_name("INT");
   auto* socialOpt = app.add_option("--social-init", o.socialInit,
-                                   "How the social client's init ends: ok, fail or never "
-                                   "(default ok)");
+                                   "How the social client's init ends (default ok)")
+                        ->type_name("TEXT:{ok,fail,never}");
 
   std::string checkDir;
   CLI::App* check =
@@ -119,6 +120,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   auto* checkDirOpt = check->add_option("dir", checkDir, "Data folder (default: data)");
 
   result.exitCode = 2;
+  // CLI11 reads argv[0] unconditionally; a program can be started with no arguments at all.
+  const char* const noArgs[] = {"skydrop", nullptr};
+  if (argc < 1 || !argv || !argv[0]) {
+    argc = 1;
+    argv = noArgs;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -139,6 +139,11 @@ TEST(ParseCommandLineTest, GoodValuesAreReadExactly) {
   EXPECT_EQ(shot.screenshotFrame, 0);
   EXPECT_EQ(shot.socialInit, "fail");
 
+  // A program may be started with an empty argv; that is a plain run, not a crash.
+  std::ostringstream out, err;
+  const char* const empty[] = {nullptr};
+  EXPECT_EQ(ParseCommandLine(0, empty, out, err).action, CommandLine::Action::Play);
+
   const Parsed checkDefault = Parse({"check"});
   EXPECT_EQ(checkDefault.line.action, CommandLine::Action::Check);
   EXPECT_EQ(checkDefault.line.checkDir, "");
