@@ -1,21 +1,19 @@
 #include "platform/app/app.h"
 
-#include <CLI/CLI.hpp>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
+#include "platform/app/input_script.h"
 #include "platform/app/window.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
 #include "platform/services/haptics.h"
 #include "platform/services/input.h"
-#include "platform/app/input_script.h"
 #include "platform/services/log.h"
 #include "platform/services/settings_store.h"
 #include "platform/services/social_client.h"
@@ -68,17 +66,6 @@ class AppBackend final : public FrameBackend {
   glm::ivec2 size_;
   int64_t frame_ = 0;
 };
-
-bool ParseSize(const std::string& text, int& width, int& height) {
-  int w = 0, h = 0;
-  char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X'))
-    return false;
-  if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
-  width = w;
-  height = h;
-  return true;
-}
 
 }  // namespace
 
@@ -133,7 +120,7 @@ int OpenWindow(const AppOptions& options, World& world, std::unique_ptr<Window>&
 
 // Steps frames until --frames, a stop signal or the window closing; windowed runs present each
 // frame, take the screenshot and keep to the target frame rate.
-int RunFrames(const AppOptions& options, World& world, Window* window) {
+int RunFrames(const AppOptions& options, World& world, Window* window, bool& traceReported) {
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
   // Headless runs and screenshots step game time by a fixed 1/60 s, so frame N is the same
@@ -150,6 +137,10 @@ int RunFrames(const AppOptions& options, World& world, Window* window) {
     last = now;
     dt = std::min(dt, 0.1f);  // a stall (debugger, dragged window) is not a jump in game time
     world.Step(dt);
+    if (!traceReported && world.Trace() && world.Trace()->Failed()) {
+      traceReported = true;
+      world.Log().Error("trace: " + world.Trace()->Error() + "; no more lines are written");
+    }
     if (!window) continue;
     if (const int change = window->TakePauseChange()) world.NotifyAppPause(change < 0);
     if (frame == options.screenshotFrame && !options.screenshotFile.empty()) {
@@ -168,6 +159,72 @@ int RunFrames(const AppOptions& options, World& world, Window* window) {
     }
   }
   return exitCode;
+}
+
+// Sets up the world on an opened trace and plays. Says once, as a logged error, when the trace
+// stops taking lines; `traceReported` tells the caller it was said.
+int PlayWith(const AppOptions& options, const InputScript* script, Trace* trace,
+             bool& traceReported) {
+  WorldOptions worldOptions;
+  worldOptions.seed = options.seed;
+  worldOptions.echoLog = true;
+  worldOptions.settingsPath =
+      options.settingsFile.empty() ? DefaultSettingsPath() : options.settingsFile;
+  // The trace outlives the world, which lets go of it when it goes.
+  World world(worldOptions);
+  world.SetTrace(trace);
+  world.Social().SetInitOutcome(options.socialInit == "fail" ? SocialClient::InitOutcome::Fail
+                                : options.socialInit == "never"
+                                    ? SocialClient::InitOutcome::Never
+                                    : SocialClient::InitOutcome::Succeed);
+
+  const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  std::vector<Problem> problems;
+  std::unique_ptr<Assets> assets = LoadGameData(world, dataDir, problems);
+  for (const Problem& p : problems) world.Log().Error(p.ToString());
+  if (!assets) {
+    std::cerr << "skydrop: cannot read the game data in " << dataDir << "\n";
+    return 1;
+  }
+  world.Scenes().SetSource(assets.get());
+  // The build list's length is known only now, so --stage is checked here, still as a bad
+  // command line.
+  const int sceneCount = world.Scenes().SceneCount();
+  const int first = options.stage.value_or(0);
+  if (options.stage && first >= sceneCount) {
+    std::cerr << "skydrop: --stage: expected a build index from 0 to " << sceneCount - 1
+              << ", found \"" << first << "\" (the build list has " << sceneCount << " scenes)\n";
+    return 2;
+  }
+
+  std::unique_ptr<Window> window;
+  if (const int code = OpenWindow(options, world, window)) return code;
+  const glm::ivec2 size{options.width, options.height};
+  AppBackend backend(window.get(), script, size);
+  world.SetBackend(&backend);
+  // The window and backend go before the world (the window draws the world's GUI), so the world
+  // lets go of them first: objects destroyed with it may still ask for the cursor or a pulse.
+  struct Detach {
+    World& world;
+    ~Detach() {
+      world.SetBackend(nullptr);
+      world.Haptics().SetDevice({});
+    }
+  } detach{world};
+  world.Input().SetScreenSize(size);
+
+  if (!world.Scenes().LoadNow(first)) {
+    std::cerr << "skydrop: cannot start: scene " << first << " could not be entered\n";
+    return 1;
+  }
+  // Entering the scene wrote the first lines: a trace that cannot take them is refused before
+  // any frame runs, like one that cannot be opened.
+  if (trace && trace->Failed()) {
+    std::cerr << "skydrop: bad --trace: " << trace->Error() << "\n";
+    traceReported = true;
+    return 2;
+  }
+  return RunFrames(options, world, window.get(), traceReported);
 }
 
 }  // namespace
@@ -191,119 +248,28 @@ int Play(const AppOptions& options) {
       return 2;
     }
   }
-
-  WorldOptions worldOptions;
-  worldOptions.seed = options.seed;
-  worldOptions.echoLog = true;
-  worldOptions.settingsPath =
-      options.settingsFile.empty() ? DefaultSettingsPath() : options.settingsFile;
-  // Declared after the trace, so it detaches from the trace before the trace closes.
-  World world(worldOptions);
-  world.SetTrace(trace.get());
-  world.Social().SetInitOutcome(options.socialInit == "fail" ? SocialClient::InitOutcome::Fail
-                                : options.socialInit == "never"
-                                    ? SocialClient::InitOutcome::Never
-                                    : SocialClient::InitOutcome::Succeed);
-
-  const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-  std::vector<Problem> problems;
-  std::unique_ptr<Assets> assets = LoadGameData(world, dataDir, problems);
-  for (const Problem& p : problems) world.Log().Error(p.ToString());
-  if (!assets) {
-    std::cerr << "skydrop: cannot read the game data in " << dataDir << "\n";
-    return 1;
+  bool traceReported = false;
+  int code = PlayWith(options, script ? &*script : nullptr, trace.get(), traceReported);
+  // Lines written while the world shut down are checked too; a run whose trace is incomplete
+  // does not pass as a clean one.
+  if (trace && trace->Failed()) {
+    if (!traceReported) std::cerr << "skydrop: --trace: " << trace->Error() << "\n";
+    if (code == 0) code = 4;
   }
-  world.Scenes().SetSource(assets.get());
-
-  std::unique_ptr<Window> window;
-  if (const int code = OpenWindow(options, world, window)) return code;
-  const glm::ivec2 size{options.width, options.height};
-  AppBackend backend(window.get(), script ? &*script : nullptr, size);
-  world.SetBackend(&backend);
-  // The window and backend go before the world (the window draws the world's GUI), so the world
-  // lets go of them first: objects destroyed with it may still ask for the cursor or a pulse.
-  struct Detach {
-    World& world;
-    ~Detach() {
-      world.SetBackend(nullptr);
-      world.Haptics().SetDevice({});
-    }
-  } detach{world};
-  world.Input().SetScreenSize(size);
-
-  const int first = options.stage.value_or(0);
-  if (!world.Scenes().LoadNow(first)) {
-    std::cerr << "skydrop: cannot start: scene " << first << " could not be entered\n";
-    return 1;
-  }
-  return RunFrames(options, world, window.get());
+  return code;
 }
 
 int RunApp(int argc, char** argv) {
-  CLI::App app{"Skydrop: aim the cannon, fire your allies through the gates, clear the platforms."};
-  app.set_version_flag("--version", "skydrop 0.1");
-  AppOptions o;
-  std::string size = "720x1280";
-  int64_t frames = 0, seed = 0;
-  float fixedDt = 0;
-  int stage = 0;
-  app.add_flag("--headless", o.headless, "Run without a window or GL (scripted input only)");
-  auto* framesOpt =
-      app.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-  app.add_option("--seed", seed, "Seed of the random generator")->check(CLI::NonNegativeNumber);
-  auto* dtOpt =
-      app.add_option("--fixed-dt", fixedDt, "Fixed frame time in seconds (headless: 1/60)")
-          ->check(CLI::Range(0.0001f, 1.0f));
-  app.add_option("--input", o.inputFile, "Scripted pointer input (JSON list of events)");
-  app.add_option("--trace", o.traceFile, "Write one JSON line per observable thing to FILE");
-  app.add_option("--data", o.dataDir, "Scene data folder (default: data)");
-  app.add_option("--settings", o.settingsFile, "Settings store file");
-  auto* stageOpt =
-      app.add_option("--stage", stage, "Start at this build index")->check(CLI::NonNegativeNumber);
-  app.add_option("--size", size, "Screen size WxH in pixels (default 720x1280)");
-  app.add_option("--screenshot", o.screenshotFile, "Save a PNG of frame --at-frame (windowed)");
-  app.add_option("--at-frame", o.screenshotFrame, "Frame of the screenshot");
-  app.add_option("--social-init", o.socialInit, "How the social client's init ends (default ok)")
-      ->check(CLI::IsMember({"ok", "fail", "never"}));
-
-  std::string checkDir;
-  CLI::App* check =
-      app.add_subcommand("check", "Check every scene and template; exit 1 on problems");
-  check->add_option("dir", checkDir, "Data folder (default: data)");
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return 2;
+  const CommandLine line = ParseCommandLine(argc, argv, std::cout, std::cerr);
+  switch (line.action) {
+    case CommandLine::Action::Play:
+      return Play(line.options);
+    case CommandLine::Action::Check:
+      return Check(line.checkDir.empty() ? DefaultDataDir() : line.checkDir);
+    case CommandLine::Action::Exit:
+      break;
   }
-
-  if (check->parsed()) return Check(checkDir.empty() ? DefaultDataDir() : checkDir);
-
-  if (!ParseSize(size, o.width, o.height)) {
-    std::cerr << "skydrop: --size: expected WxH such as 720x1280, found \"" << size << "\"\n";
-    return 2;
-  }
-  if (!o.screenshotFile.empty() && o.screenshotFrame < 0) {
-    std::cerr << "skydrop: --screenshot needs --at-frame N\n";
-    return 2;
-  }
-  if (!o.screenshotFile.empty() && o.headless) {
-    std::cerr << "skydrop: --screenshot needs a window; drop --headless (SDL_VIDEODRIVER=offscreen "
-                 "works without a display)\n";
-    return 2;
-  }
-  if (*framesOpt) o.frames = frames;
-  if (*dtOpt) o.fixedDt = fixedDt;
-  if (*stageOpt) o.stage = stage;
-  o.seed = static_cast<uint64_t>(seed);
-  return Play(o);
+  return line.exitCode;
 }
 
 }  // namespace sky

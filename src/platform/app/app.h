@@ -2,32 +2,15 @@
 // headless.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
+
+#include "platform/app/command_line.h"
 
 namespace sky {
 
 // Exit codes: 0 played or checked fine, 1 data problems, 2 bad command line or input script,
-// 3 no window or GL context.
+// 3 no window or GL context, 4 the trace could not be written to the end.
 int RunApp(int argc, char** argv);
-
-struct AppOptions {
-  bool headless = false;
-  std::optional<int64_t> frames;
-  uint64_t seed = 0;
-  std::optional<float> fixedDt;
-  std::string inputFile;
-  std::string traceFile;
-  std::string dataDir;
-  std::string settingsFile;
-  std::optional<int> stage;
-  int width = 720, height = 1280;
-  std::string screenshotFile;
-  int64_t screenshotFrame = -1;
-  std::string socialInit = "ok";  // how the social client's initialisation ends: ok, fail, never
-};
 
 // The settings file used when none is given: $XDG_DATA_HOME/skydrop/settings.db, or the same
 // under ~/.local/share.

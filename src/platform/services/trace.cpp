@@ -1,5 +1,7 @@
 #include "platform/services/trace.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +23,14 @@ std::unique_ptr<Trace> Trace::Open(const std::string& path, std::string& error) 
     error = path + ": cannot open for writing: " + std::strerror(errno);
     return nullptr;
   }
-  return std::unique_ptr<Trace>(new Trace(file));
+  // An empty write reaches the file's driver without leaving a byte behind, so a target that
+  // takes no writes at all (/dev/full) is known now rather than after the run.
+  if (::write(fileno(file), "", 0) < 0) {
+    error = path + ": cannot write: " + std::strerror(errno);
+    std::fclose(file);
+    return nullptr;
+  }
+  return std::unique_ptr<Trace>(new Trace(file, path));
 }
 
 Trace::~Trace() {
@@ -29,6 +38,7 @@ Trace::~Trace() {
 }
 
 void Trace::Record(std::string_view kind, nlohmann::json fields) {
+  if (failed_) return;
   nlohmann::ordered_json line;
   line["frame"] = frame_;
   line["t"] = t_;
@@ -46,6 +56,7 @@ void Trace::Record(std::string_view kind, nlohmann::json fields) {
   text += '\n';
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
     failed_ = true;
+    error_ = path_ + ": cannot write: " + std::strerror(errno);
   }
 }
 

@@ -8,12 +8,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace sky {
 
 class Trace {
  public:
-  // Creates parent directories and truncates the file. Returns nullptr and sets `error` on failure.
+  // Creates parent directories and truncates the file. Returns nullptr and sets `error` when the
+  // file cannot be opened or refuses a first write (/dev/full, ...).
   static std::unique_ptr<Trace> Open(const std::string& path, std::string& error);
   ~Trace();
   Trace(const Trace&) = delete;
@@ -29,13 +31,18 @@ class Trace {
   // frame, t or kind is written as _frame, _t or _kind so the line's own stamp stays intact.
   void Record(std::string_view kind, nlohmann::json fields = nlohmann::json::object());
 
-  // True once a line could not be written (disk full, ...); later lines are still attempted.
+  // True once a line could not be written (disk full, ...). Nothing more is written after that,
+  // so the file holds every line up to the failure and no gap after it.
   bool Failed() const { return failed_; }
+  // The first write failure, naming the file and the cause; empty while none.
+  const std::string& Error() const { return error_; }
 
  private:
-  explicit Trace(std::FILE* file) : file_(file) {}
+  Trace(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
 
   std::FILE* file_;
+  std::string path_;
+  std::string error_;
   int64_t frame_ = 0;
   double t_ = 0;
   bool failed_ = false;

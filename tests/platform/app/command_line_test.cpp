@@ -1,11 +1,17 @@
 // The program as a player or CI starts it: exit codes and messages of the command line.
+#include "platform/app/command_line.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "../../support/temp_dir.h"
 
@@ -29,6 +35,135 @@ Result RunSkydrop(const std::string& args, const std::string& env = "") {
   const int status = pclose(pipe);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+struct Parsed {
+  CommandLine line;
+  std::string out, err;
+};
+
+Parsed Parse(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"skydrop"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  std::ostringstream out, err;
+  Parsed p{ParseCommandLine(static_cast<int>(argv.size() - 1), argv.data(), out, err), {}, {}};
+  p.out = out.str();
+  p.err = err.str();
+  return p;
+}
+
+std::string Joined(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& arg : args) text += "'" + arg + "' ";
+  return text;
+}
+
+TEST(ParseCommandLineTest, BadValuesExitWithTwoAndNameTheOptionAndTheText) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string whole = "expected a whole number from 0 to ";
+  const std::string int64Max = whole + "9223372036854775807, found ";
+  const Case cases[] = {
+      {{"--fixed-dt", "nan"}, "--fixed-dt: expected seconds from 0.0001 to 1, found \"nan\""},
+      {{"--fixed-dt", "inf"}, "--fixed-dt: expected seconds from 0.0001 to 1, found \"inf\""},
+      {{"--fixed-dt", "-infinity"}, "found \"-infinity\""},
+      {{"--fixed-dt", "0"}, "--fixed-dt: expected seconds"},
+      {{"--fixed-dt", "0.5s"}, "found \"0.5s\""},
+      {{"--frames", "99999999999999999999"}, "--frames: " + int64Max + "\"99999999999999999999\""},
+      {{"--frames", "9223372036854775808"}, "--frames: " + int64Max},
+      {{"--frames", "020x"}, "--frames: " + int64Max + "\"020x\""},
+      {{"--frames", "-1"}, "--frames: " + int64Max + "\"-1\""},
+      {{"--frames", "0x10"}, "found \"0x10\""},
+      {{"--frames", "+5"}, "found \"+5\""},
+      {{"--frames", " 5"}, "found \" 5\""},
+      {{"--frames="}, "--frames"},
+      {{"--seed", "18446744073709551616"},
+       "--seed: " + whole + "18446744073709551615, found \"18446744073709551616\""},
+      {{"--seed", "-1"}, "--seed: " + whole + "18446744073709551615"},
+      {{"--stage", "2147483648"}, "--stage: " + whole + "2147483647, found \"2147483648\""},
+      {{"--at-frame", "-1"}, "--at-frame: " + int64Max + "\"-1\""},
+      {{"--size", "720x1280x"}, "--size: expected WxH such as 720x1280"},
+      {{"--size", "+720x1280"}, "found \"+720x1280\""},
+      {{"--size", "8193x1280"}, "found \"8193x1280\""},
+      {{"--size", "15x1280"}, "found \"15x1280\""},
+      {{"--size", "99999999999x1280"}, "found \"99999999999x1280\""},
+      {{"--social-init", "maybe"}, "--social-init: expected ok, fail or never, found \"maybe\""},
+      {{"check", ""}, "check: expected a data folder, found \"\""},
+      {{"--data", ""}, "--data: expected a data folder, found \"\""},
+      {{"--input", ""}, "--input: expected a file, found \"\""},
+      {{"--trace", ""}, "--trace: expected a file, found \"\""},
+      {{"--settings", ""}, "--settings: expected a file, found \"\""},
+      {{"--screenshot", "", "--at-frame", "1"}, "--screenshot: expected a file"},
+      {{"--screenshot", "shot.png"}, "--screenshot needs --at-frame N"},
+      {{"--headless", "--screenshot", "shot.png", "--at-frame", "1"}, "needs a window"},
+      {{"--frames", "1", "--frames", "2"}, "--frames"},
+      {{"--no-such-option"}, "--no-such-option"},
+  };
+  for (const Case& c : cases) {
+    const Parsed p = Parse(c.args);
+    EXPECT_EQ(p.line.action, CommandLine::Action::Exit) << Joined(c.args);
+    EXPECT_EQ(p.line.exitCode, 2) << Joined(c.args) << "\n" << p.err;
+    EXPECT_NE(p.err.find(c.message), std::string::npos) << Joined(c.args) << "\n" << p.err;
+    // One problem, one line: the first bad value is the one reported.
+    EXPECT_LE(std::count(p.err.begin(), p.err.end(), '\n'), 1) << Joined(c.args) << "\n" << p.err;
+  }
+}
+
+TEST(ParseCommandLineTest, GoodValuesAreReadExactly) {
+  auto play = [](const std::vector<std::string>& args) {
+    const Parsed p = Parse(args);
+    EXPECT_EQ(p.line.action, CommandLine::Action::Play) << Joined(args) << "\n" << p.err;
+    EXPECT_EQ(p.err, "") << Joined(args);
+    return p.line.options;
+  };
+  EXPECT_EQ(play({"--frames", "0"}).frames, 0);
+  EXPECT_EQ(play({}).frames, std::nullopt);
+  EXPECT_EQ(play({"--frames", "020"}).frames, 20);  // decimal, not octal
+  EXPECT_EQ(play({"--frames", "9223372036854775807"}).frames, INT64_MAX);
+  EXPECT_EQ(play({"--seed", "0"}).seed, 0u);
+  EXPECT_EQ(play({"--seed", "18446744073709551615"}).seed, UINT64_MAX);
+  EXPECT_EQ(play({"--seed", "9007199254740993"}).seed, 9007199254740993u);  // not via a double
+  EXPECT_EQ(play({"--fixed-dt", "0.0001"}).fixedDt, 0.0001f);
+  EXPECT_EQ(play({"--fixed-dt=1"}).fixedDt, 1.0f);
+  EXPECT_EQ(play({"--fixed-dt", "25e-3"}).fixedDt, 0.025f);
+  EXPECT_EQ(play({"--stage", "3"}).stage, 3);
+  const AppOptions sized = play({"--size", "640X480"});
+  EXPECT_EQ(sized.width, 640);
+  EXPECT_EQ(sized.height, 480);
+  const AppOptions shot =
+      play({"--screenshot", "s.png", "--at-frame", "0", "--social-init", "fail"});
+  EXPECT_EQ(shot.screenshotFile, "s.png");
+  EXPECT_EQ(shot.screenshotFrame, 0);
+  EXPECT_EQ(shot.socialInit, "fail");
+
+  // A program may be started with an empty argv; that is a plain run, not a crash.
+  std::ostringstream out, err;
+  const char* const empty[] = {nullptr};
+  EXPECT_EQ(ParseCommandLine(0, empty, out, err).action, CommandLine::Action::Play);
+
+  const Parsed checkDefault = Parse({"check"});
+  EXPECT_EQ(checkDefault.line.action, CommandLine::Action::Check);
+  EXPECT_EQ(checkDefault.line.checkDir, "");
+  const Parsed checkDir = Parse({"check", "some/data"});
+  EXPECT_EQ(checkDir.line.action, CommandLine::Action::Check);
+  EXPECT_EQ(checkDir.line.checkDir, "some/data");
+}
+
+TEST(ParseCommandLineTest, HelpAndVersionExitWithZeroOnOut) {
+  const Parsed help = Parse({"--help"});
+  EXPECT_EQ(help.line.action, CommandLine::Action::Exit);
+  EXPECT_EQ(help.line.exitCode, 0);
+  for (const char* option :
+       {"--headless", "--frames", "--seed", "--fixed-dt", "--size", "--stage", "--input", "--trace",
+        "--data", "--settings", "--social-init", "--screenshot", "--at-frame", "check"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
+  const Parsed version = Parse({"--version"});
+  EXPECT_EQ(version.line.action, CommandLine::Action::Exit);
+  EXPECT_EQ(version.line.exitCode, 0);
+  EXPECT_NE(version.out.find("skydrop 0.1"), std::string::npos) << version.out;
 }
 
 class CommandLineTest : public testing::Test {
@@ -65,6 +200,10 @@ TEST_F(CommandLineTest, BadOptionsAndInputScriptsExitWithTwo) {
       {"--input " + badScript, "/0/type"},
       {"--input " + brokenScript, "broken.json"},
       {"--screenshot shot.png", "--at-frame"},
+      // Known only once the file or the data is there.
+      {"--trace /dev/full", "/dev/full"},
+      {"--stage 9999", "--stage: expected a build index from 0 to"},
+      {"--fixed-dt nan", "--fixed-dt"},
   };
   for (const Case& c : cases) {
     const Result r = RunSkydrop("--headless --frames 1 " + data + " " + settings + " " + c.args);

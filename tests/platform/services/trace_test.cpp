@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -73,6 +76,43 @@ TEST_F(TraceTest, OpenFailureIsReported) {
   std::string error;
   EXPECT_FALSE(Trace::Open((dir_ / "file" / "trace.jsonl").string(), error));
   EXPECT_NE(error.find("trace.jsonl"), std::string::npos) << error;
+}
+
+TEST_F(TraceTest, ATargetThatTakesNoWritesIsRefusedAtOpen) {
+  std::string error;
+  EXPECT_FALSE(Trace::Open("/dev/full", error));
+  EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+}
+
+// A pipe whose reader goes away mid-run: the lines before stay whole, the failure is kept once
+// with its first cause.
+TEST_F(TraceTest, AWriteFailureLaterInTheRunIsKeptAndEndsTheTrace) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+  std::string error;
+  std::unique_ptr<Trace> trace = Trace::Open("/dev/fd/" + std::to_string(fds[1]), error);
+  ::close(fds[1]);
+  ASSERT_TRUE(trace) << error;
+
+  trace->Record("first");
+  EXPECT_FALSE(trace->Failed());
+  EXPECT_EQ(trace->Error(), "");
+  char buffer[256] = {};
+  const ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(nlohmann::json::parse(std::string(buffer, n))["kind"], "first");
+
+  ::close(fds[0]);
+  trace->Record("second");
+  EXPECT_TRUE(trace->Failed());
+  const std::string firstError = trace->Error();
+  EXPECT_NE(firstError.find("/dev/fd/"), std::string::npos) << firstError;
+  EXPECT_NE(firstError.find(std::strerror(EPIPE)), std::string::npos) << firstError;
+  trace->Record("third");
+  EXPECT_EQ(trace->Error(), firstError);
+  trace.reset();
+  std::signal(SIGPIPE, oldPipe);
 }
 
 }  // namespace

@@ -1,0 +1,198 @@
+#include "platform/app/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <ostream>
+#include <string_view>
+
+namespace sky {
+
+namespace {
+
+// Decimal digits only, and at most `max`. The digit test keeps out the '-' that from_chars takes
+// for signed types; a number too big for T is an error from from_chars, never a clamped value.
+template <class T>
+bool ParseWhole(std::string_view text, T max, T& value) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  T parsed{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed, 10);
+  if (ec != std::errc() || end != text.data() + text.size() || parsed > max) return false;
+  value = parsed;
+  return true;
+}
+
+// A decimal number from `min` to `max`, no '+' and no hex; NaN and the infinities fail the
+// range test.
+bool ParseSeconds(std::string_view text, double min, double max, double& value) {
+  double parsed = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return false;
+  if (!(parsed >= min && parsed <= max)) return false;
+  value = parsed;
+  return true;
+}
+
+bool ParseSize(std::string_view text, int& width, int& height) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string_view::npos) return false;
+  int w = 0, h = 0;
+  if (!ParseWhole(text.substr(0, x), 8192, w) || !ParseWhole(text.substr(x + 1), 8192, h))
+    return false;
+  if (w < 16 || h < 16) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+// Collects the first bad value; the command line reports one problem, the first one found.
+class Problems {
+ public:
+  explicit Problems(std::ostream& err) : err_(err) {}
+  void Bad(std::string_view option, std::string_view expected, std::string_view found) {
+    if (bad_) return;
+    bad_ = true;
+    err_ << "skydrop: " << option << ": expected " << expected << ", found \"" << found << "\"\n";
+  }
+  void Say(std::string_view text) {
+    if (bad_) return;
+    bad_ = true;
+    err_ << "skydrop: " << text << "\n";
+  }
+  bool Any() const { return bad_; }
+
+ private:
+  std::ostream& err_;
+  bool bad_ = false;
+};
+
+template <class T>
+void ReadWhole(Problems& problems, const CLI::Option* given, const char* name,
+               const std::string& text, T max, T& value) {
+  if (!given->count() || ParseWhole(text, max, value)) return;
+  problems.Bad(name, "a whole number from 0 to " + std::to_string(max), text);
+}
+
+void RefuseEmpty(Problems& problems, const CLI::Option* given, const char* name,
+                 const std::string& text, const char* what) {
+  if (given->count() && text.empty()) problems.Bad(name, what, text);
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                             std::ostream& err) {
+  CLI::App app{"Skydrop: aim the cannon, fire your allies through the gates, clear the platforms."};
+  app.set_version_flag("--version", "skydrop 0.1");
+  CommandLine result;
+  AppOptions& o = result.options;
+  // Numbers are taken as text and read here: CLI11's own conversion accepts octal, hex and NaN.
+  std::string size = "720x1280", frames, seed, fixedDt, stage, atFrame;
+  app.add_flag("--headless", o.headless, "Run without a window or GL (scripted input only)");
+  auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")->type_name("INT");
+  auto* seedOpt = app.add_option("--seed", seed, "Seed of the random generator")->type_name("UINT");
+  auto* dtOpt =
+      app.add_option("--fixed-dt", fixedDt, "Fixed frame time in seconds (headless: 1/60)")
+          ->type_name("FLOAT");
+  auto* inputOpt =
+      app.add_option("--input", o.inputFile, "Scripted pointer input (JSON list of events)");
+  auto* traceOpt =
+      app.add_option("--trace", o.traceFile, "Write one JSON line per observable thing to FILE");
+  auto* dataOpt = app.add_option("--data", o.dataDir, "Scene data folder (default: data)");
+  auto* settingsOpt = app.add_option("--settings", o.settingsFile, "Settings store file");
+  auto* stageOpt = app.add_option("--stage", stage, "Start at this build index")->type_name("INT");
+  auto* sizeOpt = app.add_option("--size", size, "Screen size WxH in pixels (default 720x1280)");
+  auto* shotOpt =
+      app.add_option("--screenshot", o.screenshotFile, "Save a PNG of frame --at-frame (windowed)");
+  auto* atFrameOpt =
+      app.add_option("--at-frame", atFrame, "Frame of the screenshot")->type_name("INT");
+  auto* socialOpt = app.add_option("--social-init", o.socialInit,
+                                   "How the social client's init ends (default ok)")
+                        ->type_name("TEXT:{ok,fail,never}");
+
+  std::string checkDir;
+  CLI::App* check =
+      app.add_subcommand("check", "Check every scene and template; exit 1 on problems");
+  auto* checkDirOpt = check->add_option("dir", checkDir, "Data folder (default: data)");
+
+  result.exitCode = 2;
+  // CLI11 reads argv[0] unconditionally; a program can be started with no arguments at all.
+  const char* const noArgs[] = {"skydrop", nullptr};
+  if (argc < 1 || !argv || !argv[0]) {
+    argc = 1;
+    argv = noArgs;
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    result.exitCode = app.exit(e, out, err);
+    return result;
+  } catch (const CLI::CallForAllHelp& e) {
+    result.exitCode = app.exit(e, out, err);
+    return result;
+  } catch (const CLI::CallForVersion& e) {
+    result.exitCode = app.exit(e, out, err);
+    return result;
+  } catch (const CLI::Error& e) {
+    // One line like the checks below, rather than CLI11's two.
+    err << "skydrop: " << e.what() << " (see --help)\n";
+    return result;
+  }
+
+  Problems problems(err);
+  if (check->parsed()) {
+    RefuseEmpty(problems, checkDirOpt, "check", checkDir, "a data folder");
+    if (problems.Any()) return result;
+    result.action = CommandLine::Action::Check;
+    result.checkDir = checkDir;
+    result.exitCode = 0;
+    return result;
+  }
+
+  int64_t frameCount = 0, shotFrame = 0;
+  uint64_t seedValue = 0;
+  int stageIndex = 0;
+  ReadWhole(problems, framesOpt, "--frames", frames, INT64_MAX, frameCount);
+  ReadWhole(problems, seedOpt, "--seed", seed, UINT64_MAX, seedValue);
+  double dt = 0;
+  if (dtOpt->count() && !ParseSeconds(fixedDt, 0.0001, 1.0, dt))
+    problems.Bad("--fixed-dt", "seconds from 0.0001 to 1", fixedDt);
+  ReadWhole(problems, stageOpt, "--stage", stage, INT_MAX, stageIndex);
+  ReadWhole(problems, atFrameOpt, "--at-frame", atFrame, INT64_MAX, shotFrame);
+  if (sizeOpt->count() && !ParseSize(size, o.width, o.height))
+    problems.Bad("--size", "WxH such as 720x1280, each from 16 to 8192", size);
+  if (socialOpt->count() && o.socialInit != "ok" && o.socialInit != "fail" &&
+      o.socialInit != "never")
+    problems.Bad("--social-init", "ok, fail or never", o.socialInit);
+  RefuseEmpty(problems, inputOpt, "--input", o.inputFile, "a file");
+  RefuseEmpty(problems, traceOpt, "--trace", o.traceFile, "a file");
+  RefuseEmpty(problems, dataOpt, "--data", o.dataDir, "a data folder");
+  RefuseEmpty(problems, settingsOpt, "--settings", o.settingsFile, "a file");
+  RefuseEmpty(problems, shotOpt, "--screenshot", o.screenshotFile, "a file");
+  if (problems.Any()) return result;
+
+  if (shotOpt->count() && !atFrameOpt->count()) {
+    problems.Say("--screenshot needs --at-frame N");
+    return result;
+  }
+  if (shotOpt->count() && o.headless) {
+    problems.Say(
+        "--screenshot needs a window; drop --headless (SDL_VIDEODRIVER=offscreen works without a "
+        "display)");
+    return result;
+  }
+  if (framesOpt->count()) o.frames = frameCount;
+  if (dtOpt->count()) o.fixedDt = static_cast<float>(dt);
+  if (stageOpt->count()) o.stage = stageIndex;
+  if (atFrameOpt->count()) o.screenshotFrame = shotFrame;
+  o.seed = seedValue;
+  result.action = CommandLine::Action::Play;
+  result.exitCode = 0;
+  return result;
+}
+
+}  // namespace sky

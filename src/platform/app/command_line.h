@@ -1,0 +1,44 @@
+// The program's command line: what the arguments ask for (play with options, check a data folder
+// or exit at once with a code), read without touching the file system or starting anything, so
+// tests and the fuzz target can call it in-process.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace sky {
+
+struct AppOptions {
+  bool headless = false;
+  std::optional<int64_t> frames;
+  uint64_t seed = 0;
+  std::optional<float> fixedDt;
+  std::string inputFile;
+  std::string traceFile;
+  std::string dataDir;
+  std::string settingsFile;
+  std::optional<int> stage;
+  int width = 720, height = 1280;
+  std::string screenshotFile;
+  int64_t screenshotFrame = -1;
+  std::string socialInit = "ok";  // how the social client's initialisation ends: ok, fail, never
+};
+
+struct CommandLine {
+  enum class Action { Play, Check, Exit };
+  Action action = Action::Exit;
+  AppOptions options;    // Play
+  std::string checkDir;  // Check; empty: the default data folder
+  int exitCode = 0;      // Exit: 0 after --help or --version, 2 after a bad command line
+};
+
+// Whole numbers are decimal digits only: no sign, no spaces, no 0x; leading zeros are decimal
+// (020 is twenty). A value out of an option's range is refused, never clamped; so is a number
+// that is not finite, an empty file or folder name and any text after the value. Help and version
+// text go to `out`; a bad command line prints one line to `err` naming the option and the text.
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                             std::ostream& err);
+
+}  // namespace sky
