@@ -23,23 +23,23 @@ Color MixColor(const Color& a, const Color& b, float t) {
 
 void ParticleEffect::Reflect(Fields& f) {
   f("playOnCreate", playOnCreate);
-  f("duration", duration);
+  f("duration", duration, Range(0, 3600));
   f("looping", looping);
-  f("burstCount", burstCount);
-  f("rate", rate);
-  f("maxParticles", maxParticles);
-  f("lifetime", lifetime);
-  f("speed", speed);
-  f("direction", direction);
-  f("spread", spread);
-  f("startSize", startSize);
-  f("endSize", endSize);
-  f("color", color);
-  f("endColor", endColor);
-  f("gravity", gravity);
+  f("burstCount", burstCount, Range(0, kMaxParticles));
+  f("rate", rate, Range(0, 100000));
+  f("maxParticles", maxParticles, Range(0, kMaxParticles));
+  f("lifetime", lifetime, Range(0, 3600));
+  f("speed", speed, Range(-10000, 10000));
+  f("direction", direction, kWorldPosition);
+  f("spread", spread, kUnitInterval);
+  f("startSize", startSize, Range(0, 10000));
+  f("endSize", endSize, Range(0, 10000));
+  f("color", color, kUnitInterval);
+  f("endColor", endColor, kUnitInterval);
+  f("gravity", gravity, Range(-10000, 10000));
   f("mesh", mesh);
   f("material", material);
-  f("layer", layer);
+  f("layer", layer, Range(0, 31));
 }
 
 void ParticleEffect::OnCreate() {
