@@ -43,12 +43,18 @@ void ParticleEffect::Reflect(Fields& f) {
 }
 
 void ParticleEffect::OnCreate() {
-  particles_.reserve(static_cast<size_t>(std::max(0, maxParticles)));
+  particles_.reserve(Capacity());
   Resolve();
 }
 
 void ParticleEffect::OnEnable() {
   if (playOnCreate) Play();
+}
+
+size_t ParticleEffect::Capacity() const {
+  // Data cannot ask for more; a value set in code is held to the same cap rather than reserving
+  // gigabytes.
+  return static_cast<size_t>(std::clamp(maxParticles, 0, kMaxParticles));
 }
 
 void ParticleEffect::OnDisable() {
@@ -66,7 +72,7 @@ void ParticleEffect::Play() {
   if (emitting_) return;
   // Names and capacity are settled here, never per frame.
   if (meshId_ < 0) Resolve();
-  particles_.reserve(static_cast<size_t>(std::max(0, maxParticles)));
+  particles_.reserve(Capacity());
   playing_ = emitting_ = roundStarting_ = true;
   roundTime_ = 0;
   rateCarry_ = 0;

@@ -56,6 +56,7 @@ class ParticleEffect : public Component {
   int LiveParticles() const { return static_cast<int>(particles_.size()); }
 
  private:
+  size_t Capacity() const;
   struct Particle {
     Vec3 position;
     Vec3 velocity;
