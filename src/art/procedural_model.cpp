@@ -54,7 +54,7 @@ bool AddPart(PartBuilder& parts, const std::string& name, const std::string& par
 
 void ProceduralModel::Reflect(Fields& f) {
   f("kind", kind);
-  f("variant", variant);
+  f("variant", variant, Range(0, kFigureVariantCount - 1));
   f("material", material);
   f("ragdoll", ragdoll);
 }

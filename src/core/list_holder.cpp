@@ -7,7 +7,7 @@ namespace sky {
 SKY_REGISTER_COMPONENT(ListHolder);
 
 void ListHolder::Reflect(Fields& f) {
-  f("attackers", attackers);
+  f("attackers", attackers, MaxItems(10000));
 }
 
 }  // namespace sky

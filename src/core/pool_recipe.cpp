@@ -7,7 +7,7 @@ namespace sky {
 SKY_REGISTER_ASSET(PoolRecipe);
 
 void PoolRecipe::Reflect(Fields& f) {
-  f("startingPoolSize", startingPoolSize);
+  f("startingPoolSize", startingPoolSize, Range(0, 10000));
   f("poolType", poolType);
   f("poolablePrefab", poolablePrefab);
 }

@@ -12,7 +12,7 @@ SKY_REGISTER_COMPONENT(PoolingManager);
 
 void PoolingManager::Reflect(Fields& f) {
   f("persistent", persistent);
-  f("poolRecipes", poolRecipes);
+  f("poolRecipes", poolRecipes, MaxItems(256));
 }
 
 void PoolingManager::OnCreate() {

@@ -17,15 +17,15 @@ namespace sky {
 SKY_REGISTER_COMPONENT(SandboxDirector);
 
 void SandboxDirector::Reflect(Fields& f) {
-  f("allies", allies);
-  f("enemies", enemies);
+  f("allies", allies, MaxItems(1000));
+  f("enemies", enemies, MaxItems(1000));
   f("aimLine", aimLine);
   f("cannon", cannon);
   f("marker", marker);
   f("burst", burst);
   f("helicopter", helicopter);
   f("status", status);
-  f("cycleSeconds", cycleSeconds);
+  f("cycleSeconds", cycleSeconds, Positive().Max(3600));
   f.Method("Burst", &SandboxDirector::Burst);
 }
 

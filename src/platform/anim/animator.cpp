@@ -22,8 +22,8 @@ constexpr const char* kPartNames[] = {"Pelvis", "Torso", "Head", "ArmL", "ArmR",
 }  // namespace
 
 void Animator::Reflect(Fields& f) {
-  f("speed", speed);
-  f("crossFade", crossFade);
+  f("speed", speed, Range(0, 100));
+  f("crossFade", crossFade, Range(0, 60));
 }
 
 // ---- parameters ---------------------------------------------------------------------------

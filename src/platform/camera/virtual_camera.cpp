@@ -13,13 +13,13 @@ SKY_REGISTER_COMPONENT(VirtualCamera);
 void VirtualCamera::Reflect(Fields& f) {
   f("priority", priority);
   f("follow", follow);
-  f("followOffset", followOffset);
+  f("followOffset", followOffset, kWorldPosition);
   f("followSpace", followSpace);
   f("lookAt", lookAt);
-  f("fieldOfView", fieldOfView);
-  f("damping", damping);
+  f("fieldOfView", fieldOfView, Range(1, 179));
+  f("damping", damping, Range(0, 60));
   f("customBlend", customBlend);
-  f("blendTime", blendTime);
+  f("blendTime", blendTime, Range(0, 3600));
 }
 
 void VirtualCamera::Validate(Problems& problems) const {

@@ -19,7 +19,7 @@ class FieldLister final : public Fields {
   std::vector<Entry> entries;
 
  protected:
-  void Field(std::string_view name, const FieldType& type, void* value) override {
+  void Field(std::string_view name, const FieldType& type, void* value, const Limits&) override {
     entries.push_back({name, &type, value});
   }
 };

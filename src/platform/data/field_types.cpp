@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -63,11 +64,12 @@ class JsonFieldReader final : public Fields {
   bool ok = true;
 
  protected:
-  void Field(std::string_view name, const FieldType& type, void* value) override {
+  void Field(std::string_view name, const FieldType& type, void* value,
+             const Limits& limits) override {
     listed.emplace_back(name);
     auto it = data_.find(name);
     if (it == data_.end()) return;
-    if (!type.Read(*it, value, reader_, JsonPointer(pointer_, name))) ok = false;
+    if (!ReadField(type, *it, value, limits, reader_, JsonPointer(pointer_, name))) ok = false;
   }
 
  private:
@@ -81,7 +83,7 @@ class JsonFieldWriter final : public Fields {
   json out = json::object();
 
  protected:
-  void Field(std::string_view name, const FieldType& type, void* value) override {
+  void Field(std::string_view name, const FieldType& type, void* value, const Limits&) override {
     out[std::string(name)] = type.Write(value);
   }
 };
@@ -91,7 +93,7 @@ class FieldRemapper final : public Fields {
   explicit FieldRemapper(const RefMap& map) : map_(map) {}
 
  protected:
-  void Field(std::string_view, const FieldType& type, void* value) override {
+  void Field(std::string_view, const FieldType& type, void* value, const Limits&) override {
     type.Remap(value, map_);
   }
 
@@ -99,7 +101,79 @@ class FieldRemapper final : public Fields {
   const RefMap& map_;
 };
 
+// Holds every number `value` holds to `limits`, each reported at the JSON it was read from.
+bool CheckNumbers(const FieldType& type, const json& data, const void* value, const Limits& limits,
+                  FieldReader& reader, const std::string& pointer) {
+  auto check = [&](double v, const json& found, const std::string& at, bool integer) {
+    if (limits.Admits(v)) return true;
+    reader.Error(at, "expected " + limits.Expected(integer) + ", found " + DescribeJson(found));
+    return false;
+  };
+  // A vector or colour written as an array points at the bad component; a hex colour at itself.
+  auto components = [&](std::initializer_list<float> values) {
+    bool ok = true;
+    size_t i = 0;
+    for (float v : values) {
+      const bool inArray = data.is_array() && i < data.size();
+      if (!check(v, inArray ? data[i] : data, inArray ? JsonPointer(pointer, i) : pointer, false))
+        ok = false;
+      ++i;
+    }
+    return ok;
+  };
+  switch (type.Kind()) {
+    case FieldKind::Int:
+      return check(*static_cast<const int*>(value), data, pointer, true);
+    case FieldKind::Float:
+      return check(*static_cast<const float*>(value), data, pointer, false);
+    case FieldKind::Double:
+      return check(*static_cast<const double*>(value), data, pointer, false);
+    case FieldKind::Vec2: {
+      const Vec2& v = *static_cast<const Vec2*>(value);
+      return components({v.x, v.y});
+    }
+    case FieldKind::Vec3: {
+      const Vec3& v = *static_cast<const Vec3*>(value);
+      return components({v.x, v.y, v.z});
+    }
+    case FieldKind::Vec4: {
+      const Vec4& v = *static_cast<const Vec4*>(value);
+      return components({v.x, v.y, v.z, v.w});
+    }
+    case FieldKind::Color: {
+      const Color& c = *static_cast<const Color*>(value);
+      // Three channels written leave alpha at 1, which any colour range admits.
+      return components({c.r, c.g, c.b, c.a});
+    }
+    case FieldKind::List: {
+      const auto& list = static_cast<const ListFieldType&>(type);
+      void* items = const_cast<void*>(value);
+      bool ok = true;
+      for (size_t i = 0; i < list.Size(value) && i < data.size(); ++i)
+        if (!CheckNumbers(list.element, data[i], list.At(items, i), limits, reader,
+                          JsonPointer(pointer, i)))
+          ok = false;
+      return ok;
+    }
+    default:
+      return true;
+  }
+}
+
 }  // namespace
+
+bool ReadField(const FieldType& type, const json& data, void* value, const Limits& limits,
+               FieldReader& reader, const std::string& pointer) {
+  // Before reading: a list is sized from the data, so an over-long one is never allocated.
+  if (limits.CapsItems() && data.is_array() && data.size() > limits.maxItems) {
+    reader.Error(JsonPointer(pointer, limits.maxItems),
+                 "expected a list of at most " + std::to_string(limits.maxItems) +
+                     " items, found " + std::to_string(data.size()) + " items");
+    return false;
+  }
+  if (!type.Read(data, value, reader, pointer)) return false;
+  return !limits.BoundsNumbers() || CheckNumbers(type, data, value, limits, reader, pointer);
+}
 
 bool ReadFields(const ReflectFn& reflect, std::string_view owner, const json& data,
                 FieldReader& reader, const std::string& pointer,

@@ -150,6 +150,11 @@ std::string DescribeJson(const nlohmann::json& value);
 // "Enemy" for sky::Enemy: readable type names for messages.
 std::string ReadableTypeName(const std::type_info& info);
 
+// Reads one field's value and holds it to the limits its Reflect list declares (field_limits.h):
+// false, with each problem reported, when the data does not fit the type or the limits.
+bool ReadField(const FieldType& type, const nlohmann::json& data, void* value, const Limits& limits,
+               FieldReader& reader, const std::string& pointer);
+
 // Reads the fields of a JSON object into whatever `reflect` lists. Keys that name no field are
 // errors, except those in `skipKeys` (which the caller reads itself). False on any error.
 using ReflectFn = std::function<void(Fields&)>;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/data/field_limits.h"
 #include "platform/fwd.h"
 
 namespace sky {
@@ -20,9 +21,10 @@ class Fields {
  public:
   virtual ~Fields() = default;
 
+  // `limits` (field_limits.h) narrows what data may hold: Range(1, 16384), MaxItems(64), ...
   template <class T>
-  void operator()(std::string_view name, T& value) {
-    Field(name, FieldTypeOf<std::remove_cv_t<T>>(), &value);
+  void operator()(std::string_view name, T& value, const Limits& limits = {}) {
+    Field(name, FieldTypeOf<std::remove_cv_t<T>>(), &value, limits);
   }
 
   // A method scene data may name: scheduled calls and button taps find it by this name.
@@ -33,7 +35,8 @@ class Fields {
   }
 
  protected:
-  virtual void Field(std::string_view /*name*/, const FieldType& /*type*/, void* /*value*/) {}
+  virtual void Field(std::string_view /*name*/, const FieldType& /*type*/, void* /*value*/,
+                     const Limits& /*limits*/) {}
   virtual void OnMethod(std::string_view /*name*/,
                         const std::function<void(Component&)>& /*call*/) {}
 };

@@ -342,11 +342,12 @@ class SceneFile::Checker final : public FieldReader {
 
   template <class T>
   void ReadOptional(const json& entry, std::string_view key, const std::string& pointer,
-                    std::optional<T>& out) {
+                    std::optional<T>& out, const Limits& limits = {}) {
     auto it = entry.find(key);
     if (it == entry.end()) return;
     T value{};
-    if (FieldTypeOf<T>().Read(*it, &value, *this, JsonPointer(pointer, key))) out = value;
+    if (ReadField(FieldTypeOf<T>(), *it, &value, limits, *this, JsonPointer(pointer, key)))
+      out = value;
   }
 
   void ReadLayer(const json& entry, const std::string& pointer, Node& out) {
@@ -421,9 +422,10 @@ class SceneFile::Checker final : public FieldReader {
     } else if (!instance) {
       Error(pointer, "missing \"name\": every object needs one");
     }
-    ReadOptional(entry, "position", pointer, out.position);
+    ReadOptional(entry, "position", pointer, out.position, kWorldPosition);
     ReadOptional(entry, "rotation", pointer, out.rotation);
-    ReadOptional(entry, "scale", pointer, out.scale);
+    // Negative scales mirror (physics and UI take their size); beyond that is no object's size.
+    ReadOptional(entry, "scale", pointer, out.scale, kObjectScale);
     ReadOptional(entry, "active", pointer, out.active);
     ReadLayer(entry, pointer, out);
 

@@ -23,32 +23,38 @@ Color MixColor(const Color& a, const Color& b, float t) {
 
 void ParticleEffect::Reflect(Fields& f) {
   f("playOnCreate", playOnCreate);
-  f("duration", duration);
+  f("duration", duration, Range(0, 3600));
   f("looping", looping);
-  f("burstCount", burstCount);
-  f("rate", rate);
-  f("maxParticles", maxParticles);
-  f("lifetime", lifetime);
-  f("speed", speed);
-  f("direction", direction);
-  f("spread", spread);
-  f("startSize", startSize);
-  f("endSize", endSize);
-  f("color", color);
-  f("endColor", endColor);
-  f("gravity", gravity);
+  f("burstCount", burstCount, Range(0, kMaxParticles));
+  f("rate", rate, Range(0, 100000));
+  f("maxParticles", maxParticles, Range(0, kMaxParticles));
+  f("lifetime", lifetime, Range(0, 3600));
+  f("speed", speed, Range(-10000, 10000));
+  f("direction", direction, kWorldPosition);
+  f("spread", spread, kUnitInterval);
+  f("startSize", startSize, Range(0, 10000));
+  f("endSize", endSize, Range(0, 10000));
+  f("color", color, kUnitInterval);
+  f("endColor", endColor, kUnitInterval);
+  f("gravity", gravity, Range(-10000, 10000));
   f("mesh", mesh);
   f("material", material);
-  f("layer", layer);
+  f("layer", layer, Range(0, 31));
 }
 
 void ParticleEffect::OnCreate() {
-  particles_.reserve(static_cast<size_t>(std::max(0, maxParticles)));
+  particles_.reserve(Capacity());
   Resolve();
 }
 
 void ParticleEffect::OnEnable() {
   if (playOnCreate) Play();
+}
+
+size_t ParticleEffect::Capacity() const {
+  // Data cannot ask for more; a value set in code is held to the same cap rather than reserving
+  // gigabytes.
+  return static_cast<size_t>(std::clamp(maxParticles, 0, kMaxParticles));
 }
 
 void ParticleEffect::OnDisable() {
@@ -66,7 +72,7 @@ void ParticleEffect::Play() {
   if (emitting_) return;
   // Names and capacity are settled here, never per frame.
   if (meshId_ < 0) Resolve();
-  particles_.reserve(static_cast<size_t>(std::max(0, maxParticles)));
+  particles_.reserve(Capacity());
   playing_ = emitting_ = roundStarting_ = true;
   roundTime_ = 0;
   rateCarry_ = 0;

@@ -21,6 +21,9 @@ namespace sky {
 
 class ParticleEffect : public Component {
  public:
+  // Storage for maxParticles is reserved on creation: data may ask for this many at most.
+  static constexpr int kMaxParticles = 10000;
+
   bool playOnCreate = true;  // plays whenever the object becomes active, pooled reuse included
   float duration = 1;        // seconds of emission per round
   bool looping = false;      // rounds repeat until Stop
@@ -35,7 +38,7 @@ class ParticleEffect : public Component {
   float endSize = 0;
   Color color{1, 1, 1, 1};  // tint, fading to endColor over a particle's life
   Color endColor{1, 1, 1, 0};
-  float gravity = 0;  // downward acceleration, units per second squared
+  float gravity = 0;          // downward acceleration, units per second squared
   MeshName mesh{"Particle"};  // a name the mesh library lacks is a load error
   MaterialName material{"Unlit"};
   int layer = 0;
@@ -53,6 +56,7 @@ class ParticleEffect : public Component {
   int LiveParticles() const { return static_cast<int>(particles_.size()); }
 
  private:
+  size_t Capacity() const;
   struct Particle {
     Vec3 position;
     Vec3 velocity;

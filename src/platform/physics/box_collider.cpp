@@ -16,7 +16,7 @@ Collider::Shape BoxCollider::GetShape() const {
 
 void BoxCollider::Reflect(Fields& f) {
   Collider::Reflect(f);
-  f("size", size);
+  f("size", size, Range(0, kMaxSize));
 }
 
 }  // namespace sky

@@ -17,8 +17,8 @@ Collider::Shape CapsuleCollider::GetShape() const {
 
 void CapsuleCollider::Reflect(Fields& f) {
   Collider::Reflect(f);
-  f("radius", radius);
-  f("height", height);
+  f("radius", radius, Range(0, kMaxSize));
+  f("height", height, Range(0, kMaxSize));
 }
 
 }  // namespace sky

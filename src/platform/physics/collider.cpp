@@ -15,7 +15,7 @@ Rigidbody* Collider::AttachedRigidbody() const {
 }
 
 void Collider::Reflect(Fields& f) {
-  f("center", center);
+  f("center", center, kWorldPosition);
   f("isTrigger", isTrigger);
 }
 

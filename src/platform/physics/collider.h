@@ -17,6 +17,9 @@ struct ColliderProxy;
 
 class Collider : public Component {
  public:
+  // The largest radius, height or box side data may give, in local units.
+  static constexpr float kMaxSize = 10000;
+
   Vec3 center{0};  // in the object's local space
   bool isTrigger = false;
 

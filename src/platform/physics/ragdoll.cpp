@@ -15,9 +15,10 @@ namespace sky {
 
 SKY_REGISTER_COMPONENT(Ragdoll);
 
+// The angles carry no limits here: Problem() checks them with the whole joint (low <= high).
 void RagdollJoint::Reflect(Fields& f) {
   f("kind", kind);
-  f("axis", axis);
+  f("axis", axis, kWorldPosition);
   f("swing", swing);
   f("twist", twist);
   f("low", low);
@@ -40,12 +41,12 @@ void RagdollBone::Reflect(Fields& f) {
   f("body", body);
   f("connectedBody", connectedBody);
   f("joint", joint);
-  f("restPosition", restPosition);
+  f("restPosition", restPosition, kWorldPosition);
   f("restRotation", restRotation);
 }
 
 void Ragdoll::Reflect(Fields& f) {
-  f("bones", bones);
+  f("bones", bones, MaxItems(64));
 }
 
 void Ragdoll::Validate(Problems& problems) const {

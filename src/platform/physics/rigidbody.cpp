@@ -95,12 +95,12 @@ void Rigidbody::SetAngularVelocity(Vec3 velocity) {
 }
 
 void Rigidbody::Reflect(Fields& f) {
-  f("mass", mass);
+  f("mass", mass, Range(0, 1e6));
   f("isKinematic", isKinematic);
   f("useGravity", useGravity);
-  f("drag", drag);
-  f("angularDrag", angularDrag);
-  f("maxAngularVelocity", maxAngularVelocity);
+  f("drag", drag, kUnitInterval);
+  f("angularDrag", angularDrag, kUnitInterval);
+  f("maxAngularVelocity", maxAngularVelocity, Range(0, 10000));
 }
 
 void Rigidbody::OnEnable() {

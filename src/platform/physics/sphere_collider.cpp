@@ -16,7 +16,7 @@ Collider::Shape SphereCollider::GetShape() const {
 
 void SphereCollider::Reflect(Fields& f) {
   Collider::Reflect(f);
-  f("radius", radius);
+  f("radius", radius, Range(0, kMaxSize));
 }
 
 }  // namespace sky

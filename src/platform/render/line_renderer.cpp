@@ -10,9 +10,9 @@ namespace sky {
 SKY_REGISTER_COMPONENT(LineRenderer);
 
 void LineRenderer::Reflect(Fields& f) {
-  f("positions", positions);
-  f("width", width);
-  f("color", color);
+  f("positions", positions, kWorldPosition.MaxItems(kMaxPoints));
+  f("width", width, Range(0, 10000));
+  f("color", color, kUnitInterval);
   f("useWorldSpace", useWorldSpace);
 }
 

@@ -19,6 +19,9 @@ struct LineVertex {
 
 class LineRenderer : public Component {
  public:
+  // The most points data may give one line; each becomes two vertices every frame.
+  static constexpr int kMaxPoints = 4096;
+
   std::vector<Vec3> positions;
   float width = 0.1f;         // world units
   Color color;                // as data writes it (sRGB)

@@ -20,7 +20,7 @@ class MeshRenderer : public Component {
   void Reflect(Fields& f) override {
     f("mesh", mesh);
     f("material", material);
-    f("color", color);
+    f("color", color, kUnitInterval);
   }
 
   // False, drawing nothing (or the default material), when the library has no such name.

@@ -11,11 +11,11 @@ namespace sky {
 SKY_REGISTER_COMPONENT(Canvas);
 
 void Canvas::Reflect(Fields& f) {
-  f("referenceResolution", referenceResolution);
-  f("matchWidthOrHeight", matchWidthOrHeight);
-  f("sortOrder", sortOrder);
+  f("referenceResolution", referenceResolution, Range(1, 16384));
+  f("matchWidthOrHeight", matchWidthOrHeight, kUnitInterval);
+  f("sortOrder", sortOrder, Range(-32768, 32767));
   f("worldSpace", worldSpace);
-  f("worldScale", worldScale);
+  f("worldScale", worldScale, Positive().Max(100));
 }
 
 void Canvas::OnEnable() {

@@ -22,13 +22,13 @@ struct GuiStyle {
   TextAlign alignment = TextAlign::MiddleCenter;
 
   void Reflect(Fields& f) {
-    f("fontSize", fontSize);
+    f("fontSize", fontSize, Range(1, 1024));
     f("bold", bold);
-    f("textColor", textColor);
-    f("buttonColor", buttonColor);
-    f("buttonHoveredColor", buttonHoveredColor);
-    f("buttonActiveColor", buttonActiveColor);
-    f("background", background);
+    f("textColor", textColor, kUnitInterval);
+    f("buttonColor", buttonColor, kUnitInterval);
+    f("buttonHoveredColor", buttonHoveredColor, kUnitInterval);
+    f("buttonActiveColor", buttonActiveColor, kUnitInterval);
+    f("background", background, kUnitInterval);
     f("backgroundSprite", backgroundSprite);
     f("alignment", alignment);
   }

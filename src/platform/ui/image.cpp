@@ -7,9 +7,9 @@ namespace sky {
 SKY_REGISTER_COMPONENT(Image);
 
 void Image::Reflect(Fields& f) {
-  f("color", color);
+  f("color", color, kUnitInterval);
   f("sprite", sprite);
-  f("fillAmount", fillAmount);
+  f("fillAmount", fillAmount, kUnitInterval);
   f("hitTarget", hitTarget);
 }
 

@@ -7,7 +7,7 @@ namespace sky {
 SKY_REGISTER_COMPONENT(PanelGroup);
 
 void PanelGroup::Reflect(Fields& f) {
-  f("alpha", alpha);
+  f("alpha", alpha, kUnitInterval);
   f("takesInput", takesInput);
 }
 

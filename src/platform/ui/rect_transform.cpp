@@ -7,11 +7,11 @@ namespace sky {
 SKY_REGISTER_COMPONENT(RectTransform);
 
 void RectTransform::Reflect(Fields& f) {
-  f("anchorMin", anchorMin);
-  f("anchorMax", anchorMax);
-  f("pivot", pivot);
-  f("position", position);
-  f("size", size);
+  f("anchorMin", anchorMin, kUnitInterval);
+  f("anchorMax", anchorMax, kUnitInterval);
+  f("pivot", pivot, Range(-100, 100));
+  f("position", position, kCanvasExtent);
+  f("size", size, kCanvasExtent);
 }
 
 Rect RectTransform::Layout(const RectTransform* rt, const Rect& parent, Vec2& scale,

@@ -4,6 +4,7 @@
 // fills its parent.
 #pragma once
 
+#include "platform/data/field_limits.h"
 #include "platform/scene/component.h"
 #include "platform/scene/math.h"
 #include "platform/ui/rect.h"
@@ -12,6 +13,10 @@ namespace sky {
 
 class RectTransform final : public Component {
  public:
+  // Sizes and offsets in canvas units, which a canvas's reference resolution (at most 16384)
+  // sets the scale of; negative sizes shrink a stretched box.
+  static constexpr Limits kCanvasExtent = Range(-100000, 100000);
+
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};

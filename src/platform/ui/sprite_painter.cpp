@@ -14,6 +14,20 @@ namespace {
 
 constexpr int kEllipseSegments = 48;
 constexpr float kPi = 3.14159265f;
+// Pixels either way of the screen's corner, far beyond any screen: a box reaching further is
+// cut here, so ImGui's rounding and arc code only ever sees sizes it can count segments for.
+constexpr float kMaxCoordinate = 1e6f;
+
+// Layout can turn sound data into any box at all (scales multiplied down a chain, a tween's
+// overshoot); a non-finite one draws nothing and an enormous one is cut to the reach above.
+bool Drawable(const Rect& rect, Rect& out) {
+  if (!std::isfinite(rect.min.x) || !std::isfinite(rect.min.y) || !std::isfinite(rect.max.x) ||
+      !std::isfinite(rect.max.y))
+    return false;
+  out.min = glm::clamp(rect.min, Vec2(-kMaxCoordinate), Vec2(kMaxCoordinate));
+  out.max = glm::clamp(rect.max, Vec2(-kMaxCoordinate), Vec2(kMaxCoordinate));
+  return true;
+}
 
 void EllipsePath(ImDrawList& list, ImVec2 center, ImVec2 radius) {
   for (int i = 0; i < kEllipseSegments; ++i) {
@@ -78,11 +92,13 @@ void DrawArt(ImDrawList& list, const SpriteArt& art, ImVec2 min, ImVec2 size, ui
 
 }  // namespace
 
-void SpritePainter::Draw(ImDrawList& list, const Sprite& sprite, const Rect& rect, uint32_t color,
-                         float fill) {
-  fill = std::clamp(fill, 0.0f, 1.0f);
+void SpritePainter::Draw(ImDrawList& list, const Sprite& sprite, const Rect& laidOut,
+                         uint32_t color, float fill) {
+  Rect rect;
+  if (!Drawable(laidOut, rect) || !(fill > 0)) return;
+  fill = std::min(fill, 1.0f);
   const Vec2 size = rect.Size();
-  if (fill <= 0 || size.x <= 0 || size.y <= 0 || (color & IM_COL32_A_MASK) == 0) return;
+  if (size.x <= 0 || size.y <= 0 || (color & IM_COL32_A_MASK) == 0) return;
   const ImVec2 min(rect.min.x, rect.min.y), max(rect.max.x, rect.max.y);
   const bool clipped = fill < 1;
   if (clipped) list.PushClipRect(min, ImVec2(min.x + size.x * fill, max.y), true);

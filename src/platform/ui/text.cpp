@@ -8,8 +8,8 @@ SKY_REGISTER_COMPONENT(Text);
 
 void Text::Reflect(Fields& f) {
   f("text", text);
-  f("fontSize", fontSize);
-  f("color", color);
+  f("fontSize", fontSize, Range(1, 4096));
+  f("color", color, kUnitInterval);
   f("alignment", alignment);
   f("bold", bold);
 }

@@ -19,7 +19,13 @@ uint32_t UiPaint::Pack(const Color& c, float alpha) {
 
 void UiPaint::Text(ImDrawList& list, std::string_view text, ImFont* font, float pixels,
                    const Rect& box, TextAlign align, uint32_t color) {
-  if (text.empty() || !font || !(pixels > 0) || (color & IM_COL32_A_MASK) == 0) return;
+  // Sizes and places from a runaway scale chain: text that large or that far off is no text.
+  constexpr float kMaxPixels = 1e5f, kMaxCoordinate = 1e6f;
+  auto near = [&](float v) { return std::fabs(v) <= kMaxCoordinate; };  // false for NaN
+  if (text.empty() || !font || !(pixels > 0) || pixels > kMaxPixels ||
+      (color & IM_COL32_A_MASK) == 0)
+    return;
+  if (!near(box.min.x) || !near(box.min.y) || !near(box.max.x) || !near(box.max.y)) return;
   const int a = static_cast<int>(align);
   const int column = a % 3, row = a / 3;  // left/centre/right, upper/middle/lower
   const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));

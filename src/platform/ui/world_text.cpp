@@ -9,8 +9,8 @@ SKY_REGISTER_COMPONENT(WorldText);
 
 void WorldText::Reflect(Fields& f) {
   f("text", text);
-  f("size", size);
-  f("color", color);
+  f("size", size, Range(0, 10000));
+  f("color", color, kUnitInterval);
   f("bold", bold);
   f("depthTest", depthTest);
 }

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "platform/engine/world.h"
 #include "platform/fx/particle_stop_listener.h"
 #include "platform/scene/scene_object.h"
-#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -89,6 +91,17 @@ TEST_F(ParticleEffectTest, EmitsNoMoreThanItsStorageAndLeavesParticlesBehind) {
   EXPECT_EQ(effect.LiveParticles(), 0);
   StepSeconds(1);
   EXPECT_EQ(counter->stops, 0);
+}
+
+TEST_F(ParticleEffectTest, CountSetInCodeBeyondTheDataCapReservesOnlyTheCap) {
+  SceneObject& o = world.Scene().CreateObject("huge");
+  o.SetActive(false);
+  auto& effect = o.AddComponent<ParticleEffect>();
+  effect.maxParticles = std::numeric_limits<int>::max();
+  effect.burstCount = ParticleEffect::kMaxParticles + 1000;
+  o.SetActive(true);
+  world.Step(kDt);
+  EXPECT_EQ(effect.LiveParticles(), ParticleEffect::kMaxParticles);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // labels follow the camera view.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -149,6 +150,40 @@ TEST(UiWorldText, DepthTestedLabelsCarryTheirOwnDepthAndNothingElseIsTested) {
   EXPECT_GT(*nearDepth, 0);
   EXPECT_FALSE(at(labels[2].color)) << "a label told not to test";
   EXPECT_FALSE(at({1, 1, 0, 1})) << "the screen canvas";
+}
+
+// Sound data can still lay out absurd boxes at run time: scales multiplied down a chain, a
+// canvas shrunk by code. The GUI pass draws what it can of them and never hands ImGui a box it
+// cannot take.
+TEST(UiPainter, AbsurdBoxesFromScaleChainsDrawWithoutFailing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    float chainScale;  // the local scale of each of five nested boxes
+    Vec2 referenceResolution;
+    bool drawn;
+  } cases[] = {
+      {"scales multiplied to 1e20", 1e4f, {720, 1280}, true},
+      {"canvas a trillionth of a pixel", 1, {1e-30f, 1e-30f}, true},
+      {"scale that is not a number", nan, {720, 1280}, false},
+  };
+  const Sprite sprites[] = {Sprite::Rounded, Sprite::Bar, Sprite::Circle, Sprite::Ring,
+                            Sprite::Heart};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiTestWorld ui;
+    SceneObject& canvas = ui.MakeCanvas();
+    canvas.GetComponent<Canvas>()->referenceResolution = c.referenceResolution;
+    SceneObject* parent = &canvas;
+    for (const Sprite& sprite : sprites) {
+      parent = &UiTestWorld::Box(*parent, sprite.name.c_str(), {50, 50}, {100, 100});
+      parent->SetLocalScale(Vec3(c.chainScale));
+      parent->AddComponent<Image>().sprite = sprite;
+      parent->AddComponent<Text>().text = "Go";
+    }
+    ui.Step();
+    EXPECT_EQ(ui.DrawnVertices() > 0, c.drawn);
+  }
 }
 
 }  // namespace
