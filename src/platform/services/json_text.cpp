@@ -81,7 +81,7 @@ class CheckedBuilder {
     auto [it, inserted] = members.try_emplace(std::move(key), nullptr);
     if (!inserted) {
       // `key` was not moved from when nothing was inserted.
-      return Fail(PointerTo(stack_.size()) + Token(it->first),
+      return Fail(PointerTo(stack_.size()) + Token(ShortText(it->first)),
                   "duplicate key " + json(ShortText(it->first)).dump() +
                       " (a key may appear once in an object)");
     }
@@ -130,7 +130,7 @@ class CheckedBuilder {
         AppendPointerToken(pointer, parent.key ? ShortText(*parent.key) : "");
       }
     }
-    return ShortText(pointer, kMaxPointerChars);
+    return pointer;
   }
 
   // Where the next value goes: appended to the array being read, or the slot its key made.
@@ -177,7 +177,7 @@ class CheckedBuilder {
   }
 
   bool Fail(std::string pointer, std::string message) {
-    error_.pointer = std::move(pointer);
+    error_.pointer = ShortText(pointer, kMaxPointerChars);
     error_.message = std::move(message);
     failed_ = true;
     return false;

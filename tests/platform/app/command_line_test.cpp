@@ -64,6 +64,8 @@ TEST_F(CommandLineTest, BadOptionsAndInputScriptsExitWithTwo) {
       {"--input " + (dir / "missing.json").string(), "missing.json"},
       {"--input " + badScript, "/0/type"},
       {"--input " + brokenScript, "broken.json"},
+      // Refused before any byte is read, however endless the device.
+      {"--input /dev/zero", "/dev/zero: cannot read a character device"},
       {"--screenshot shot.png", "--at-frame"},
   };
   for (const Case& c : cases) {
