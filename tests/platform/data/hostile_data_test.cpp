@@ -88,6 +88,12 @@ TEST(HostileData, EachBecomesOneProblemNamingTheFile) {
       {"unreadable scene file",
        [](const TempDataDir& d) { fs::permissions(d.Path() / "scenes/S.json", fs::perms::none); },
        "scenes/S.json", "", "cannot open: Permission denied", true},
+      {"unlistable templates folder",
+       [](const TempDataDir& d) {
+         d.Write("templates/T.json", R"({"name": "T"})");
+         fs::permissions(d.Path() / "templates", fs::perms::none);
+       },
+       "templates", "", "cannot list the folder: Permission denied", true},
   };
   const bool root = ::geteuid() == 0;
   for (const Case& c : cases) {
@@ -104,6 +110,9 @@ TEST(HostileData, EachBecomesOneProblemNamingTheFile) {
     EXPECT_EQ(problems[0].pointer.substr(0, c.pointer.size()), c.pointer);
     EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].ToString();
     EXPECT_LE(problems[0].ToString().size(), 400u) << problems[0].ToString().substr(0, 400);
+    // Give back what a row took away, so the folder can be removed.
+    std::error_code ignored;
+    fs::permissions(dir.Path() / "templates", fs::perms::owner_all, ignored);
   }
 }
 
