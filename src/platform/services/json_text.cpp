@@ -210,9 +210,9 @@ const char* FileKind(std::filesystem::file_type type) {
   }
 }
 
-std::string TooLarge(uintmax_t size, size_t limit, bool atLeast) {
-  return std::string("file too large: ") + (atLeast ? "over " : "") + std::to_string(size) +
-         " bytes (the limit is " + std::to_string(limit) + ")";
+std::string TooLarge(const char* what, uintmax_t size, size_t limit) {
+  return std::string(what) + " too large: " + std::to_string(size) + " bytes (the limit is " +
+         std::to_string(limit) + ")";
 }
 
 // The whole file, or false with `error` set. Reads at most limit + 1 bytes.
@@ -230,7 +230,7 @@ bool ReadRegularFile(const std::filesystem::path& path, size_t limit, std::strin
   }
   const uintmax_t size = std::filesystem::file_size(path, ec);
   if (!ec && size > limit) {
-    error = TooLarge(size, limit, false);
+    error = TooLarge("file", size, limit);
     return false;
   }
   // Non-blocking, so a file swapped for a FIFO since the check cannot hold the open.
@@ -266,7 +266,7 @@ bool ReadRegularFile(const std::filesystem::path& path, size_t limit, std::strin
   }
   ::close(fd);
   if (used > limit) {
-    error = TooLarge(limit, limit, true);
+    error = "file too large: over the limit of " + std::to_string(limit) + " bytes";
     return false;
   }
   text.resize(used);
@@ -291,7 +291,7 @@ bool ParseJson(std::string_view text, json& out, JsonError& error, const JsonLim
   out = nullptr;
   error = {};
   if (text.size() > limits.maxBytes) {
-    error.message = TooLarge(text.size(), limits.maxBytes, false);
+    error.message = TooLarge("text", text.size(), limits.maxBytes);
     return false;
   }
   json value;

@@ -121,6 +121,8 @@ TEST(JsonText, OnlyRegularFilesWithinTheLimitAreRead) {
       {dir / "loop.json", "cannot open: Too many levels of symbolic links"},
       {dir / std::string(300, 'n'), "cannot open: File name too long"},
       {dir / "big.json", "file too large: 2002 bytes (the limit is 1000)"},
+      // Reported as empty, yet thousands of bytes long: reading stops past the limit.
+      {"/proc/cpuinfo", "file too large: over the limit of 1000 bytes"},
   };
   const JsonLimits limits{1000, 8};
   for (const Case& c : cases) {
