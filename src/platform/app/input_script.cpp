@@ -2,26 +2,29 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/data/json_pointer.h"
+#include "platform/services/json_text.h"
 
 namespace sky {
 namespace {
 
 using nlohmann::json;
 
-// A short rendering of the offending value for error messages.
+// Scripts are flat (an array of flat objects); a few megabytes hold hours of input.
+constexpr JsonLimits kScriptLimits{8u << 20, 8};
+
+// A short rendering of the offending value for error messages; containers are only named, so
+// nothing here walks into nested data.
 std::string Describe(const json& value) {
-  std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
-  constexpr size_t kMax = 40;
-  if (text.size() > kMax) text = text.substr(0, kMax) + "...";
-  return text;
+  if (value.is_object()) return value.empty() ? "{}" : "an object";
+  if (value.is_array()) return "an array of " + std::to_string(value.size()) + " items";
+  const json shown =
+      value.is_string() ? json(ShortText(value.get_ref<const std::string&>())) : value;
+  return ShortText(shown.dump(-1, ' ', false, json::error_handler_t::replace), 48);
 }
 
 std::string Pointer(size_t index) {
@@ -58,21 +61,25 @@ std::optional<float> AsCoordinate(const json& value) {
   return coordinate;
 }
 
+// Syntax errors say at which byte parsing stopped; others name the value, or the file.
+std::string ParseFailure(const JsonError& e) {
+  if (e.malformed) return "malformed JSON at byte " + std::to_string(e.byte) + ": " + e.message;
+  return e.ToString();
+}
+
 }  // namespace
 
 std::optional<InputScript> InputScript::Parse(std::string_view text, std::string& error) {
   json root;
-  try {
-    root = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    std::string what = e.what();
-    // Drop nlohmann's "[json.exception.parse_error.101] " tag; the rest names line and column.
-    if (const size_t tagEnd = what.find("] "); tagEnd != std::string::npos) {
-      what = what.substr(tagEnd + 2);
-    }
-    error = "malformed JSON at byte " + std::to_string(e.byte) + ": " + what;
+  JsonError parseError;
+  if (!ParseJson(text, root, parseError, kScriptLimits)) {
+    error = ParseFailure(parseError);
     return std::nullopt;
   }
+  return FromJson(root, error);
+}
+
+std::optional<InputScript> InputScript::FromJson(const json& root, std::string& error) {
   if (!root.is_array()) {
     error = "expected an array of events, found " + Describe(root);
     return std::nullopt;
@@ -89,7 +96,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
     }
     for (const auto& [key, value] : item.items()) {
       if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
-        error = Pointer(i, key) + R"(: unknown key (expected "frame", "type", "x", "y"))";
+        error =
+            Pointer(i, ShortText(key)) + R"(: unknown key (expected "frame", "type", "x", "y"))";
         return std::nullopt;
       }
     }
@@ -139,23 +147,14 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 }
 
 std::optional<InputScript> InputScript::LoadFile(const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    error = path + ": cannot open: " + std::strerror(errno);
-    return std::nullopt;
+  json root;
+  JsonError readError;
+  std::optional<InputScript> script;
+  if (ReadJsonFile(path, root, readError, kScriptLimits)) {
+    script = FromJson(root, error);
+  } else {
+    error = ParseFailure(readError);
   }
-  std::string text;
-  std::array<char, 8192> buffer;
-  size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) text.append(buffer.data(), n);
-  const bool failed = std::ferror(file);
-  const int readErrno = errno;
-  std::fclose(file);
-  if (failed) {
-    error = path + ": cannot read: " + std::strerror(readErrno);
-    return std::nullopt;
-  }
-  std::optional<InputScript> script = Parse(text, error);
   if (!script) error = path + ": " + error;
   return script;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ class InputScript {
   // On failure returns nullopt and sets `error` to the JSON pointer of the bad value and why,
   // e.g. `/3/type: expected one of "down", "move", "up", found "tap"`.
   static std::optional<InputScript> Parse(std::string_view text, std::string& error);
-  // As Parse, with errors prefixed by the path.
+  // As Parse, with errors prefixed by the path. Only a regular file of at most 8 MB is read.
   static std::optional<InputScript> LoadFile(const std::string& path, std::string& error);
 
   // Feeds the events of `frame` in the order the script lists them.
@@ -34,6 +35,8 @@ class InputScript {
   int64_t LastFrame() const { return entries_.empty() ? -1 : entries_.back().frame; }
 
  private:
+  static std::optional<InputScript> FromJson(const nlohmann::json& root, std::string& error);
+
   std::vector<Entry> entries_;
 };
 

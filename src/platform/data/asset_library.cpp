@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/data/field_types.h"
+#include "platform/data/folder_listing.h"
 
 namespace sky {
 
@@ -91,16 +92,11 @@ AssetLibrary& AssetLibrary::operator=(AssetLibrary&&) noexcept = default;
 
 void AssetLibrary::Scan(const std::filesystem::path& dataDir, std::vector<Problem>& problems) {
   types_->clear();
-  std::error_code ec;
-  std::vector<std::filesystem::directory_entry> folders;
-  for (const auto& e : std::filesystem::directory_iterator(dataDir / "assets", ec))
-    folders.push_back(e);
-  std::sort(folders.begin(), folders.end());
-  for (const auto& folder : folders) {
-    const std::string typeName = folder.path().filename().string();
+  for (const FolderEntry& folder : ListFolder(dataDir / "assets", "assets", problems)) {
+    const std::string typeName = folder.path.filename().string();
     const std::string relative = "assets/" + typeName;
-    if (!folder.is_directory()) {
-      if (folder.path().extension() == ".json")
+    if (!folder.directory) {
+      if (folder.path.extension() == ".json")
         problems.push_back({relative, "",
                             "a data asset belongs in assets/<TypeName>/<Name>.json (types: " +
                                 Joined(AssetTypes::Names()) + ")"});
@@ -114,11 +110,9 @@ void AssetLibrary::Scan(const std::filesystem::path& dataDir, std::vector<Proble
       continue;
     }
     auto& records = (*types_)[typeName];
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(folder.path(), ec))
-      if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& path : files) {
+    for (const FolderEntry& file : ListFolder(folder.path, relative, problems)) {
+      if (file.directory || file.path.extension() != ".json") continue;
+      const std::filesystem::path& path = file.path;
       Entry entry;
       entry.file = relative + "/" + path.filename().string();
       const size_t before = problems.size();

@@ -6,7 +6,9 @@
 #include <set>
 
 #include "platform/data/field_types.h"
+#include "platform/data/folder_listing.h"
 #include "platform/scene/scene.h"
+#include "platform/services/json_text.h"
 
 namespace sky {
 
@@ -61,6 +63,24 @@ bool ReadNames(const json& build, const char* key, std::vector<std::string>& out
   return ok;
 }
 
+// False, with why, when the scene file at `path` is missing or is not a file that can be read.
+bool SceneFileReadable(const std::filesystem::path& path, const std::string& relative,
+                       std::string& why) {
+  const std::string quoted = "scene file \"" + ShortText(relative, 80) + "\"";
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    why = quoted + " not found";
+  } else if (ec) {
+    why = quoted + " cannot be read: " + ec.message();
+  } else if (!std::filesystem::is_regular_file(status)) {
+    why = quoted + " is not a regular file";
+  } else {
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string Assets::SceneFilePath(std::string_view sceneName) {
@@ -83,10 +103,11 @@ std::unique_ptr<Assets> Assets::Load(Scene& scene, const std::filesystem::path& 
   for (auto it = build->begin(); it != build->end(); ++it) {
     if (it.key() == "scenes") continue;
     // Layer names used to live here; say where they went rather than just "unknown".
-    problems.push_back({"build.json", JsonPointer("", it.key()),
-                        it.key() == "layers"
-                            ? std::string("layer names belong in layers.json, not build.json")
-                            : "unknown key \"" + it.key() + "\" (expected: scenes)"});
+    problems.push_back(
+        {"build.json", JsonPointer("", it.key()),
+         it.key() == "layers"
+             ? std::string("layer names belong in layers.json, not build.json")
+             : "unknown key " + json(ShortText(it.key())).dump() + " (expected: scenes)"});
     ok = false;
   }
   if (!build->contains("scenes")) {
@@ -95,7 +116,10 @@ std::unique_ptr<Assets> Assets::Load(Scene& scene, const std::filesystem::path& 
   }
   ok = ReadNames(*build, "scenes", assets->scenes_, problems) && ok;
   // Without layers.json there is one layer, "Default", touching everything.
-  if (std::filesystem::exists(dataDir / kLayersFile)) {
+  // Any other trouble with it (a loop of links, no permission) the reader reports.
+  std::error_code layersEc;
+  if (std::filesystem::symlink_status(dataDir / kLayersFile, layersEc).type() !=
+      std::filesystem::file_type::not_found) {
     auto layers = SceneFile::ReadJson(dataDir / kLayersFile, kLayersFile, problems);
     std::optional<sky::Layers> table;
     if (layers) table = sky::Layers::FromJson(*layers, kLayersFile, problems);
@@ -110,9 +134,9 @@ std::unique_ptr<Assets> Assets::Load(Scene& scene, const std::filesystem::path& 
 
   for (size_t i = 0; i < assets->scenes_.size(); ++i) {
     const std::string file = SceneFilePath(assets->scenes_[i]);
-    if (!std::filesystem::is_regular_file(dataDir / file))
-      problems.push_back(
-          {"build.json", JsonPointer("/scenes", i), "scene file \"" + file + "\" not found"});
+    std::string why;
+    if (!SceneFileReadable(dataDir / file, file, why))
+      problems.push_back({"build.json", JsonPointer("/scenes", i), why});
   }
   // Records exist before templates are read, so either may name the other; a record's template
   // fields point at prototypes once those are built.
@@ -137,13 +161,9 @@ void Fail(Template& t, const std::vector<Problem>& problems, size_t firstProblem
 // Every templates/*.json, parsed; in name order so problems come out the same each run.
 void ListTemplates(const std::filesystem::path& dataDir, SceneFile::TemplateMap& templates,
                    std::vector<Problem>& problems) {
-  std::vector<std::filesystem::path> files;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dataDir / "templates", ec))
-    if (entry.is_regular_file() && entry.path().extension() == ".json")
-      files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  for (const auto& path : files) {
+  for (const FolderEntry& entry : ListFolder(dataDir / "templates", "templates", problems)) {
+    if (entry.directory || entry.path.extension() != ".json") continue;
+    const std::filesystem::path& path = entry.path;
     Template t;
     t.name = path.stem().string();
     t.file = "templates/" + path.filename().string();
@@ -274,10 +294,7 @@ std::unique_ptr<PreparedScene> Assets::Prepare(int index, std::string& error) {
     return nullptr;
   }
   const std::string relative = SceneFilePath(scenes_[static_cast<size_t>(index)]);
-  if (!std::filesystem::is_regular_file(dataDir_ / relative)) {
-    error = "scene file \"" + relative + "\" not found";
-    return nullptr;
-  }
+  if (!SceneFileReadable(dataDir_ / relative, relative, error)) return nullptr;
   std::vector<Problem> problems;
   std::string dependency;
   auto scene = PrepareFile(relative, problems, &dependency);

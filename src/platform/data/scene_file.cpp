@@ -1,10 +1,7 @@
 #include "platform/data/scene_file.h"
 
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <unordered_map>
 
 #include "platform/data/asset_library.h"
@@ -14,6 +11,7 @@
 #include "platform/scene/component_type.h"
 #include "platform/scene/part_builder.h"
 #include "platform/scene/scene.h"
+#include "platform/services/json_text.h"
 
 namespace sky {
 
@@ -23,7 +21,6 @@ namespace {
 // Deeper trees than this are surely a mistake, and would only exhaust the stack.
 constexpr int kMaxDepth = 128;
 constexpr int kLayerCount = 32;
-constexpr size_t kMaxFileBytes = 64u << 20;
 
 const std::vector<std::string_view> kObjectKeys = {"name",     "active", "layer",      "position",
                                                    "rotation", "scale",  "components", "children"};
@@ -131,34 +128,12 @@ bool SceneFile::RootCarries(const ComponentRefType& type) const {
 std::unique_ptr<json> SceneFile::ReadJson(const std::filesystem::path& path,
                                           const std::string& relative,
                                           std::vector<Problem>& problems) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    problems.push_back({relative, "", "cannot read the file: " + ec.message()});
-    return nullptr;
-  }
-  if (size > kMaxFileBytes) {
-    problems.push_back({relative, "", "file too large: " + std::to_string(size) + " bytes"});
-    return nullptr;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    problems.push_back(
-        {relative, "", std::string("cannot read the file: ") + std::strerror(errno)});
-    return nullptr;
-  }
-  try {
-    return std::make_unique<json>(json::parse(text.str()));
-  } catch (const json::parse_error& e) {
-    // The library's text carries line and column; its "[json.exception...]" tag does not help.
-    std::string what = e.what();
-    const size_t tagEnd = what.find("] ");
-    if (tagEnd != std::string::npos) what = what.substr(tagEnd + 2);
-    problems.push_back({relative, "", "malformed JSON: " + what});
-    return nullptr;
-  }
+  auto data = std::make_unique<json>();
+  JsonError error;
+  if (ReadJsonFile(path, *data, error)) return data;
+  problems.push_back(
+      {relative, error.pointer, (error.malformed ? "malformed JSON: " : "") + error.message});
+  return nullptr;
 }
 
 std::unique_ptr<SceneFile> SceneFile::Parse(Kind kind, const std::filesystem::path& path,

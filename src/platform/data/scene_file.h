@@ -44,7 +44,8 @@ class SceneFile {
 
   ~SceneFile();
 
-  // Reads and parses a JSON file; null with one problem when it is missing or malformed.
+  // Reads and parses a JSON file (services/json_text.h: size and depth limits, unique keys);
+  // null with one problem when it is missing, unreadable or malformed.
   static std::unique_ptr<nlohmann::json> ReadJson(const std::filesystem::path& path,
                                                   const std::string& relative,
                                                   std::vector<Problem>& problems);

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "platform/data/folder_listing.h"
 #include "platform/engine/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/layer_outlines.h"
@@ -25,16 +26,19 @@ std::vector<Problem> CheckData(const std::filesystem::path& dataDir) {
   // The renderer's part of layers.json, which the data loader leaves alone.
   ReadLayerOutlines(dataDir, problems);
 
-  std::set<std::string> files;
+  std::set<std::string> built, files;
   for (int i = 0; i < assets->SceneCount(); ++i)
-    files.insert(Assets::SceneFilePath(assets->SceneName(i)));
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dataDir / "scenes", ec))
-    if (entry.is_regular_file() && entry.path().extension() == ".json")
-      files.insert("scenes/" + entry.path().filename().string());
-  // Missing build entries were reported by Load.
-  for (const std::string& file : files)
-    if (std::filesystem::is_regular_file(dataDir / file)) assets->PrepareFile(file, problems);
+    built.insert(Assets::SceneFilePath(assets->SceneName(i)));
+  files = built;
+  for (const FolderEntry& entry : ListFolder(dataDir / "scenes", "scenes", problems))
+    if (!entry.directory && entry.path.extension() == ".json")
+      files.insert("scenes/" + entry.path.filename().string());
+  // Build entries that are missing or unreadable were reported by Load.
+  for (const std::string& file : files) {
+    std::error_code ec;
+    if (built.count(file) && !std::filesystem::is_regular_file(dataDir / file, ec)) continue;
+    assets->PrepareFile(file, problems);
+  }
   return problems;
 }
 

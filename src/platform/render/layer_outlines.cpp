@@ -1,13 +1,13 @@
 #include "platform/render/layer_outlines.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/data/field_reader.h"
 #include "platform/data/field_types.h"
 #include "platform/data/fields.h"
 #include "platform/render/color_space.h"
+#include "platform/services/json_text.h"
 
 namespace sky {
 
@@ -113,9 +113,11 @@ std::optional<std::vector<LayerOutlineEntry>> ReadLayerOutlines(const json& laye
 
 std::optional<std::vector<LayerOutlineEntry>> ReadLayerOutlines(
     const std::filesystem::path& dataDir, std::vector<Problem>& problems) {
-  std::ifstream in(dataDir / kLayersFile);
-  if (!in) return std::vector<LayerOutlineEntry>{};
-  return ReadLayerOutlines(json::parse(in, nullptr, false), kLayersFile, problems);
+  json layers;
+  JsonError unused;
+  // A file that cannot be read or parsed is the layer table loader's to report.
+  if (!ReadJsonFile(dataDir / kLayersFile, layers, unused)) return std::vector<LayerOutlineEntry>{};
+  return ReadLayerOutlines(layers, kLayersFile, problems);
 }
 
 bool LoadLayerOutlines(const std::filesystem::path& dataDir, Graphics& graphics,

@@ -28,8 +28,8 @@ std::optional<std::vector<LayerOutlineEntry>> ReadLayerOutlines(const nlohmann::
                                                                 const std::string& file,
                                                                 std::vector<Problem>& problems);
 
-// The outlines of `dataDir`/layers.json; none without the file. A file that is not a JSON
-// object is left to the layer table's loader to report.
+// The outlines of `dataDir`/layers.json; none without the file. A file that cannot be read, or
+// is not a JSON object, is left to the layer table's loader to report.
 std::optional<std::vector<LayerOutlineEntry>> ReadLayerOutlines(
     const std::filesystem::path& dataDir, std::vector<Problem>& problems);
 

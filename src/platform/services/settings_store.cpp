@@ -10,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/services/json_text.h"
 #include "platform/services/log.h"
 
 namespace sky {
@@ -323,7 +324,7 @@ void SettingsStore::DeleteKey(std::string_view key) {
 }
 
 void SettingsStore::AppendOutbox(std::string_view channel, std::string_view payloadJson) {
-  if (!nlohmann::json::accept(payloadJson)) {
+  if (!IsValidJson(payloadJson)) {
     log_.Error("Outbox: dropped an event for channel \"" + std::string(channel) +
                "\" whose payload is not valid JSON");
     return;

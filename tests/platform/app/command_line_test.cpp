@@ -199,6 +199,8 @@ TEST_F(CommandLineTest, BadOptionsAndInputScriptsExitWithTwo) {
       {"--input " + (dir / "missing.json").string(), "missing.json"},
       {"--input " + badScript, "/0/type"},
       {"--input " + brokenScript, "broken.json"},
+      // Refused before any byte is read, however endless the device.
+      {"--input /dev/zero", "/dev/zero: cannot read a character device"},
       {"--screenshot shot.png", "--at-frame"},
       // Known only once the file or the data is there.
       {"--trace /dev/full", "/dev/full"},

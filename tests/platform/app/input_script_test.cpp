@@ -1,10 +1,13 @@
 #include "platform/app/input_script.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "../../support/temp_dir.h"
 
 namespace sky {
 namespace {
@@ -106,6 +109,60 @@ TEST(InputScriptTest, LoadFileReportsThePath) {
   EXPECT_EQ(error, missing + ": cannot open: No such file or directory");
 
   std::filesystem::remove_all(dir);
+}
+
+TEST(InputScriptTest, HostileScriptsAreRefusedWithAShortMessage) {
+  struct Case {
+    std::string what;
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"number too large for a double", R"([{"frame": 1, "type": "down", "x": 1e400, "y": 2}])",
+       "malformed JSON at byte 40: number overflow parsing '1e400'"},
+      {"duplicate key", R"([{"frame": 1, "type": "down", "x": 1, "y": 2, "x": 3}])",
+       "/0/x: duplicate key \"x\""},
+      {"nested 100,000 deep", std::string(100000, '[') + std::string(100000, ']'),
+       "/0/0/0/0/0/0/0/0: nested deeper than 8 levels"},
+      {"deep value in a field",
+       R"([{"frame": [[[[[[[[[[]]]]]]]]]], "type": "down", "x": 1, "y": 2}])",
+       "nested deeper than 8 levels"},
+      {"nested value is named, not dumped",
+       R"([{"frame": [[1, 2, 3, 4, 5, 6, 7, 8, 9, 10]], "type": "down", "x": 1, "y": 2}])",
+       "/0/frame: expected a non-negative integer, found an array of 1 items"},
+      {"long string is cut",
+       R"([{"frame": ")" + std::string(10000, 'f') + R"(", "type": "down", "x": 1, "y": 2}])",
+       "found \"ffff"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(InputScript::Parse(c.text, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error.substr(0, 400);
+    EXPECT_LE(error.size(), 200u) << error.substr(0, 400);
+  }
+}
+
+TEST(InputScriptTest, LoadFileReadsOnlyRegularFilesOfBoundedSize) {
+  testing_support::TempDir dir("skydrop-input");
+  const std::string fifo = (dir / "fifo.json").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = (dir / "big.json").string();
+  std::ofstream(big) << "[" << std::string(8u << 20, ' ') << "]";
+  struct Case {
+    std::string path, error;
+  };
+  const Case cases[] = {
+      {fifo, fifo + ": cannot read a FIFO"},
+      {"/dev/zero", "/dev/zero: cannot read a character device"},
+      {dir.Path().string(), ": cannot read a directory"},
+      {big, big + ": file too large: 8388610 bytes"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(InputScript::LoadFile(c.path, error)) << c.path;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
 }
 
 }  // namespace
