@@ -187,7 +187,7 @@ std::string DescribeValue(sqlite3_stmt* statement, int column) {
              ", outside the int range";
     case SQLITE_FLOAT: {
       char buffer[32];
-      std::snprintf(buffer, sizeof buffer, "%.17g", sqlite3_column_double(statement, column));
+      std::snprintf(buffer, sizeof buffer, "%.15g", sqlite3_column_double(statement, column));
       return std::string("the real number ") + buffer;
     }
     case SQLITE_TEXT: {
