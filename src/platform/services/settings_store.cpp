@@ -434,12 +434,14 @@ bool SettingsStore::Lookup(std::string_view key, int& value) const {
     LogFailure("read", key);
     return false;
   }
-  const sqlite3_int64 stored = sqlite3_column_int64(connection_->get, 0);
-  // Only this class writes the file, but a hand-edited value must not wrap around.
-  if (sqlite3_column_type(connection_->get, 0) == SQLITE_INTEGER && stored >= INT_MIN &&
-      stored <= INT_MAX) {
-    value = static_cast<int>(stored);
-    return true;
+  // Only this class writes the file, but a hand-edited value must not wrap around. The type is
+  // read first: reading the value as an integer may convert it.
+  if (sqlite3_column_type(connection_->get, 0) == SQLITE_INTEGER) {
+    const sqlite3_int64 stored = sqlite3_column_int64(connection_->get, 0);
+    if (stored >= INT_MIN && stored <= INT_MAX) {
+      value = static_cast<int>(stored);
+      return true;
+    }
   }
   if (reportedKeys_.emplace(key).second) {
     log_.Warn("Settings: \"" + std::string(key) + "\" holds " + DescribeValue(connection_->get, 0) +
