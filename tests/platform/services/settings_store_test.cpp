@@ -284,7 +284,8 @@ TEST_F(SettingsStoreTest, WhatThePathNamesDecidesTheOutcome) {
     // Prepares the path (path_ or another) and returns it.
     std::function<std::string()> make;
     Outcome outcome;
-    const char* logged;  // fragment of the one line logged; "" for none
+    std::string logged;  // fragment of the one line logged; "" for none
+    int volume = 8;      // what the opened store reads: 8 is the default, 3 the stored value
   };
   const std::string dir = fs::path(path_).parent_path().string();
   auto healthy = [this](const std::string& path) {
@@ -294,20 +295,27 @@ TEST_F(SettingsStoreTest, WhatThePathNamesDecidesTheOutcome) {
   int pipeFd = -1;
   const Case cases[] = {
       {"missing file", [&] { return path_; }, Outcome::Opened, ""},
-      {"healthy store", [&] { return healthy(path_); }, Outcome::Opened, ""},
+      {"healthy store", [&] { return healthy(path_); }, Outcome::Opened, "", 3},
       {"link to a healthy store",
        [&] {
          healthy(dir + "/real.db");
          fs::create_symlink("real.db", path_);
          return path_;
        },
-       Outcome::Opened, ""},
+       Outcome::Opened, "", 3},
       {"garbage",
        [&] {
          std::ofstream(path_, std::ios::binary) << std::string(3000, 'x');
          return path_;
        },
        Outcome::MovedAside, "moved it to"},
+      {"link to garbage",  // the target is moved aside beside itself; the link stays
+       [&] {
+         std::ofstream(path_, std::ios::binary) << std::string(3000, 'x');
+         fs::create_symlink("settings.db", dir + "/link.db");
+         return dir + "/link.db";
+       },
+       Outcome::MovedAside, "moved it to " + path_ + ".corrupt-"},
       {"truncated store",
        [&] {
          healthy(path_);
@@ -377,7 +385,7 @@ TEST_F(SettingsStoreTest, WhatThePathNamesDecidesTheOutcome) {
     ASSERT_TRUE(store);
     EXPECT_EQ(store->InMemory(), c.outcome == Outcome::InMemory);
     EXPECT_EQ(MovedAside().size(), c.outcome == Outcome::MovedAside ? 1u : 0u);
-    if (*c.logged) {
+    if (!c.logged.empty()) {
       ASSERT_EQ(captured.lines.size(), 1u);
       EXPECT_NE(captured.lines[0].text.find(c.logged), std::string::npos) << captured.lines[0].text;
       if (c.outcome == Outcome::InMemory) {
@@ -388,13 +396,12 @@ TEST_F(SettingsStoreTest, WhatThePathNamesDecidesTheOutcome) {
     } else {
       EXPECT_TRUE(captured.lines.empty()) << captured.lines[0].text;
     }
-    EXPECT_EQ(store->GetInt("volume", 8),
-              before.st_size > 0 && c.outcome == Outcome::Opened ? 3 : 8);
+    EXPECT_EQ(store->GetInt("volume", 8), c.volume);
     store->SetInt("volume", 4);
     EXPECT_EQ(store->GetInt("volume"), 4);
     store.reset();
 
-    if (c.outcome != Outcome::MovedAside && before.st_ino != 0) {
+    if ((c.outcome != Outcome::MovedAside || S_ISLNK(before.st_mode)) && before.st_ino != 0) {
       struct stat after {};
       ASSERT_EQ(lstat(path.c_str(), &after), 0);
       EXPECT_EQ(after.st_ino, before.st_ino);
