@@ -426,7 +426,9 @@ TEST_F(SettingsStoreTest, StoreWithoutAccessIsLeftUntouched) {
     ASSERT_EQ(chmod(path_.c_str(), mode), 0);
     // The folder is the user's own, so nothing but the file's mode stands in the way.
     const std::string folder = fs::path(path_).parent_path().string();
-    if (geteuid() == 0) ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    }
     struct stat before {};
     ASSERT_EQ(stat(path_.c_str(), &before), 0);
 
