@@ -1,5 +1,7 @@
 #include "flow/game_manager.h"
 
+#include <climits>
+
 #include "combat/boss_controller.h"
 #include "combat/standing_ally_poolable.h"
 #include "core/pooling_manager.h"
@@ -65,7 +67,12 @@ void GameManager::EndGame(bool success) {
 void GameManager::NextStage() {
   SettingsStore& settings = Settings();
   Analytics::LevelPassed(settings.GetInt(cumulativeStagePlayedKey, 0), &Log());
-  settings.SetInt(cumulativeStagePlayedKey, settings.GetInt(cumulativeStagePlayedKey, 1) + 1);
+  // The counter, the mode and the stage land together: a counter ahead of its stage would label
+  // the stage reopened after a kill with the wrong level.
+  SettingsStore::Batch progress(settings);
+  const int passed = settings.GetInt(cumulativeStagePlayedKey, 1);
+  // Saturates: a counter at the top stays there rather than wrapping negative.
+  progress.SetInt(cumulativeStagePlayedKey, passed < INT_MAX ? passed + 1 : INT_MAX);
 
   int next;
   if (settings.GetInt(randomizeStagesKey, 0) != 0) {
@@ -74,10 +81,11 @@ void GameManager::NextStage() {
     next = Scenes().ActiveSceneIndex() + 1;
     if (next == Scenes().SceneCount()) {
       next = RandomScene();
-      settings.SetInt(randomizeStagesKey, 1);
+      progress.SetInt(randomizeStagesKey, 1);
     }
   }
-  settings.SetInt(lastPlayedStageKey, next);
+  progress.SetInt(lastPlayedStageKey, next);
+  progress.Commit();
   LevelAboutToChangeEvent.Raise();
   Scenes().LoadScene(next);
 }

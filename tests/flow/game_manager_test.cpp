@@ -2,7 +2,10 @@
 #include "flow/game_manager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -140,6 +143,63 @@ TEST(GameManagerTest, NextStageStoresProgressAndLoadsTheChosenScene) {
     EXPECT_EQ(s.events->aboutToChangeScene, c.active);  // raised before the load
     EXPECT_EQ(AnalyticsLines(log),
               std::vector<std::string>{"(Analytics - Not Initialized) LevelPassed: 5"});
+  }
+}
+
+// A kill between the writes of a pass must not leave the counter ahead of the stage: when the
+// first write is heard, every write of the pass is already in the file.
+TEST(GameManagerTest, NextStageSavesThePassInOneCommit) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("skydrop-gm-" + std::to_string(getpid()));
+  const std::string path = (dir / "settings.db").string();
+  struct Case {
+    int active;
+    std::vector<std::string> keys;  // written, in order
+    int randomizeAfter;
+  };
+  const Case cases[] = {
+      {2, {kCumulative, kLastPlayed}, 0},
+      {5, {kCumulative, kRandomize, kLastPlayed}, 1},  // the last stage: random mode starts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.active);
+    fs::remove_all(dir);
+    Stage s(6, c.active);
+    s.world.ReplaceSettings(SettingsStore::Open(path, s.world.Log()));
+    ASSERT_FALSE(s.Store().InMemory());
+    s.Store().SetInt(kCumulative, 5);
+    s.Store().SetInt(kLastPlayed, c.active);
+    std::vector<std::string> heard;
+    std::vector<int> onDiskAtFirst;
+    s.Store().onWrite = [&](std::string_view key, int) {
+      heard.emplace_back(key);
+      if (heard.size() > 1) return;
+      Log log;
+      log.SetQuiet(true);
+      std::unique_ptr<SettingsStore> file = SettingsStore::Open(path, log);
+      for (const char* k : {kCumulative, kLastPlayed, kRandomize}) {
+        onDiskAtFirst.push_back(file->GetInt(k, -1));
+      }
+    };
+    s.Gm().NextStage();
+    s.world.Step(kDt);
+    EXPECT_EQ(heard, c.keys);
+    const int next = s.world.Scenes().ActiveSceneIndex();
+    EXPECT_EQ(onDiskAtFirst, (std::vector<int>{6, next, c.randomizeAfter ? 1 : -1}));
+  }
+  fs::remove_all(dir);
+}
+
+// A counter at the top of the int range stays there instead of wrapping to a negative level.
+TEST(GameManagerTest, PassCounterStopsAtTheTop) {
+  for (const int stored : {INT_MAX - 1, INT_MAX}) {
+    SCOPED_TRACE(stored);
+    Stage s(6, 1);
+    s.Store().SetInt(kCumulative, stored);
+    s.Gm().NextStage();
+    s.world.Step(kDt);
+    EXPECT_EQ(s.Store().GetInt(kCumulative), INT_MAX);
+    EXPECT_EQ(s.Gm().GetTotalStagePlayed(), INT_MAX);
   }
 }
 

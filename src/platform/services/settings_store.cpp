@@ -1,13 +1,17 @@
 #include "platform/services/settings_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/services/json_text.h"
@@ -22,12 +26,16 @@ struct SettingsStore::Connection {
   sqlite3_stmt* remove = nullptr;
   sqlite3_stmt* append = nullptr;
   sqlite3_stmt* readOutbox = nullptr;
+  sqlite3_stmt* trimOutbox = nullptr;
+  sqlite3_stmt* addDropped = nullptr;
+  sqlite3_stmt* readDropped = nullptr;
 
   Connection() = default;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   ~Connection() {
-    for (sqlite3_stmt* statement : {get, set, remove, append, readOutbox}) {
+    for (sqlite3_stmt* statement :
+         {get, set, remove, append, readOutbox, trimOutbox, addDropped, readDropped}) {
       sqlite3_finalize(statement);
     }
     sqlite3_close(db);
@@ -56,7 +64,7 @@ class StatementUse {
     sqlite3_bind_text64(statement_, index, text.empty() ? "" : text.data(), text.size(),
                         SQLITE_TRANSIENT, SQLITE_UTF8);
   }
-  void BindInt(int index, int value) { sqlite3_bind_int(statement_, index, value); }
+  void BindInt(int index, long long value) { sqlite3_bind_int64(statement_, index, value); }
   int Step() { return sqlite3_step(statement_); }
 
  private:
@@ -97,16 +105,107 @@ bool Exists(const fs::path& path) {
   return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
 }
 
+const char* FileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "not a regular file";
+}
+
+// Decides from the directory entry alone, without opening anything (opening a FIFO can block),
+// whether `path` may be handed to SQLite. A missing file is fine (SQLite creates it); a symlink
+// stands for its target, which becomes `target`. Returns false with `problem` otherwise.
+bool ResolveSettingsFile(const std::string& path, std::string& target, std::string& problem) {
+  target = path;
+  struct stat entry {};
+  if (lstat(path.c_str(), &entry) != 0) {
+    if (errno == ENOENT) return true;
+    problem = std::strerror(errno);
+    return false;
+  }
+  if (S_ISLNK(entry.st_mode)) {
+    if (stat(path.c_str(), &entry) != 0) {
+      problem =
+          std::string("a symbolic link whose target cannot be used (") + std::strerror(errno) + ")";
+      return false;
+    }
+    if (S_ISREG(entry.st_mode)) {
+      // SQLite follows the link too and keeps -wal and -shm beside the target; moving a damaged
+      // target aside must happen there as well, leaving the link in place.
+      std::error_code ec;
+      const fs::path resolved = fs::canonical(path, ec);
+      if (ec) {
+        problem = "a symbolic link that cannot be resolved (" + ec.message() + ")";
+        return false;
+      }
+      target = resolved.string();
+      return true;
+    }
+    problem = std::string("a symbolic link to ") + FileKind(entry.st_mode);
+    return false;
+  }
+  if (!S_ISREG(entry.st_mode)) {
+    problem = FileKind(entry.st_mode);
+    return false;
+  }
+  return true;
+}
+
+enum class Header { Database, Foreign, NotRegular };
+
 // SQLite deletes the -wal beside an unreadable file when it closes it, so plain garbage is
 // recognised by its header before SQLite touches it. Deeper damage is left to quick_check.
-bool HasForeignHeader(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;  // missing or unreadable: Connect reports it
+// Opens without blocking or following links and checks the open file is still a regular one.
+Header ReadHeader(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? Header::NotRegular : Header::Database;  // Connect reports it
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    close(fd);
+    return Header::NotRegular;
+  }
   char header[16] = {};
-  in.read(header, sizeof header);
-  const std::streamsize size = in.gcount();
-  if (size == 0) return false;  // an empty file is an empty database
-  return size < 16 || std::memcmp(header, "SQLite format 3", 16) != 0;
+  ssize_t size = 0;
+  while (size < static_cast<ssize_t>(sizeof header)) {
+    const ssize_t n = read(fd, header + size, sizeof header - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size += n;
+  }
+  close(fd);
+  if (size == 0) return Header::Database;  // an empty file is an empty database
+  return size < 16 || std::memcmp(header, "SQLite format 3", 16) != 0 ? Header::Foreign
+                                                                      : Header::Database;
+}
+
+// What a wrongly typed stored value is, for the log: short, printable, one line.
+std::string DescribeValue(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      return "the integer " + std::to_string(sqlite3_column_int64(statement, column)) +
+             ", outside the int range";
+    case SQLITE_FLOAT: {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%.15g", sqlite3_column_double(statement, column));
+      return std::string("the real number ") + buffer;
+    }
+    case SQLITE_TEXT: {
+      constexpr int kShown = 40;
+      const unsigned char* text = sqlite3_column_text(statement, column);
+      const int size = sqlite3_column_bytes(statement, column);
+      std::string shown;
+      for (int i = 0; text && i < std::min(size, kShown); ++i) {
+        shown += text[i] >= 0x20 && text[i] < 0x7f ? static_cast<char>(text[i]) : '?';
+      }
+      return "the text '" + shown + (size > kShown ? "...'" : "'");
+    }
+    case SQLITE_BLOB:
+      return "a blob of " + std::to_string(sqlite3_column_bytes(statement, column)) + " bytes";
+    default:
+      return "NULL";
+  }
 }
 
 // <path>.corrupt-<stamp>, or <path>.corrupt-<stamp>-2, -3... when an earlier one is in the way.
@@ -163,6 +262,10 @@ std::unique_ptr<SettingsStore::Connection> SettingsStore::Connect(const std::str
     return fail(rc);
   }
   sqlite3_busy_timeout(connection->db, 2000);
+  // The file may come from anywhere: no SQL in it may corrupt it on purpose or run functions
+  // with side effects from its schema.
+  sqlite3_db_config(connection->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(connection->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   if (!memory && sqlite3_db_readonly(connection->db, "main") == 1) {
     return fail(SQLITE_READONLY, "the file is read-only");
   }
@@ -187,16 +290,30 @@ std::unique_ptr<SettingsStore::Connection> SettingsStore::Connect(const std::str
     return fail(rc);
   }
 
+  // Taking the write lock here finds a file that opens but cannot be written (locked,
+  // read-only underneath) before any progress is entrusted to it.
   rc = sqlite3_exec(connection->db,
+                    "BEGIN IMMEDIATE;"
                     "CREATE TABLE IF NOT EXISTS settings ("
                     "  key TEXT PRIMARY KEY NOT NULL,"
                     "  value INTEGER NOT NULL) WITHOUT ROWID;"
                     "CREATE TABLE IF NOT EXISTS outbox ("
                     "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
                     "  channel TEXT NOT NULL,"
-                    "  payload TEXT NOT NULL);",
+                    "  payload TEXT NOT NULL);"
+                    "CREATE TABLE IF NOT EXISTS outbox_dropped ("
+                    "  id INTEGER PRIMARY KEY CHECK (id = 0),"
+                    "  count INTEGER NOT NULL);"
+                    "COMMIT;",
                     nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(rc);
+  if (rc != SQLITE_OK) {
+    const int failed = rc;
+    std::string text = sqlite3_errmsg(connection->db);
+    if (!sqlite3_get_autocommit(connection->db)) {
+      sqlite3_exec(connection->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return fail(failed, text);
+  }
 
   const std::pair<sqlite3_stmt**, const char*> statements[] = {
       {&connection->get, "SELECT value FROM settings WHERE key = ?1"},
@@ -206,6 +323,14 @@ std::unique_ptr<SettingsStore::Connection> SettingsStore::Connect(const std::str
       {&connection->remove, "DELETE FROM settings WHERE key = ?1"},
       {&connection->append, "INSERT INTO outbox (channel, payload) VALUES (?1, ?2)"},
       {&connection->readOutbox, "SELECT channel, payload FROM outbox ORDER BY id"},
+      // Everything older than the newest ?1 events.
+      {&connection->trimOutbox,
+       "DELETE FROM outbox WHERE id <= "
+       "(SELECT id FROM outbox ORDER BY id DESC LIMIT 1 OFFSET ?1)"},
+      {&connection->addDropped,
+       "INSERT INTO outbox_dropped (id, count) VALUES (0, ?1) "
+       "ON CONFLICT (id) DO UPDATE SET count = count + excluded.count"},
+      {&connection->readDropped, "SELECT count FROM outbox_dropped WHERE id = 0"},
   };
   for (const auto& [statement, sql] : statements) {
     rc = sqlite3_prepare_v3(connection->db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
@@ -230,44 +355,52 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, Log&
   const fs::path parent = fs::path(path).parent_path();
   std::error_code ec;
   if (!parent.empty()) fs::create_directories(parent, ec);
+  auto refuse = [&](const std::string& reason) {
+    std::string text = "Cannot use settings file " + path + ": " + reason;
+    if (ec) text += " (cannot create directory " + parent.string() + ": " + ec.message() + ")";
+    log.Error(text + "; settings are kept in memory and will not be saved this session");
+    return inMemory();
+  };
+
+  std::string file;
+  std::string problem;
+  if (!ResolveSettingsFile(path, file, problem)) return refuse(problem);
 
   std::unique_ptr<Connection> connection;
-  if (HasForeignHeader(path)) {
-    code = SQLITE_NOTADB;
-    message = "file is not a database";
-  } else {
-    connection = Connect(path, log, code, message);
+  switch (ReadHeader(file)) {
+    case Header::NotRegular:
+      return refuse("not a regular file");
+    case Header::Foreign:
+      code = SQLITE_NOTADB;
+      message = "file is not a database";
+      break;
+    case Header::Database:
+      connection = Connect(file, log, code, message);
+      break;
   }
   if (connection) {
     return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(connection), false, log));
   }
 
-  std::error_code statusEc;
-  const bool damaged =
-      code == SQLITE_NOTADB || code == SQLITE_CORRUPT ||
-      (code == SQLITE_CANTOPEN && fs::is_regular_file(fs::symlink_status(path, statusEc)));
-  if (!damaged) {
-    std::string reason = message;
-    if (ec) reason += " (cannot create directory " + parent.string() + ": " + ec.message() + ")";
-    log.Error("Cannot open settings file " + path + ": " + reason +
-              "; settings are kept in memory and will not be saved this session");
-    return inMemory();
-  }
+  // Only SQLite's own verdict that the contents are damaged justifies moving the file: a file
+  // that cannot be opened, read or written for any other reason may hold good progress.
+  const bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+  if (!damaged) return refuse(message);
 
-  const std::string destination = AsidePath(path);
+  const std::string destination = AsidePath(file);
   std::string moveError;
-  if (!MoveAside(path, destination, moveError)) {
-    log.Error("Settings file " + path + " is unreadable (" + message + ") and cannot be moved to " +
+  if (!MoveAside(file, destination, moveError)) {
+    log.Error("Settings file " + file + " is unreadable (" + message + ") and cannot be moved to " +
               destination + ": " + moveError +
               "; settings are kept in memory and will not be saved this session");
     return inMemory();
   }
-  log.Warn("Settings file " + path + " is unreadable (" + message + "); moved it to " +
+  log.Warn("Settings file " + file + " is unreadable (" + message + "); moved it to " +
            destination + " and started a fresh settings file");
 
-  connection = Connect(path, log, code, message);
+  connection = Connect(file, log, code, message);
   if (!connection) {
-    log.Error("Cannot create a fresh settings file at " + path + ": " + message +
+    log.Error("Cannot create a fresh settings file at " + file + ": " + message +
               "; settings are kept in memory and will not be saved this session");
     return inMemory();
   }
@@ -279,42 +412,96 @@ void SettingsStore::LogFailure(std::string_view action, std::string_view key) co
              "\": " + sqlite3_errmsg(connection_->db));
 }
 
-int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
+bool SettingsStore::InTransaction(std::string_view action, const std::function<bool()>& work) {
+  sqlite3* db = connection_->db;
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    log_.Error("Settings: cannot " + std::string(action) + ": " + sqlite3_errmsg(db));
+    return false;
+  }
+  if (work() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  // The message of the failed step, before the rollback replaces it.
+  const std::string error = sqlite3_errmsg(db);
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  log_.Error("Settings: cannot " + std::string(action) + ": " + error + "; nothing was written");
+  return false;
+}
+
+bool SettingsStore::Lookup(std::string_view key, int& value) const {
   StatementUse use(connection_->get);
   use.BindText(1, key);
   const int rc = use.Step();
-  if (rc == SQLITE_ROW) {
-    const sqlite3_int64 value = sqlite3_column_int64(connection_->get, 0);
-    // Only this class writes the file, but a hand-edited value must not wrap around.
-    if (sqlite3_column_type(connection_->get, 0) == SQLITE_INTEGER && value >= INT_MIN &&
-        value <= INT_MAX) {
-      return static_cast<int>(value);
-    }
-  } else if (rc != SQLITE_DONE) {
+  if (rc == SQLITE_DONE) return false;
+  if (rc != SQLITE_ROW) {
     LogFailure("read", key);
+    return false;
   }
-  return defaultValue;
+  // Only this class writes the file, but a hand-edited value must not wrap around. The type is
+  // read first: reading the value as an integer may convert it.
+  if (sqlite3_column_type(connection_->get, 0) == SQLITE_INTEGER) {
+    const sqlite3_int64 stored = sqlite3_column_int64(connection_->get, 0);
+    if (stored >= INT_MIN && stored <= INT_MAX) {
+      value = static_cast<int>(stored);
+      return true;
+    }
+  }
+  if (reportedKeys_.emplace(key).second) {
+    log_.Warn("Settings: \"" + std::string(key) + "\" holds " + DescribeValue(connection_->get, 0) +
+              ", not an integer; treated as missing");
+  }
+  return false;
+}
+
+int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
+  int value = 0;
+  return Lookup(key, value) ? value : defaultValue;
 }
 
 bool SettingsStore::HasKey(std::string_view key) const {
-  StatementUse use(connection_->get);
+  int value = 0;
+  return Lookup(key, value);
+}
+
+bool SettingsStore::WriteRow(std::string_view key, int value) {
+  StatementUse use(connection_->set);
   use.BindText(1, key);
-  const int rc = use.Step();
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) LogFailure("read", key);
-  return rc == SQLITE_ROW;
+  use.BindInt(2, value);
+  return use.Step() == SQLITE_DONE;
 }
 
 void SettingsStore::SetInt(std::string_view key, int value) {
-  {
-    StatementUse use(connection_->set);
-    use.BindText(1, key);
-    use.BindInt(2, value);
-    if (use.Step() != SQLITE_DONE) {
-      LogFailure("save", key);
+  if (!WriteRow(key, value)) {
+    LogFailure("save", key);
+    return;
+  }
+  if (onWrite) onWrite(key, value);
+}
+
+void SettingsStore::Batch::SetInt(std::string_view key, int value) {
+  for (auto& write : writes_) {
+    if (write.first == key) {
+      write.second = value;
       return;
     }
   }
-  if (onWrite) onWrite(key, value);
+  writes_.emplace_back(key, value);
+}
+
+bool SettingsStore::Batch::Commit() {
+  std::vector<std::pair<std::string, int>> writes = std::move(writes_);
+  writes_.clear();
+  if (writes.empty()) return true;
+  std::string keys;
+  for (const auto& [key, value] : writes) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+  const bool committed = store_.InTransaction("save " + keys + " together", [&] {
+    for (const auto& [key, value] : writes) {
+      if (!store_.WriteRow(key, value)) return false;
+    }
+    return true;
+  });
+  if (committed && store_.onWrite) {
+    for (const auto& [key, value] : writes) store_.onWrite(key, value);
+  }
+  return committed;
 }
 
 void SettingsStore::DeleteKey(std::string_view key) {
@@ -329,10 +516,39 @@ void SettingsStore::AppendOutbox(std::string_view channel, std::string_view payl
                "\" whose payload is not valid JSON");
     return;
   }
-  StatementUse use(connection_->append);
-  use.BindText(1, channel);
-  use.BindText(2, payloadJson);
-  if (use.Step() != SQLITE_DONE) LogFailure("append an outbox event for", channel);
+  long long dropped = 0;
+  const bool appended =
+      InTransaction("append an outbox event for \"" + std::string(channel) + "\"", [&] {
+        {
+          StatementUse use(connection_->append);
+          use.BindText(1, channel);
+          use.BindText(2, payloadJson);
+          if (use.Step() != SQLITE_DONE) return false;
+        }
+        {
+          StatementUse use(connection_->trimOutbox);
+          use.BindInt(1, kOutboxLimit);
+          if (use.Step() != SQLITE_DONE) return false;
+          dropped = sqlite3_changes64(connection_->db);
+        }
+        if (dropped == 0) return true;
+        StatementUse use(connection_->addDropped);
+        use.BindInt(1, dropped);
+        return use.Step() == SQLITE_DONE;
+      });
+  if (appended && dropped > 0 && !reportedOutboxFull_) {
+    reportedOutboxFull_ = true;
+    log_.Warn("Outbox: holds " + std::to_string(kOutboxLimit) +
+              " events, the most it keeps; the oldest are dropped from now on");
+  }
+}
+
+long long SettingsStore::OutboxDropped() const {
+  StatementUse use(connection_->readDropped);
+  const int rc = use.Step();
+  if (rc == SQLITE_ROW) return sqlite3_column_int64(connection_->readDropped, 0);
+  if (rc != SQLITE_DONE) LogFailure("read", "outbox_dropped");
+  return 0;
 }
 
 std::vector<std::pair<std::string, std::string>> SettingsStore::ReadOutbox() const {
