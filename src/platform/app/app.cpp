@@ -83,7 +83,9 @@ std::string DefaultSettingsPath() {
 }
 
 std::string DefaultDataDir() {
-  if (std::filesystem::exists("data/build.json")) return "data";
+  // A ./data that cannot be looked into (a link loop, no permission) is not the data folder.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file("data/build.json", ec)) return "data";
   return SKYDROP_SOURCE_DATA_DIR;
 }
 

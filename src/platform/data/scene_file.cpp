@@ -36,8 +36,9 @@ std::string Join(const std::vector<std::string_view>& items) {
   return out;
 }
 
+// Names come from the data, so a long one is cut: a message names, it does not copy.
 std::string Quoted(std::string_view s) {
-  return json(std::string(s)).dump();
+  return json(ShortText(s, 80)).dump();
 }
 }  // namespace
 
@@ -432,7 +433,7 @@ class SceneFile::Checker final : public FieldReader {
       return nullptr;
     }
     const ComponentType* found = ComponentTypes::Find(type->get_ref<const std::string&>());
-    if (!found) Error(JsonPointer(pointer, "type"), "unknown component type " + type->dump());
+    if (!found) Error(JsonPointer(pointer, "type"), "unknown component type " + Quoted(type->get_ref<const std::string&>()));
     return found;
   }
 
