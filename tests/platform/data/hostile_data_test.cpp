@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "../../support/unprivileged.h"
 #include "data_test_types.h"
 #include "platform/engine/game_data.h"
 
@@ -95,21 +96,31 @@ TEST(HostileData, EachBecomesOneProblemNamingTheFile) {
        },
        "templates", "", "cannot list the folder: Permission denied", true},
   };
-  const bool root = ::geteuid() == 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.needsPermissions && root) continue;  // permissions do not apply to root
     TempDataDir dir;
     dir.Write("build.json", R"({"scenes": ["S"]})");
     dir.Write("scenes/S.json", R"({"objects": [{"name": "A"}]})");
     c.spoil(dir);
 
-    const std::vector<Problem> problems = CheckData(dir.Path());
-    ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "" : problems.back().ToString());
-    EXPECT_EQ(problems[0].file, c.file);
-    EXPECT_EQ(problems[0].pointer.substr(0, c.pointer.size()), c.pointer);
-    EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].ToString();
-    EXPECT_LE(problems[0].ToString().size(), 400u) << problems[0].ToString().substr(0, 400);
+    if (c.needsPermissions) {
+      // Only an ordinary user is refused; the child reports through its exit code alone.
+      EXPECT_EQ(testing_support::RunUnprivileged([&] {
+                  const std::vector<Problem> problems = CheckData(dir.Path());
+                  if (problems.size() != 1) return 1;
+                  const Problem& p = problems[0];
+                  if (p.file != c.file) return 2;
+                  return p.message.find(c.message) != std::string::npos ? 0 : 3;
+                }),
+                0);
+    } else {
+      const std::vector<Problem> problems = CheckData(dir.Path());
+      ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "" : problems.back().ToString());
+      EXPECT_EQ(problems[0].file, c.file);
+      EXPECT_EQ(problems[0].pointer.substr(0, c.pointer.size()), c.pointer);
+      EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].ToString();
+      EXPECT_LE(problems[0].ToString().size(), 400u) << problems[0].ToString().substr(0, 400);
+    }
     // Give back what a row took away, so the folder can be removed.
     std::error_code ignored;
     fs::permissions(dir.Path() / "templates", fs::perms::owner_all, ignored);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../../support/temp_dir.h"
+#include "../../support/unprivileged.h"
 
 namespace sky {
 namespace {
@@ -139,14 +140,16 @@ TEST(JsonText, OnlyRegularFilesWithinTheLimitAreRead) {
 }
 
 TEST(JsonText, AnUnreadableFileIsAnError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
   testing_support::TempDir dir("skydrop-json");
   std::ofstream(dir / "locked.json") << "{}";
   std::filesystem::permissions(dir / "locked.json", std::filesystem::perms::none);
-  json out;
   std::string error;
-  EXPECT_FALSE(ReadJsonFile(dir / "locked.json", out, error));
-  EXPECT_EQ(error, "cannot open: Permission denied");
+  const int failed = testing_support::RunUnprivileged([&] {
+    json out;
+    if (ReadJsonFile(dir / "locked.json", out, error)) return 1;
+    return error == "cannot open: Permission denied" ? 0 : 2;
+  });
+  EXPECT_EQ(failed, 0) << error;
 }
 
 }  // namespace

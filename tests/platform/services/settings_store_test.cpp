@@ -20,6 +20,7 @@
 #include <functional>
 #include <iterator>
 
+#include "../../support/unprivileged.h"
 #include "platform/services/log.h"
 
 namespace sky {
@@ -427,7 +428,7 @@ TEST_F(SettingsStoreTest, StoreWithoutAccessIsLeftUntouched) {
     // The folder is the user's own, so nothing but the file's mode stands in the way.
     const std::string folder = fs::path(path_).parent_path().string();
     if (geteuid() == 0) {
-      ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(chown(folder.c_str(), testing_support::kNobody, testing_support::kNobody), 0);
     }
     struct stat before {};
     ASSERT_EQ(stat(path_.c_str(), &before), 0);
@@ -444,22 +445,12 @@ TEST_F(SettingsStoreTest, StoreWithoutAccessIsLeftUntouched) {
       store->SetInt("volume", 4);
       return store->GetInt("volume") == 4 ? 0 : 5;
     };
-    if (geteuid() != 0) {
-      EXPECT_EQ(check(log_), 0);
-    } else {
-      const pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
-        Log log;
-        log.SetQuiet(true);
-        _exit(check(log));
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      ASSERT_TRUE(WIFEXITED(status));
-      EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
+    EXPECT_EQ(testing_support::RunUnprivileged([&] {
+                Log log;
+                log.SetQuiet(true);
+                return check(log);
+              }),
+              0);
 
     struct stat after {};
     ASSERT_EQ(stat(path_.c_str(), &after), 0);
