@@ -1,0 +1,45 @@
+// The settings store opened on a file holding the input: whatever the file holds, the store opens
+// (moving a damaged file aside), reads, writes, appends to its outbox and opens again.
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/services/log.h"
+#include "platform/services/settings_store.h"
+
+namespace fs = std::filesystem;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // One folder per process, emptied for each input, so moved-aside files do not pile up.
+  static const fs::path dir =
+      (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+      ("skydrop-settings-fuzz-" + std::to_string(::getpid()));
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir, ec);
+  const std::string path = (dir / "settings.db").string();
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+
+  sky::Log log;
+  log.SetQuiet(true);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::unique_ptr<sky::SettingsStore> store = sky::SettingsStore::Open(path, log);
+    if (!store) __builtin_trap();
+    (void)store->GetInt("n_lastPlayedStage");
+    (void)store->GetInt("n_cumulativeStages", 1);
+    (void)store->HasKey("n_randomizeStages");
+    sky::CapturedLog captured(log);
+    store->SetInt("n_lastPlayedStage", 3);
+    // A write that did not take must at least say so.
+    if (store->GetInt("n_lastPlayedStage") != 3 && captured.lines.empty()) __builtin_trap();
+    store->AppendOutbox("analytics", R"({"type": "progression", "value": 1})");
+    (void)store->ReadOutbox();
+  }
+  return 0;
+}
