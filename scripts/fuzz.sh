@@ -73,6 +73,17 @@ if [ "$bounded" -eq 1 ]; then
   exit "$failed"
 fi
 
+# One line per kind of fault: the first sanitizer, libFuzzer or exception line (numbers and quoted
+# text left out) and the first frame in our code.
+signature() {
+  local out what frame
+  out=$(timeout 60 build-fuzz/fuzz/fuzz_"$1" "${common[@]}" "$2" 2>&1 || true)
+  what=$(echo "$out" | grep -m1 -oE "what\(\):.*|runtime error:.*|ERROR: AddressSanitizer: [a-z-]+|ERROR: libFuzzer: [a-z-]+|ERROR: LeakSanitizer.*|passed the check.*|^[a-z].*: Assertion .*" |
+    sed -E "s/'[^']*'?//g; s/\"[^\"]*\"?//g; s/[0-9]+/N/g" | cut -c1-100)
+  frame=$(echo "$out" | grep -m1 -E "^ +#[0-9]+ 0x.* in sky::" | sed -E 's/.* in (sky::[^(]*).*/\1/' | cut -c1-80)
+  echo "${what:-no report} | ${frame:-?}"
+}
+
 status=0
 for t in "${targets[@]}"; do
   work="build-fuzz/corpus/$t"
@@ -87,6 +98,11 @@ for t in "${targets[@]}"; do
   count=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
   found=$(ls "$findings" | wc -l)
   echo "fuzz $t: ${count:-0} inputs in $((SECONDS - start)) s, $found reproducers in $findings/ (log $log)"
-  [ "$found" -gt 0 ] && status=1
+  if [ "$found" -gt 0 ]; then
+    status=1
+    # Kinds of fault with how many reproducers each and one of them.
+    for f in "$findings"/*; do echo "$(signature "$t" "$f")	$f"; done | sort |
+      awk -F'\t' '{n[$1]++; if (!($1 in ex)) ex[$1]=$2} END {for (k in n) printf "  %5d  %s\n         e.g. %s\n", n[k], k, ex[k]}'
+  fi
 done
 exit "$status"
