@@ -152,7 +152,9 @@ def main():
     fields = set(re.findall(r'\bf\("([A-Za-z_]+)"', src))
     types = set(re.findall(r'SKY_REGISTER_COMPONENT\((\w+)', src))
     names = [f'"{n}"' for n in keys | fields | types | strings]
-    write_dict("data", JSON_TOKENS + names + [
+    # Extreme values for the numeric fields: tiny sizes, huge counts.
+    extremes = ["1e-30", "1e38", "100000000", "2147483647", "-2147483648"]
+    write_dict("data", JSON_TOKENS + extremes + names + [
         "\n@@ ", "@@ build.json\n", "@@ layers.json\n", "@@ scenes/", "@@ templates/",
         "@@ assets/PoolRecipe/", ".json\n", '"scenes"', '"objects"', '"children"', '"components"',
         '"template"', '"overrides"', '"type"', '"name"', '"path"', '"fields"', '"active"',

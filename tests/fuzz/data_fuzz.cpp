@@ -98,7 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(e.content.data(), static_cast<std::streamsize>(e.content.size()));
   }
 
-  if (!sky::CheckData(root).empty()) return 0;
+  // SKYDROP_FUZZ_VERBOSE=1 says what became of a replayed input.
+  static const bool verbose = std::getenv("SKYDROP_FUZZ_VERBOSE") != nullptr;
+  const std::vector<sky::Problem> checked = sky::CheckData(root);
+  if (verbose)
+    for (const sky::Problem& p : checked) std::fprintf(stderr, "%s\n", p.ToString().c_str());
+  if (!checked.empty()) return 0;
 
   sky::World world;
   std::vector<sky::Problem> problems;
@@ -116,5 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   for (int i = 0; i < kFrames; ++i) world.Step(1.0f / 60);
+  if (verbose) std::fprintf(stderr, "entered scene 0 and ran %d frames\n", kFrames);
   return 0;
 }
