@@ -66,7 +66,7 @@ if [ "$bounded" -eq 1 ]; then
       echo "fuzz $t: FAILED; reproducer: $(ls "$out"/crash-* "$out"/leak-* "$out"/timeout-* "$out"/oom-* 2>/dev/null | tr '\n' ' ')"
       echo "  rerun: build-fuzz/fuzz/fuzz_$t <reproducer>"
       # The sanitizer's or libFuzzer's report, with the stack.
-      sed -n '/^==[0-9]*==\|^SUMMARY\|runtime error\|^ *#[0-9]* 0x/p' "$out/log" | head -60
+      sed -n '/^==[0-9]*==\|^SUMMARY\|runtime error\|what()\|terminate called\|^ *#[0-9]* 0x/p' "$out/log" | head -60
     fi
   done
   echo "fuzz: bounded run took $((SECONDS - start)) s"

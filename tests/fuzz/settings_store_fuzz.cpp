@@ -28,9 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   sky::Log log;
   log.SetQuiet(true);
+  bool kept = false;  // the first pass wrote to the file without a complaint
   for (int pass = 0; pass < 2; ++pass) {
     std::unique_ptr<sky::SettingsStore> store = sky::SettingsStore::Open(path, log);
     if (!store) __builtin_trap();
+    // What the store wrote to its own file must be there when it opens that file again.
+    if (kept && store->GetInt("n_lastPlayedStage") != 3) __builtin_trap();
     (void)store->GetInt("n_lastPlayedStage");
     (void)store->GetInt("n_cumulativeStages", 1);
     (void)store->HasKey("n_randomizeStages");
@@ -38,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store->SetInt("n_lastPlayedStage", 3);
     // A write that did not take must at least say so.
     if (store->GetInt("n_lastPlayedStage") != 3 && captured.lines.empty()) __builtin_trap();
+    kept = !store->InMemory() && captured.lines.empty();
     store->AppendOutbox("analytics", R"({"type": "progression", "value": 1})");
     (void)store->ReadOutbox();
   }
