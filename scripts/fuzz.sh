@@ -38,6 +38,16 @@ common=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# A worker that crashed leaves its scratch folder behind; remove those whose process is gone.
+remove_stale_scratch() {
+  local d
+  for d in /dev/shm/skydrop-*-fuzz-* /tmp/skydrop-*-fuzz-*; do
+    [ -e "$d" ] || continue
+    kill -0 "${d##*-}" 2>/dev/null || rm -rf "$d"
+  done
+}
+trap remove_stale_scratch EXIT
+
 options_for() {  # the dictionary of a target, when there is one
   local t="$1"
   [ -f "tests/fuzz/$t.dict" ] && echo "-dict=tests/fuzz/$t.dict"

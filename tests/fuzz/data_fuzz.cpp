@@ -25,8 +25,8 @@
 #include "platform/engine/frame_backend.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
-#include "platform/services/log.h"
 #include "platform/services/input.h"
+#include "platform/services/log.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +118,11 @@ const fs::path& Root() {
         fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     return base / ("skydrop-data-fuzz-" + std::to_string(::getpid()));
   }();
+  static const bool cleanup = std::atexit([] {
+                                std::error_code ec;
+                                fs::remove_all(root, ec);
+                              }) == 0;
+  (void)cleanup;
   return root;
 }
 

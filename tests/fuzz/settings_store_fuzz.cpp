@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fs::path dir =
       (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
       ("skydrop-settings-fuzz-" + std::to_string(::getpid()));
+  static const bool cleanup = std::atexit([] {
+                                std::error_code ec;
+                                fs::remove_all(dir, ec);
+                              }) == 0;
+  (void)cleanup;
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir, ec);
