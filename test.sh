@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Install what is missing, build with AddressSanitizer and UBSan into build-test/, run every test,
-# then run them again in a Release build in build-release/.
+# then run them again in a Release build in build-release/, then fuzz each target briefly.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -16,3 +16,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DSKYDROP_BENCH=OFF >/dev/null
 cmake --build build-release -j"$(nproc)"
 (cd build-release && ctest --output-on-failure -j"$(nproc)" "$@")
+# Every fuzz target for a few seconds from its seeds: the data loader, input scripts, layers and
+# the settings store must survive what the mutations make of the shipped files.
+scripts/fuzz.sh --bounded

@@ -8,6 +8,7 @@ SKYDROP_PACKAGES=(
   libsdl2-dev libimgui-dev libbullet-dev libglm-dev nlohmann-json3-dev
   libsqlite3-dev libspdlog-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libgl-dev libegl-dev libgl1-mesa-dri fonts-roboto-unhinted xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 skydrop_install_deps() {

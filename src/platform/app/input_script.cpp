@@ -160,8 +160,9 @@ std::optional<InputScript> InputScript::LoadFile(const std::string& path, std::s
 }
 
 void InputScript::FeedFrame(int64_t frame, Input& input) const {
-  const auto [first, last] = std::ranges::equal_range(entries_, frame, {}, &Entry::frame);
-  for (auto it = first; it != last; ++it) input.Feed(it->event);
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), frame,
+                             [](const Entry& e, int64_t f) { return e.frame < f; });
+  for (; it != entries_.end() && it->frame == frame; ++it) input.Feed(it->event);
 }
 
 }  // namespace sky

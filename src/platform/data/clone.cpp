@@ -74,7 +74,10 @@ SceneObject& CloneObjectInBatch(const SceneObject& original, SceneObject* parent
     copies[i] = &copy;
   }
   for (auto& [from, to] : components) CopyFields(*from, *to);
-  for (auto& [from, to] : components) RemapFields([to](Fields& f) { to->Reflect(f); }, map);
+  for (auto& [from, to] : components) {
+    Component* target = to;
+    RemapFields([target](Fields& f) { target->Reflect(f); }, map);
+  }
   return *copies[0];
 }
 

@@ -195,8 +195,17 @@ class ProxyStore {
   LiveList<Proxy> live_;
 };
 
+// Bullet's default pools (4096 contact manifolds and 4096 algorithms, about 5 MB) are written in
+// full when a world starts; play keeps far fewer at once, and past a pool Bullet uses the heap.
+inline btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 struct Physics::Impl {
-  btDefaultCollisionConfiguration configuration;
+  btDefaultCollisionConfiguration configuration{PoolSizes()};
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
