@@ -1,20 +1,20 @@
-// layers.json: any text that parses as JSON through the layer table and the outline reader.
+// layers.json: any text through the program's JSON reader, and whatever it accepts through the
+// layer table and the outline reader.
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/data/layers.h"
 #include "platform/render/layer_outlines.h"
+#include "platform/services/json_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nlohmann::json json;
-  // Only the parse is guarded: the readers themselves must not throw on any JSON value.
-  try {
-    json = nlohmann::json::parse(data, data + size);
-  } catch (const nlohmann::json::exception&) {
+  std::string error;
+  if (!sky::ParseJson(std::string_view(reinterpret_cast<const char*>(data), size), json, error))
     return 0;
-  }
   std::vector<sky::Problem> problems;
   const std::optional<sky::Layers> layers = sky::Layers::FromJson(json, "layers.json", problems);
   if (layers) {

@@ -114,7 +114,15 @@ std::unique_ptr<Assets> Assets::Load(Scene& scene, const std::filesystem::path& 
     problems.push_back({"build.json", "", "missing \"scenes\": the list of scene names"});
     ok = false;
   }
-  ok = ReadNames(*build, "scenes", assets->scenes_, problems) && ok;
+  if (ReadNames(*build, "scenes", assets->scenes_, problems)) {
+    // The game starts at the first scene: a build without one cannot be played.
+    if (build->contains("scenes") && assets->scenes_.empty()) {
+      problems.push_back({"build.json", "/scenes", "expected at least one scene name, found none"});
+      ok = false;
+    }
+  } else {
+    ok = false;
+  }
   // Without layers.json there is one layer, "Default", touching everything.
   // Any other trouble with it (a loop of links, no permission) the reader reports.
   std::error_code layersEc;

@@ -86,6 +86,9 @@ TEST(HostileData, EachBecomesOneProblemNamingTheFile) {
          d.Write("build.json", R"({"scenes": [")" + std::string(300, 's') + R"("]})");
        },
        "build.json", "/scenes/0", "cannot be read: File name too long"},
+      {"build without scenes",
+       [](const TempDataDir& d) { d.Write("build.json", R"({"scenes": []})"); }, "build.json",
+       "/scenes", "expected at least one scene name"},
       {"unreadable scene file",
        [](const TempDataDir& d) { fs::permissions(d.Path() / "scenes/S.json", fs::perms::none); },
        "scenes/S.json", "", "cannot open: Permission denied", true},

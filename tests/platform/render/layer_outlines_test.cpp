@@ -90,7 +90,8 @@ TEST(LayerOutlines, LoadingGivesGraphicsExactlyTheListedLayersAndABadListChanges
 
   // The same layers.json still loads as the layer table; a bad outline is the only problem.
   TempDataDir dir;
-  dir.Write("build.json", R"({"scenes": []})");
+  dir.Write("build.json", R"({"scenes": ["S"]})");
+  dir.Write("scenes/S.json", R"({"objects": []})");
   dir.Write("layers.json", R"({"layers": ["Default"], "outlines": [{"layer": 2, "width": 0}]})");
   EXPECT_TRUE(Assets::Load(world.Scene(), dir.Path(), problems));
   EXPECT_TRUE(problems.empty()) << problems.front().ToString();
