@@ -1,18 +1,12 @@
 #include "platform/data/json_pointer.h"
 
+#include "platform/services/json_text.h"
+
 namespace sky {
 
 std::string JsonPointer(const std::string& base, std::string_view key) {
-  std::string out = base + "/";
-  for (char c : key) {
-    if (c == '~') {
-      out += "~0";
-    } else if (c == '/') {
-      out += "~1";
-    } else {
-      out += c;
-    }
-  }
+  std::string out = base;
+  AppendPointerToken(out, key);
   return out;
 }
 

@@ -30,19 +30,6 @@ std::string WithoutTag(const char* what) {
   return text;
 }
 
-void AppendPointerToken(std::string& pointer, std::string_view token) {
-  pointer += '/';
-  for (char c : token) {
-    if (c == '~') {
-      pointer += "~0";
-    } else if (c == '/') {
-      pointer += "~1";
-    } else {
-      pointer += c;
-    }
-  }
-}
-
 // "line 3, column 7" of the byte at `offset`, counting as the library does.
 std::string LineAndColumn(std::string_view text, size_t offset) {
   offset = std::min(offset, text.size());
@@ -277,6 +264,19 @@ bool ReadRegularFile(const std::filesystem::path& path, size_t limit, std::strin
 
 std::string JsonError::ToString() const {
   return pointer.empty() ? message : pointer + ": " + message;
+}
+
+void AppendPointerToken(std::string& pointer, std::string_view token) {
+  pointer += '/';
+  for (char c : token) {
+    if (c == '~') {
+      pointer += "~0";
+    } else if (c == '/') {
+      pointer += "~1";
+    } else {
+      pointer += c;
+    }
+  }
 }
 
 std::string ShortText(std::string_view text, size_t maxChars) {

@@ -50,6 +50,9 @@ bool ReadJsonFile(const std::filesystem::path& path, nlohmann::json& out, JsonEr
 bool ReadJsonFile(const std::filesystem::path& path, nlohmann::json& out, std::string& error,
                   const JsonLimits& limits = {});
 
+// Appends "/token" to a JSON pointer, escaping "~" and "/" as the pointer syntax asks.
+void AppendPointerToken(std::string& pointer, std::string_view token);
+
 // At most `maxChars` of `text`, cut at a character boundary, with "..." when cut.
 std::string ShortText(std::string_view text, size_t maxChars = 40);
 
