@@ -61,12 +61,7 @@ class PoolTest : public testing::Test {
   void Load(bool persistent = false) {
     WriteData(dir, std::string(R"("persistent": )") + (persistent ? "true" : "false") +
                        R"(, "poolRecipes": ["Allies", "Fixed", "Bursts"])");
-    std::vector<Problem> problems;
-    assets = LoadGameData(world, dir.Path(), problems);
-    ASSERT_TRUE(assets);
-    ASSERT_TRUE(problems.empty()) << problems[0].ToString();
-    world.Scenes().SetSource(assets.get());
-    ASSERT_TRUE(world.Scenes().LoadNow(0));
+    ASSERT_TRUE(test::EnterFirstScene(world, dir.Path(), assets));
     manager = PoolingManager::instance.Get();
     ASSERT_TRUE(manager);
   }

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "platform/engine/game_data.h"
+#include "platform/engine/world.h"
 #include "platform/scene/component_type.h"
 
 namespace sky::test {
@@ -30,6 +32,17 @@ void TempDataDir::Write(const std::string& relative, const std::string& text) co
   const auto file = path_ / relative;
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file) << text;
+}
+
+::testing::AssertionResult EnterFirstScene(World& world, const std::filesystem::path& dir,
+                                           std::unique_ptr<Assets>& assets) {
+  std::vector<Problem> problems;
+  assets = LoadGameData(world, dir, problems);
+  if (!problems.empty()) return ::testing::AssertionFailure() << problems[0].ToString();
+  if (!assets) return ::testing::AssertionFailure() << "no assets from " << dir;
+  world.Scenes().SetSource(assets.get());
+  if (!world.Scenes().LoadNow(0)) return ::testing::AssertionFailure() << "scene 0 not entered";
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace sky::test

@@ -1,10 +1,14 @@
 // Small component and record types the data tests load, clone and check.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/data/assets.h"
 #include "platform/data/fields.h"
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"
@@ -101,5 +105,10 @@ class TempDataDir {
  private:
   std::filesystem::path path_;
 };
+
+// Loads the data folder into `world` and enters its first scene; fails, naming the first problem,
+// unless all of that went without one. `assets` must outlive the world's use of the scene.
+::testing::AssertionResult EnterFirstScene(World& world, const std::filesystem::path& dir,
+                                           std::unique_ptr<Assets>& assets);
 
 }  // namespace sky::test

@@ -30,11 +30,8 @@ TEST(ComponentParts, SceneAndTemplateReferencesIntoPartsResolveBeforeOnCreate) {
                 R"(, {"template": "Heli", "name": "Copy"}]})");
   ASSERT_TRUE(CheckData(dir.Path()).empty()) << CheckData(dir.Path())[0].ToString();
   World world;
-  std::vector<Problem> problems;
-  auto assets = LoadGameData(world, dir.Path(), problems);
-  ASSERT_TRUE(assets && problems.empty());
-  world.Scenes().SetSource(assets.get());
-  ASSERT_TRUE(world.Scenes().LoadNow(0));
+  std::unique_ptr<Assets> assets;
+  ASSERT_TRUE(EnterFirstScene(world, dir.Path(), assets));
   for (const char* root : {"Helicopter", "Copy"}) {
     SCOPED_TRACE(root);
     SceneObject* door = world.Scene().Find(std::string(root) + "/Model/" + kDoor);
@@ -87,11 +84,8 @@ TEST(ComponentParts, APartsComponentCanBeOverriddenOnAnInstance) {
   const std::vector<Problem> problems = CheckData(dir.Path());
   ASSERT_TRUE(problems.empty()) << problems[0].ToString();
   World world;
-  std::vector<Problem> loadProblems;
-  auto assets = LoadGameData(world, dir.Path(), loadProblems);
-  ASSERT_TRUE(assets && loadProblems.empty());
-  world.Scenes().SetSource(assets.get());
-  ASSERT_TRUE(world.Scenes().LoadNow(0));
+  std::unique_ptr<Assets> assets;
+  ASSERT_TRUE(EnterFirstScene(world, dir.Path(), assets));
   SceneObject* door = world.Scene().Find(std::string("Copy/Model/") + kDoor);
   ASSERT_TRUE(door);
   EXPECT_EQ(door->GetComponent<MeshRenderer>()->color, (Color{1, 0, 0, 1}));

@@ -133,11 +133,8 @@ TEST(ValueRanges, ValuesAtTheirBoundsLoad) {
                                    Points(4096) + "}]"));
   ASSERT_TRUE(CheckData(dir.Path()).empty()) << CheckData(dir.Path())[0].ToString();
   World world;
-  std::vector<Problem> problems;
-  auto assets = LoadGameData(world, dir.Path(), problems);
-  ASSERT_TRUE(assets && problems.empty());
-  world.Scenes().SetSource(assets.get());
-  ASSERT_TRUE(world.Scenes().LoadNow(0));
+  std::unique_ptr<Assets> assets;
+  ASSERT_TRUE(EnterFirstScene(world, dir.Path(), assets));
   SceneObject* a = world.Scene().Find("A");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->GetComponent<Canvas>()->referenceResolution, Vec2(1, 16384));

@@ -9,11 +9,11 @@
 #include "../data/data_test_types.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
+#include "platform/engine/world.h"
 #include "platform/render/color_space.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
 #include "platform/render/shader_globals.h"
-#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -235,11 +235,8 @@ TEST(GraphicsData, LoadedRendererResolvesItsNames) {
   dir.Write("scenes/S.json", R"({"objects": [{"name": "A", "layer": 11, "components": [
       {"type": "MeshRenderer", "mesh": "Sphere", "material": "Gate"}]}]})");
   World world;
-  std::vector<Problem> problems;
-  auto assets = LoadGameData(world, dir.Path(), problems);
-  ASSERT_TRUE(assets && problems.empty());
-  world.Scenes().SetSource(assets.get());
-  ASSERT_TRUE(world.Scenes().LoadNow(0));
+  std::unique_ptr<Assets> assets;
+  ASSERT_TRUE(test::EnterFirstScene(world, dir.Path(), assets));
   std::vector<DrawInstance> drawn;
   world.Graphics().CollectInstances(drawn);
   ASSERT_EQ(drawn.size(), 1u);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 
+#include "../data/data_test_types.h"
 #include "platform/app/window.h"
 #include "platform/camera/cameras.h"
 #include "platform/data/assets.h"
@@ -305,13 +306,9 @@ namespace {
 // The sandbox scene as shipped in the fixtures, loaded through the data layer and played for a
 // second: its figures, gate, platform and aim line must all reach the screen.
 TEST_F(RenderTest, SandboxSceneRendersAsAGameScene) {
-  std::vector<Problem> problems;
-  auto assets =
-      LoadGameData(world, std::string(SKYDROP_SOURCE_DIR) + "/tests/fixtures/sandbox", problems);
-  ASSERT_NE(assets, nullptr);
-  ASSERT_TRUE(problems.empty()) << problems.front().ToString();
-  world.Scenes().SetSource(assets.get());
-  ASSERT_TRUE(world.Scenes().LoadNow(0));
+  std::unique_ptr<Assets> assets;
+  ASSERT_TRUE(test::EnterFirstScene(
+      world, std::string(SKYDROP_SOURCE_DIR) + "/tests/fixtures/sandbox", assets));
   for (int i = 0; i < 60; ++i) world.Step(1.0f / 60);
 
   const Image image = Draw(world.Cameras().View());

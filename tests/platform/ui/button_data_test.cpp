@@ -57,11 +57,8 @@ TEST(ButtonData, LoadedBindingCallsTheNamedMethod) {
   EXPECT_TRUE(CheckData(dir.Path()).empty());
 
   UiTestWorld ui;
-  std::vector<Problem> problems;
-  auto assets = LoadGameData(ui.world, dir.Path(), problems);
-  ASSERT_TRUE(assets);
-  ui.world.Scenes().SetSource(assets.get());
-  ASSERT_TRUE(ui.world.Scenes().LoadNow(0));
+  std::unique_ptr<Assets> assets;
+  ASSERT_TRUE(test::EnterFirstScene(ui.world, dir.Path(), assets));
   ui.Step();
   Rect box;
   ASSERT_TRUE(ui.world.Ui().ScreenRect(*ui.world.Scene().Find("Canvas/Start"), box));
