@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/services/file_kind.h"
+
 namespace sky {
 
 using nlohmann::json;
@@ -179,24 +181,6 @@ class CheckedBuilder {
   bool failed_ = false;
 };
 
-const char* FileKind(std::filesystem::file_type type) {
-  using std::filesystem::file_type;
-  switch (type) {
-    case file_type::directory:
-      return "a directory";
-    case file_type::fifo:
-      return "a FIFO";
-    case file_type::character:
-      return "a character device";
-    case file_type::block:
-      return "a block device";
-    case file_type::socket:
-      return "a socket";
-    default:
-      return "not a regular file";
-  }
-}
-
 std::string TooLarge(const char* what, uintmax_t size, size_t limit) {
   return std::string(what) + " too large: " + std::to_string(size) + " bytes (the limit is " +
          std::to_string(limit) + ")";
@@ -205,18 +189,18 @@ std::string TooLarge(const char* what, uintmax_t size, size_t limit) {
 // The whole file, or false with `error` set. Reads at most limit + 1 bytes.
 bool ReadRegularFile(const std::filesystem::path& path, size_t limit, std::string& text,
                      std::string& error) {
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(path, ec);
-  if (ec) {
-    error = "cannot open: " + ec.message();
+  struct stat entry {};
+  if (::stat(path.c_str(), &entry) != 0) {
+    error = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
-  if (status.type() != std::filesystem::file_type::regular) {
-    error = std::string("cannot read ") + FileKind(status.type()) + ": only regular files are read";
+  if (!S_ISREG(entry.st_mode)) {
+    error =
+        std::string("cannot read ") + FileKindName(entry.st_mode) + ": only regular files are read";
     return false;
   }
-  const uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > limit) {
+  const auto size = static_cast<uintmax_t>(entry.st_size);
+  if (size > limit) {
     error = TooLarge("file", size, limit);
     return false;
   }
@@ -233,7 +217,7 @@ bool ReadRegularFile(const std::filesystem::path& path, size_t limit, std::strin
     return false;
   }
   text.clear();
-  text.resize(std::min<size_t>(!ec ? static_cast<size_t>(size) : 0, limit) + 1);
+  text.resize(std::min<size_t>(static_cast<size_t>(size), limit) + 1);
   size_t used = 0;
   while (true) {
     if (used == text.size()) {

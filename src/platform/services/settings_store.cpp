@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "platform/services/file_kind.h"
 #include "platform/services/json_text.h"
 #include "platform/services/log.h"
 
@@ -105,15 +106,6 @@ bool Exists(const fs::path& path) {
   return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
 }
 
-const char* FileKind(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  return "not a regular file";
-}
-
 // Decides from the directory entry alone, without opening anything (opening a FIFO can block),
 // whether `path` may be handed to SQLite. A missing file is fine (SQLite creates it); a symlink
 // stands for its target, which becomes `target`. Returns false with `problem` otherwise.
@@ -143,11 +135,11 @@ bool ResolveSettingsFile(const std::string& path, std::string& target, std::stri
       target = resolved.string();
       return true;
     }
-    problem = std::string("a symbolic link to ") + FileKind(entry.st_mode);
+    problem = std::string("a symbolic link to ") + FileKindName(entry.st_mode);
     return false;
   }
   if (!S_ISREG(entry.st_mode)) {
-    problem = FileKind(entry.st_mode);
+    problem = FileKindName(entry.st_mode);
     return false;
   }
   return true;

@@ -14,18 +14,13 @@ namespace {
 
 constexpr int kEllipseSegments = 48;
 constexpr float kPi = 3.14159265f;
-// Pixels either way of the screen's corner, far beyond any screen: a box reaching further is
-// cut here, so ImGui's rounding and arc code only ever sees sizes it can count segments for.
-constexpr float kMaxCoordinate = 1e6f;
-
-// Layout can turn sound data into any box at all (scales multiplied down a chain, a tween's
-// overshoot); a non-finite one draws nothing and an enormous one is cut to the reach above.
+// A non-finite box draws nothing; an enormous one is cut to UiPaint's reach.
 bool Drawable(const Rect& rect, Rect& out) {
   if (!std::isfinite(rect.min.x) || !std::isfinite(rect.min.y) || !std::isfinite(rect.max.x) ||
       !std::isfinite(rect.max.y))
     return false;
-  out.min = glm::clamp(rect.min, Vec2(-kMaxCoordinate), Vec2(kMaxCoordinate));
-  out.max = glm::clamp(rect.max, Vec2(-kMaxCoordinate), Vec2(kMaxCoordinate));
+  out.min = glm::clamp(rect.min, Vec2(-UiPaint::kMaxCoordinate), Vec2(UiPaint::kMaxCoordinate));
+  out.max = glm::clamp(rect.max, Vec2(-UiPaint::kMaxCoordinate), Vec2(UiPaint::kMaxCoordinate));
   return true;
 }
 

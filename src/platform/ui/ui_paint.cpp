@@ -20,7 +20,7 @@ uint32_t UiPaint::Pack(const Color& c, float alpha) {
 void UiPaint::Text(ImDrawList& list, std::string_view text, ImFont* font, float pixels,
                    const Rect& box, TextAlign align, uint32_t color) {
   // Sizes and places from a runaway scale chain: text that large or that far off is no text.
-  constexpr float kMaxPixels = 1e5f, kMaxCoordinate = 1e6f;
+  constexpr float kMaxPixels = 1e5f;
   auto near = [&](float v) { return std::fabs(v) <= kMaxCoordinate; };  // false for NaN
   if (text.empty() || !font || !(pixels > 0) || pixels > kMaxPixels ||
       (color & IM_COL32_A_MASK) == 0)

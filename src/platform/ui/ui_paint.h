@@ -16,6 +16,11 @@ namespace sky {
 
 class UiPaint {
  public:
+  // Pixels either way of the screen's corner, far beyond any screen. Layout can turn sound data
+  // into any box (scales multiplied down a chain, a tween's overshoot); what reaches further is
+  // cut or skipped, so ImGui only ever sees sizes it can count arc segments and glyphs for.
+  static constexpr float kMaxCoordinate = 1e6f;
+
   // ImGui's packed RGBA, alpha multiplied by `alpha`; components clamped to 0..1.
   static uint32_t Pack(const Color& c, float alpha = 1);
   // `pixels` is the line height; lines break at '\n' and are aligned one by one.
