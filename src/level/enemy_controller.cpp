@@ -1,0 +1,11 @@
+#include "level/enemy_controller.h"
+
+#include "platform/data/fields.h"
+
+namespace sky {
+
+SKY_REGISTER_COMPONENT(EnemyController);
+
+void EnemyController::Reflect(Fields&) {}
+
+}  // namespace sky

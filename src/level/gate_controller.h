@@ -1,0 +1,75 @@
+// A gate standing in one of a platform's rings: it changes the head-count of a group flying
+// through it by its function and value (or turns the figures into a mutant variant), shows its
+// sign and value on a blue frame (helpful) or a red one (hurtful), and lights an outline while
+// the aim line crosses it. The platform clones the gate template and calls Init once.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/data/enum_names.h"
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
+#include "platform/ui/sprite.h"
+
+namespace sky {
+
+class Image;
+class WorldText;
+
+class GateController : public Component {
+ public:
+  // The ring a gate belongs to. Data may only name the three rings; code that is handed another
+  // value places the gate nowhere.
+  SKY_MEMBER_ENUM(GateLayer, First, Second, Third);
+  SKY_MEMBER_ENUM(Function, Add, Subtract, Multiply, Divide, Mutant1, Mutant2, Mutant3, Mutant4,
+                  Mutant5);
+
+  // Base scale of the gates of each ring.
+  struct BaseGateSize {
+    float firstLayerSize = 0;
+    float secondLayerSize = 0;
+    float thirdLayerSize = 0;
+    void Reflect(Fields& f);
+    friend bool operator==(const BaseGateSize&, const BaseGateSize&) = default;
+  };
+
+  // One gate of a phase.
+  struct GateConfig {
+    GateLayer layer = GateLayer::First;
+    Function function = Function::Add;
+    int32_t value = 0;  // operand of Add/Subtract/Multiply/Divide; ignored by the mutants
+    float sizeMultiplier = 0;
+    void Reflect(Fields& f);
+    friend bool operator==(const GateConfig&, const GateConfig&) = default;
+  };
+
+  // Tuning.
+  Ref<SceneObject> cradle;  // scaled to the gate's size
+  Ref<SceneObject> redGate;
+  Ref<SceneObject> blueGate;
+  Ref<WorldText> text;
+  std::vector<Sprite> mutantImages;  // element k is shown by Mutant1 + k
+  Ref<Image> baseImage;
+
+  // Run time.
+  Ref<SceneObject>
+      mesh;  // the shown frame's first mesh renderer's object; switched for the outline
+  GateConfig config{};
+  int32_t outlineLayer = 0;
+  const float outlineDecay = 0.1f;
+  float currentOutlineDecay = 0.1f;
+  bool outlineActive = false;
+
+  void Reflect(Fields& f) override;
+  void OnUpdate() override;
+
+  void Init(const GateConfig& gateConfig, const BaseGateSize& baseSizes);
+  // The head-count after the gate, never negative.
+  int32_t Evaluate(int32_t entryValue) const;
+  // The figure variant after the gate.
+  int32_t DecideMesh(int32_t currentMesh) const;
+  void ActivateOutline();
+};
+
+}  // namespace sky

@@ -1,0 +1,23 @@
+// A one-shot trap in a platform's aiming ring: the first standing ally that walks into its
+// trigger sets it off, every standing ally within the kill sphere dies, and the spike shoots up
+// and is gone two seconds later.
+#pragma once
+
+#include "platform/physics/layer_mask.h"
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
+
+namespace sky {
+
+class SpikeController : public Component {
+ public:
+  Ref<SceneObject> meshTransform;  // the visible spike, raised when the trap fires
+  float killRadius = 0;
+  LayerMask killMask;
+  bool isActive = true;  // armed
+
+  void Reflect(Fields& f) override;
+  void OnTriggerEnter(Collider& other) override;
+};
+
+}  // namespace sky
