@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/data/asset_library.h"
+#include "platform/data/checked_placement.h"
 #include "platform/data/checked_values.h"
 #include "platform/data/clone.h"
 #include "platform/data/field_types.h"
@@ -581,6 +582,10 @@ class SceneFile::Checker final : public FieldReader {
         ValueProblems sink(*this, c.pointer);
         checked->Validate(sink);
       }
+      if (auto* placed = dynamic_cast<const CheckedPlacement*>(sample); placed && read) {
+        PlacementNeeds needs(*this, node, c.pointer);
+        placed->DeclareNeeds(needs);
+      }
     }
     for (auto& o : node.overrides) {
       const std::string oPointer = o.pointer.substr(0, o.pointer.rfind('/'));
@@ -617,6 +622,61 @@ class SceneFile::Checker final : public FieldReader {
 
    private:
     Checker& checker_;
+    const std::string& pointer_;
+  };
+
+  // Answers what a component needs around it from the nodes as they will be built: a template
+  // instance shows its template's objects, and an object counts as active unless data says not.
+  class PlacementNeeds final : public CheckedPlacement::Needs {
+   public:
+    PlacementNeeds(Checker& checker, const Node& node, const std::string& pointer)
+        : checker_(checker), node_(node), pointer_(pointer) {}
+
+    void OnObjectOrActiveChild(const ComponentRefType& type, std::string why) override {
+      if (Carries(node_, type, true)) return;
+      checker_.Error(pointer_, "expected " + type.TargetName() +
+                                   " on this object or on an active child of it, found none (" +
+                                   why + ")");
+    }
+
+    void InScene(const ComponentRefType& type, std::string why) override {
+      if (checker_.file_.kind_ != Kind::Scene) return;
+      for (const Node& root : checker_.file_.roots_)
+        if (Carries(root, type, false)) return;
+      checker_.Error(pointer_,
+                     "expected " + type.TargetName() + " in this scene, found none (" + why + ")");
+    }
+
+   private:
+    static bool ActiveInData(const Node& n) {
+      if (n.active) return *n.active;
+      return n.instanceOf ? n.Shape().active.value_or(true) : true;
+    }
+
+    // `node` itself, then its descendants; with `activeOnly` a descendant the data leaves
+    // inactive is passed over with its subtree.
+    static bool Carries(const Node& node, const ComponentRefType& type, bool activeOnly) {
+      for (const auto& c : node.Components())
+        if (c.sample && type.Accepts(*c.sample)) return true;
+      auto below = [&](const Node& child) {
+        return (!activeOnly || ActiveInData(child)) && Carries(child, type, activeOnly);
+      };
+      const Node& shape = node.Shape();
+      if (&shape != &node) {
+        for (const Node& c : shape.children)
+          if (below(c)) return true;
+        for (const Node* p : shape.partChildren)
+          if (below(*p)) return true;
+      }
+      for (const Node& c : node.children)
+        if (below(c)) return true;
+      for (const Node* p : node.partChildren)
+        if (below(*p)) return true;
+      return false;
+    }
+
+    Checker& checker_;
+    const Node& node_;
     const std::string& pointer_;
   };
 

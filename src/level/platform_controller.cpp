@@ -1,0 +1,263 @@
+#include "level/platform_controller.h"
+
+#include <cmath>
+#include <string>
+
+#include "combat/defender.h"
+#include "core/logger.h"
+#include "level/enemy_controller.h"
+#include "level/enemy_count_controller.h"
+#include "level/level_manager.h"
+#include "platform/anim/animator.h"
+#include "platform/data/fields.h"
+#include "platform/engine/world.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "platform/tween/tweens.h"
+#include "player/aim_line.h"
+
+namespace sky {
+
+SKY_REGISTER_COMPONENT(PlatformController);
+
+namespace {
+constexpr float kRegularEnemySpread =
+    3;                              // radius of the disc a regular platform's enemies stand in
+constexpr float kBossEnemyRun = 5;  // how far a boss platform's enemies run outwards
+constexpr float kBossRunSeconds = 1;
+constexpr float kBossDropSeconds = 1.2f;
+constexpr float kSpikeInnerFactor = 1.5f;  // spikes keep out of the inner part of the aim ring
+constexpr float kGateTilt = -75;           // about the gate's own x: its face tips up
+constexpr int kRingCount = 3;
+
+Vec3 YawDirection(float degrees) {
+  const float r = glm::radians(degrees);
+  return {std::sin(r), 0, std::cos(r)};
+}
+
+// `v` turned about the world vertical axis by `degrees`.
+Vec3 Yawed(Vec3 v, float degrees) {
+  const float r = glm::radians(degrees);
+  const float c = std::cos(r), s = std::sin(r);
+  return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c};
+}
+
+void Warn(const SceneObject& object, const std::string& message) {
+  Logger::Log("PlatformController on " + object.Name() + ": " + message, Logger::LogLevel::Warning,
+              &object);
+}
+}  // namespace
+
+void LevelPhase::Reflect(Fields& f) {
+  f("enemyCount", enemyCount, Range(0, 1000));
+  f("spikeCount", spikeCount, Range(0, 1000));
+  f("gates", gates, MaxItems(64));
+}
+
+void PlatformController::Reflect(Fields& f) {
+  f("firstLayerOffset", firstLayerOffset, kWorldPosition);
+  f("secondLayerOffset", secondLayerOffset, kWorldPosition);
+  f("thirdLayerOffset", thirdLayerOffset, kWorldPosition);
+  f("gatePrefab", gatePrefab);
+  f("enemyPrefab", enemyPrefab);
+  f("chibiBossPrefab", chibiBossPrefab);
+  f("spikePrefab", spikePrefab);
+  f("platforms", platforms, MaxItems(16));
+  f("standingAllyRecipe", standingAllyRecipe);
+}
+
+void PlatformController::DeclareNeeds(Needs& needs) const {
+  needs.OnObjectOrActiveChild<EnemyCountController>(
+      "the platform shows how many of its enemies are left on it");
+}
+
+void PlatformController::OnCreate() {
+  enemyCounter = Object().GetComponentInChildren<EnemyCountController>();
+  if (!enemyCounter)
+    Warn(Object(), "no EnemyCountController on it or an active child; the count is not shown");
+}
+
+void PlatformController::InitAsRegularPhase(const LevelPhase& phase,
+                                            const GateController::BaseGateSize& baseGateSize,
+                                            Theme theme) {
+  SetUpTheme(theme);
+  enemyCount = phase.enemyCount;
+  startingEnemyCount = phase.enemyCount;
+  const Vec3 p = Object().Position();
+  SceneObject* prototype = enemyPrefab.Prototype();
+  if (phase.enemyCount > 0 && !prototype) Warn(Object(), "no enemyPrefab; no enemies placed");
+  for (int32_t i = 0; prototype && i < phase.enemyCount; ++i) {
+    const Vec2 c = Random().InsideUnitCircle();
+    SceneObject& clone = GetWorld().Instantiate(*prototype);
+    clone.SetPosition({p.x + kRegularEnemySpread * c.x, p.y, p.z + kRegularEnemySpread * c.y});
+    clone.SetParent(enemyParent.Get(), true);
+    EnemyController* enemy = clone.GetComponent<EnemyController>();
+    if (!enemy) continue;  // a template made in code may lack it; data cannot
+    if (Animator* animator = EnemyAnimator(*enemy)) animator->SetTrigger("RunEnd");
+    enemyList.emplace_back(enemy);
+    enemy->CollidedEvent.Subscribe(this, &PlatformController::OnEnemyCollided, enemy);
+  }
+  ShowEnemyCount();
+  SetUpSpikes(phase);
+  SetUpGates(phase, baseGateSize);
+  Deactivate();
+}
+
+void PlatformController::InitAsBossPhase(const LevelPhase& phase,
+                                         const GateController::BaseGateSize& baseGateSize,
+                                         Theme theme) {
+  isBossPhase = true;
+  bossPhase_ = phase;
+  SetUpTheme(theme);
+  SetUpSpikes(phase);
+  SetUpGates(phase, baseGateSize);
+  InitEnemies();
+  ShowEnemyCount();
+  Deactivate();
+}
+
+void PlatformController::InitEnemies() {
+  // The level manager passes its boss phase in; a platform set up without one uses what it got.
+  const LevelManager* level = LevelManager::instance.Get();
+  const int32_t n = level ? level->bossPhase.enemyCount : bossPhase_.enemyCount;
+  const Vec3 p = Object().Position();
+  SceneObject* prototype = enemyPrefab.Prototype();
+  if (n > 0 && !prototype) Warn(Object(), "no enemyPrefab; no boss enemies placed");
+  for (int32_t i = 0; prototype && i < n; ++i) {
+    const Vec2 c = Random().InsideUnitCircle();
+    const Vec3 d = YawDirection(Random().Range(0.0f, 360.0f));
+    SceneObject& clone = GetWorld().Instantiate(*prototype, enemyParent.Get());
+    clone.SetLocalPosition({p.x + c.x, p.y, p.z + c.y});
+    EnemyController* enemy = clone.GetComponent<EnemyController>();
+    if (!enemy) continue;  // a template made in code may lack it; data cannot
+    Animator* animator = EnemyAnimator(*enemy);
+    if (animator) animator->SetTrigger("Run");
+    const Vec3 runTo{p.x + c.x + kBossEnemyRun * d.x, p.y + c.y, p.z + c.y + kBossEnemyRun * d.z};
+    // The facility's default ease: no SetEase.
+    Tweens()
+        .MoveLocal(clone, runTo, kBossRunSeconds)
+        .OnComplete([runner = Ref<Animator>(animator)] {
+          if (Animator* a = runner.Get()) {
+            a->SetTrigger("RunEnd");
+            a->ResetTrigger("Run");
+          }
+        });
+    // Started second, so it is applied after the move each frame and owns the height.
+    Tweens().MoveLocalY(clone, 0, kBossDropSeconds).SetEase(Ease::Linear);
+    enemyList.emplace_back(enemy);
+    enemy->CollidedEvent.Subscribe(this, &PlatformController::OnEnemyCollided, enemy);
+  }
+  enemyCount = n;
+  startingEnemyCount = n;
+}
+
+void PlatformController::Activate() {
+  SetContainersActive(true);
+}
+
+void PlatformController::Deactivate() {
+  SetContainersActive(false);
+}
+
+void PlatformController::SetContainersActive(bool active) {
+  for (const Ref<SceneObject>& container : {enemyParent, gateParent, spikeParent})
+    if (container) container->SetActive(active);
+  if (enemyCounter) enemyCounter->Object().SetActive(active);
+}
+
+void PlatformController::OnEnemyDeath(EnemyController&) {}
+
+void PlatformController::OnEnemyCollided(EnemyController* enemy, StandingAllyPoolable&) {
+  OnEnemyDeath(*enemy);
+}
+
+void PlatformController::SetUpTheme(Theme theme) {
+  const size_t shown = static_cast<size_t>(theme);
+  for (size_t i = 0; i < platforms.size(); ++i)
+    if (platforms[i]) platforms[i]->SetActive(i == shown);
+  enemyParent = Ref<SceneObject>(&MakeContainer("EnemyParent"));
+  gateParent = Ref<SceneObject>(&MakeContainer("GateParent"));
+  spikeParent = Ref<SceneObject>(&MakeContainer("SpikeParent"));
+}
+
+SceneObject& PlatformController::MakeContainer(const char* name) {
+  // Made at the world origin and kept there: a position local to it is a world position.
+  SceneObject& container = GetScene().CreateObject(name);
+  container.SetParent(&Object(), true);
+  return container;
+}
+
+void PlatformController::SetUpSpikes(const LevelPhase& phase) {
+  if (phase.spikeCount <= 0) return;
+  const AimLine* aim = AimLine::instance.Get();
+  if (!aim) {
+    // The spikes' ring is the aim ring; without the aim line there is nowhere sound to put them.
+    Warn(Object(), "no AimLine in the scene; no spikes placed");
+    return;
+  }
+  SceneObject* prototype = spikePrefab.Prototype();
+  if (!prototype) {
+    Warn(Object(), "no spikePrefab; no spikes placed");
+    return;
+  }
+  const Vec3 p = Object().Position();
+  for (int32_t i = 0; i < phase.spikeCount; ++i) {
+    const Vec3 d = YawDirection(Random().Range(0.0f, 360.0f));
+    const float r = Random().Range(kSpikeInnerFactor * aim->innerRadius, aim->outerRadius);
+    SceneObject& spike = GetWorld().Instantiate(*prototype, spikeParent.Get());
+    spike.SetPosition(p + d * r);
+  }
+}
+
+void PlatformController::SetUpGates(const LevelPhase& phase,
+                                    const GateController::BaseGateSize& baseGateSize) {
+  std::vector<GateController::GateConfig> rings[kRingCount];
+  for (const GateController::GateConfig& config : phase.gates) {
+    const int layer = static_cast<int>(config.layer);
+    if (layer >= 0 && layer < kRingCount) rings[layer].push_back(config);
+  }
+  LayOutRing(std::move(rings[0]), firstLayerOffset, baseGateSize);
+  LayOutRing(std::move(rings[1]), secondLayerOffset, baseGateSize);
+  LayOutRing(std::move(rings[2]), thirdLayerOffset, baseGateSize);
+}
+
+void PlatformController::LayOutRing(std::vector<GateController::GateConfig> ring, Vec3 offset,
+                                    const GateController::BaseGateSize& baseGateSize) {
+  Shuffle(ring, Random());
+  const int n = static_cast<int>(ring.size());
+  if (n == 0) return;
+  SceneObject* prototype = gatePrefab.Prototype();
+  if (!prototype) {
+    Warn(Object(), "no gatePrefab; no gates placed");
+    return;
+  }
+  const float step = 360.0f / static_cast<float>(n);
+  const float jitter = step * 0.25f;
+  const Vec3 p = Object().Position();
+  for (int k = 0; k < n; ++k) {
+    const float nominal = step * static_cast<float>(k);
+    const float yaw = Random().Range(nominal - jitter, nominal + jitter);
+    const Vec3 o = Yawed(offset, yaw);
+    const Vec3 facing = Normalized(Vec3(o.x, 0, o.z));
+    SceneObject& gate = GetWorld().Instantiate(*prototype);
+    // A ring straight above or below the centre has no outward direction: the gate keeps the
+    // template's turn rather than one built from a zero vector.
+    const Quat rotation = facing == Vec3(0) ? gate.Rotation() : LookRotation(facing, kUp);
+    gate.SetPositionAndRotation(p + o, rotation);
+    gate.SetParent(gateParent.Get(), true);
+    if (GateController* controller = gate.GetComponent<GateController>())
+      controller->Init(ring[k], baseGateSize);
+    gate.SetRotation(gate.Rotation() * AngleAxis(kGateTilt, kRight));
+  }
+}
+
+void PlatformController::ShowEnemyCount() {
+  if (EnemyCountController* counter = enemyCounter.Get()) counter->UpdateEnemyCount(enemyCount);
+}
+
+Animator* PlatformController::EnemyAnimator(const EnemyController& enemy) {
+  const Defender* defender = enemy.Object().GetComponentInChildren<Defender>(true);
+  return defender ? defender->animator.Get() : nullptr;
+}
+
+}  // namespace sky

@@ -1,0 +1,104 @@
+// The root of a floating platform of the level: it furnishes itself from its phase with a ground
+// of the level's theme, its enemies, spikes and rings of gates, each kind under its own
+// container, and shows or hides them together while the helicopter visits it. Play (handing out
+// enemies, counting deaths, the boss fight and the retry) builds on the state set up here.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/pool_recipe.h"
+#include "level/gate_controller.h"
+#include "level/level_phase.h"
+#include "platform/data/asset_ref.h"
+#include "platform/data/checked_placement.h"
+#include "platform/data/enum_names.h"
+#include "platform/data/template_ref.h"
+#include "platform/scene/component.h"
+#include "platform/scene/event.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/math.h"
+#include "platform/services/random.h"
+
+namespace sky {
+
+class Animator;
+class EnemyController;
+class EnemyCountController;
+class StandingAllyPoolable;
+
+class PlatformController : public Component, public CheckedPlacement {
+ public:
+  // The look of a level's platforms; the value indexes `platforms`.
+  SKY_MEMBER_ENUM(Theme, Forest, Island, Roof);
+
+  // Tuning.
+  Vec3 firstLayerOffset{0};  // ring offsets from the centre, before the ring's yaw
+  Vec3 secondLayerOffset{0};
+  Vec3 thirdLayerOffset{0};
+  TypedTemplateRef<GateController> gatePrefab;
+  TypedTemplateRef<EnemyController> enemyPrefab;
+  TemplateRef chibiBossPrefab;
+  TemplateRef spikePrefab;
+  std::vector<Ref<SceneObject>> platforms;  // ground objects by theme
+  AssetRef<PoolRecipe> standingAllyRecipe;
+
+  // Run time.
+  Event<> PlatformClearedEvent{"PlatformController.PlatformClearedEvent"};
+  std::vector<Ref<EnemyController>> enemyList;  // enemies no ally has claimed
+  Ref<SceneObject> enemyParent;
+  Ref<SceneObject> gateParent;
+  Ref<SceneObject> spikeParent;
+  Ref<EnemyCountController> enemyCounter;
+  bool isFisrt = false;
+  int32_t enemyCount = 0;
+  bool isBossPhase = false;
+  int32_t startingEnemyCount = 0;
+  Ref<SceneObject> chibiBoss;
+  Ref<SceneObject> currrntPlayerBoss;
+
+  void Reflect(Fields& f) override;
+  void DeclareNeeds(Needs& needs) const override;
+  void OnCreate() override;
+
+  void InitAsRegularPhase(const LevelPhase& phase, const GateController::BaseGateSize& baseGateSize,
+                          Theme theme);
+  void InitAsBossPhase(const LevelPhase& phase, const GateController::BaseGateSize& baseGateSize,
+                       Theme theme);
+  // The boss platform's enemies, which run outwards from the centre; InitAsBossPhase calls it.
+  void InitEnemies();
+  // Shows or hides the enemies, gates, spikes and the counter, in that order.
+  void Activate();
+  void Deactivate();
+
+  // Reports an enemy of this platform dead. Counting and clearing come with platform play.
+  void OnEnemyDeath(EnemyController& enemy);
+
+  // In place, from the front: element i swaps with a uniform pick from [i, n).
+  template <class T>
+  static void Shuffle(std::vector<T>& list, sky::Random& random) {
+    const int n = static_cast<int>(list.size());
+    for (int i = 0; i + 1 < n; ++i) {
+      const int j = random.Range(i, n);
+      std::swap(list[i], list[j]);
+    }
+  }
+
+ private:
+  void SetUpTheme(Theme theme);
+  void SetUpSpikes(const LevelPhase& phase);
+  void SetUpGates(const LevelPhase& phase, const GateController::BaseGateSize& baseGateSize);
+  void LayOutRing(std::vector<GateController::GateConfig> ring, Vec3 offset,
+                  const GateController::BaseGateSize& baseGateSize);
+  void ShowEnemyCount();
+  // The enemy's Defender's animation controller, or null.
+  static Animator* EnemyAnimator(const EnemyController& enemy);
+  SceneObject& MakeContainer(const char* name);
+  void OnEnemyCollided(EnemyController* enemy, StandingAllyPoolable& ally);
+  void SetContainersActive(bool active);
+
+  LevelPhase bossPhase_;  // as handed to InitAsBossPhase
+};
+
+}  // namespace sky
