@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <thread>
 
+#include "platform/app/dump_file.h"
 #include "platform/app/input_script.h"
 #include "platform/app/window.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
+#include "platform/engine/scene_dump.h"
 #include "platform/engine/world.h"
 #include "platform/services/haptics.h"
 #include "platform/services/input.h"
@@ -120,9 +123,22 @@ int OpenWindow(const AppOptions& options, World& world, std::unique_ptr<Window>&
   return 0;
 }
 
+// The scene after the frame's last step (deferred destruction and any scene load done), which
+// is the state the next frame starts from: objects destroyed this frame are gone. A write that
+// fails is logged and makes the run end with exit code 4.
+int WriteDump(World& world, DumpFile& dump) {
+  const std::string text =
+      DumpScene(world).dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::string error;
+  if (dump.Write(text, error)) return 0;
+  world.Log().Error("dump: " + error);
+  return 4;
+}
+
 // Steps frames until --frames, a stop signal or the window closing; windowed runs present each
 // frame, take the screenshot and keep to the target frame rate.
-int RunFrames(const AppOptions& options, World& world, Window* window, bool& traceReported) {
+int RunFrames(const AppOptions& options, World& world, Window* window, DumpFile* dump,
+              bool& traceReported) {
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
   // Headless runs and screenshots step game time by a fixed 1/60 s, so frame N is the same
@@ -142,6 +158,10 @@ int RunFrames(const AppOptions& options, World& world, Window* window, bool& tra
     if (!traceReported && world.Trace() && world.Trace()->Failed()) {
       traceReported = true;
       world.Log().Error("trace: " + world.Trace()->Error() + "; no more lines are written");
+    }
+    // The one compare a frame without the dump pays.
+    if (dump && frame == options.screenshotFrame) {
+      if (const int code = WriteDump(world, *dump); code && !exitCode) exitCode = code;
     }
     if (!window) continue;
     if (const int change = window->TakePauseChange()) world.NotifyAppPause(change < 0);
@@ -165,7 +185,7 @@ int RunFrames(const AppOptions& options, World& world, Window* window, bool& tra
 
 // Sets up the world on an opened trace and plays. Says once, as a logged error, when the trace
 // stops taking lines; `traceReported` tells the caller it was said.
-int PlayWith(const AppOptions& options, const InputScript* script, Trace* trace,
+int PlayWith(const AppOptions& options, const InputScript* script, Trace* trace, DumpFile* dump,
              bool& traceReported) {
   WorldOptions worldOptions;
   worldOptions.seed = options.seed;
@@ -226,7 +246,7 @@ int PlayWith(const AppOptions& options, const InputScript* script, Trace* trace,
     traceReported = true;
     return 2;
   }
-  return RunFrames(options, world, window.get(), traceReported);
+  return RunFrames(options, world, window.get(), dump, traceReported);
 }
 
 }  // namespace
@@ -250,8 +270,24 @@ int Play(const AppOptions& options) {
       return 2;
     }
   }
+  std::unique_ptr<DumpFile> dump;
+  if (!options.dumpFile.empty()) {
+    std::string error;
+    dump = DumpFile::Open(options.dumpFile, error);
+    if (!dump) {
+      std::cerr << "skydrop: bad --dump: " << error << "\n";
+      return 2;
+    }
+  }
   bool traceReported = false;
-  int code = PlayWith(options, script ? &*script : nullptr, trace.get(), traceReported);
+  int code = PlayWith(options, script ? &*script : nullptr, trace.get(), dump.get(), traceReported);
+  // A run stopped (a signal, the window closed) before the dump's frame ended without its
+  // output, which is no clean run either.
+  if (dump && dump->Pending() && code == 0) {
+    std::cerr << "skydrop: --dump: the run stopped before frame " << options.screenshotFrame
+              << " ended; nothing was written to " << options.dumpFile << "\n";
+    code = 4;
+  }
   // Lines written while the world shut down are checked too; a run whose trace is incomplete
   // does not pass as a clean one.
   if (trace && trace->Failed()) {

@@ -108,8 +108,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   auto* sizeOpt = app.add_option("--size", size, "Screen size WxH in pixels (default 720x1280)");
   auto* shotOpt =
       app.add_option("--screenshot", o.screenshotFile, "Save a PNG of frame --at-frame (windowed)");
-  auto* atFrameOpt =
-      app.add_option("--at-frame", atFrame, "Frame of the screenshot")->type_name("INT");
+  auto* dumpOpt = app.add_option("--dump", o.dumpFile,
+                                 "Write the scene as JSON at the end of frame --at-frame to FILE");
+  auto* atFrameOpt = app.add_option("--at-frame", atFrame, "Frame of the screenshot and the dump")
+                         ->type_name("INT");
   auto* socialOpt = app.add_option("--social-init", o.socialInit,
                                    "How the social client's init ends (default ok)")
                         ->type_name("TEXT:{ok,fail,never}");
@@ -173,10 +175,22 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   RefuseEmpty(problems, dataOpt, "--data", o.dataDir, "a data folder");
   RefuseEmpty(problems, settingsOpt, "--settings", o.settingsFile, "a file");
   RefuseEmpty(problems, shotOpt, "--screenshot", o.screenshotFile, "a file");
+  RefuseEmpty(problems, dumpOpt, "--dump", o.dumpFile, "a file");
   if (problems.Any()) return result;
 
   if (shotOpt->count() && !atFrameOpt->count()) {
     problems.Say("--screenshot needs --at-frame N");
+    return result;
+  }
+  if (dumpOpt->count() && !atFrameOpt->count()) {
+    problems.Say("--dump needs --at-frame N");
+    return result;
+  }
+  // A dump the run can never reach would end as a run without its output.
+  if (dumpOpt->count() && framesOpt->count() && shotFrame >= frameCount) {
+    problems.Bad("--at-frame",
+                 "a frame before --frames " + std::to_string(frameCount) + " (frames count from 0)",
+                 atFrame);
     return result;
   }
   if (shotOpt->count() && o.headless) {

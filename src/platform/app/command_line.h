@@ -22,7 +22,9 @@ struct AppOptions {
   std::optional<int> stage;
   int width = 720, height = 1280;
   std::string screenshotFile;
+  // --at-frame: the frame of the screenshot and of the scene dump alike.
   int64_t screenshotFrame = -1;
+  std::string dumpFile;           // the scene as JSON at the end of frame --at-frame
   std::string socialInit = "ok";  // how the social client's initialisation ends: ok, fail, never
 };
 

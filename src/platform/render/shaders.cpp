@@ -5,7 +5,13 @@ namespace sky::shaders {
 namespace {
 
 // Shared by every fragment stage: the output is encoded to sRGB by hand, since GL ES has no
-// switch for an sRGB default framebuffer, and distance and height fog come from the globals.
+// switch for an sRGB default framebuffer, and distance and height fog come from the globals:
+// - _fogColor (uFogColor): what far and low things fade to; its alpha caps how much they do.
+// - _linearFogStart, _linearFogDepth, _linearFogPow (uLinearFog): fog by distance from the
+//   camera, none nearer than the start, full at start + depth, the ramp raised to the power.
+// - _verticalFogStartHeight, _verticalFogDepth, _verticalFogBlend (uVerticalFog): fog by
+//   height, none above the start height, full `depth` below it, the ramp raised to the blend.
+// The two amounts combine like two layers of haze, each letting through what the other left.
 #define SKY_COMMON_FRAGMENT                                                              \
   "uniform vec3 uCameraPos;\n"                                                           \
   "uniform vec4 uFogColor;\n"                                                            \
@@ -77,7 +83,8 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 v = normalize(uCameraPos - vWorldPos);
     float ndl = max(dot(n, uLightDir), 0.0);
-    // The shadow colour's alpha says how much it replaces the neutral ambient.
+    // _shadowColor (uShadowColor): the colour of the sides turned from the light, the ambient;
+    // its alpha says how much it replaces the neutral ambient.
     vec3 ambient = mix(vec3(0.40, 0.43, 0.50), uShadowColor.rgb, clamp(uShadowColor.a, 0.0, 1.0));
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.2;
     color = color * (ambient + uLightColor * ndl * 0.75) + uLightColor * rim * color;
@@ -117,6 +124,10 @@ void main() {
 }
 )";
 
+// _skyColor above, _horizonColor at the horizon, blended over the view ray's height:
+// _horizonLength is the height (0..1) over which the horizon colour turns into the sky's, and
+// _horizonShift is added to the height, so a negative value lifts the horizon band (the
+// ambiance publishes its horizonShift negated: a positive setting lifts it).
 const char* const kSkyFragment = SKY_COMMON_FRAGMENT R"(
 uniform mat4 uInvViewProj;
 uniform vec4 uSkyColor;

@@ -14,6 +14,7 @@
 //   live, in the order World::Step writes down.
 // - OnDestroy: at the end of the frame the object is destroyed, after OnDisable, once for every
 //   component that was created.
+// - OnValidate: after a field was edited while the game runs (data/field_edit.h); never on load.
 #pragma once
 
 #include <string>
@@ -92,6 +93,9 @@ class Component : public Handled {
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnAppPause(bool /*paused*/) {}
   virtual void OnDestroy() {}
+  // After a tool (a live inspector) wrote one of the fields Reflect lists, through
+  // data/field_edit.h, so the new value takes effect at once.
+  virtual void OnValidate() {}
 
  protected:
   Component() = default;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,6 +100,11 @@ TEST(ParseCommandLineTest, BadValuesExitWithTwoAndNameTheOptionAndTheText) {
       {{"--screenshot", "", "--at-frame", "1"}, "--screenshot: expected a file"},
       {{"--screenshot", "shot.png"}, "--screenshot needs --at-frame N"},
       {{"--headless", "--screenshot", "shot.png", "--at-frame", "1"}, "needs a window"},
+      {{"--dump", "", "--at-frame", "1"}, "--dump: expected a file, found \"\""},
+      {{"--dump", "scene.json"}, "--dump needs --at-frame N"},
+      // A dump the run never reaches: frames count from 0, so 5 frames end with frame 4.
+      {{"--frames", "5", "--dump", "scene.json", "--at-frame", "5"},
+       "--at-frame: expected a frame before --frames 5 (frames count from 0), found \"5\""},
       {{"--frames", "1", "--frames", "2"}, "--frames"},
       {{"--no-such-option"}, "--no-such-option"},
   };
@@ -138,6 +144,12 @@ TEST(ParseCommandLineTest, GoodValuesAreReadExactly) {
   EXPECT_EQ(shot.screenshotFile, "s.png");
   EXPECT_EQ(shot.screenshotFrame, 0);
   EXPECT_EQ(shot.socialInit, "fail");
+  // One --at-frame serves the screenshot and the dump, headless or not.
+  const AppOptions both = play({"--screenshot", "s.png", "--dump", "d.json", "--at-frame", "4"});
+  EXPECT_EQ(both.dumpFile, "d.json");
+  EXPECT_EQ(both.screenshotFrame, 4);
+  EXPECT_EQ(play({"--headless", "--frames", "5", "--dump", "d.json", "--at-frame", "4"}).dumpFile,
+            "d.json");
 
   // A program may be started with an empty argv; that is a plain run, not a crash.
   std::ostringstream out, err;
@@ -158,7 +170,7 @@ TEST(ParseCommandLineTest, HelpAndVersionExitWithZeroOnOut) {
   EXPECT_EQ(help.line.exitCode, 0);
   for (const char* option :
        {"--headless", "--frames", "--seed", "--fixed-dt", "--size", "--stage", "--input", "--trace",
-        "--data", "--settings", "--social-init", "--screenshot", "--at-frame", "check"})
+        "--data", "--settings", "--social-init", "--screenshot", "--dump", "--at-frame", "check"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
   const Parsed version = Parse({"--version"});
   EXPECT_EQ(version.line.action, CommandLine::Action::Exit);
@@ -204,6 +216,8 @@ TEST_F(CommandLineTest, BadOptionsAndInputScriptsExitWithTwo) {
       {"--screenshot shot.png", "--at-frame"},
       // Known only once the file or the data is there.
       {"--trace /dev/full", "/dev/full"},
+      {"--dump /dev/full --at-frame 0", "bad --dump: /dev/full: cannot write"},
+      {"--dump " + dir.string() + " --at-frame 0", "bad --dump: " + dir.string()},
       {"--stage 9999", "--stage: expected a build index from 0 to"},
       {"--fixed-dt nan", "--fixed-dt"},
   };
@@ -212,6 +226,40 @@ TEST_F(CommandLineTest, BadOptionsAndInputScriptsExitWithTwo) {
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
   }
+}
+
+TEST_F(CommandLineTest, HeadlessDumpWritesTheSceneAsTheAskedFrameLeftIt) {
+  const fs::path out = dir / "dumps" / "scene.json";
+  const Result r =
+      RunSkydrop("--headless --frames 4 --at-frame 2 --dump " + out.string() + " --data " +
+                 SKYDROP_SOURCE_DIR + "/tests/fixtures/ambiance " + settings);
+  ASSERT_EQ(r.code, 0) << r.output;
+  std::ifstream in(out);
+  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(doc.is_object()) << "not one JSON document";
+  EXPECT_EQ(doc["frame"], 2);
+  EXPECT_EQ(doc["scene"]["name"], "Dusk");
+  ASSERT_TRUE(doc["objects"].is_array());
+  bool ambiance = false;
+  for (const nlohmann::json& o : doc["objects"])
+    if (o["path"] == "Ambiance")
+      ambiance = o["components"][0]["fields"]["horizonShift"].get<float>() == 0.05f;
+  EXPECT_TRUE(ambiance) << doc.dump(1);
+}
+
+TEST_F(CommandLineTest, ARunStoppedBeforeTheDumpsFrameFailsAndSaysSo) {
+  // No --frames: the run goes on until the signal, long before frame 10^9.
+  const fs::path out = dir / "scene.json";
+  const Result r = RunSkydrop(
+      "--headless --at-frame 1000000000 --dump " + out.string() + " " + data + " " + settings,
+      "timeout --preserve-status -s TERM 4");
+  EXPECT_EQ(r.code, 4) << r.output;
+  EXPECT_NE(r.output.find("--dump: the run stopped before frame 1000000000 ended; nothing was "
+                          "written to " +
+                          out.string()),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(fs::file_size(out), 0u);
 }
 
 TEST_F(CommandLineTest, NoGlContextIsOneClearMessageAndExitCodeThree) {

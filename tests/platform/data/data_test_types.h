@@ -53,6 +53,7 @@ class DataSpawner : public Component {
   int creations = 0;
   int ammoAtCreate = -1;  // what OnCreate saw: fields must be set before it runs
   SceneObject* targetAtCreate = nullptr;
+  int validations = 0;  // field edits that took (field_edit.h)
 
   void Reflect(Fields& f) override {
     f("ammoPerPhase", ammoPerPhase);
@@ -69,6 +70,7 @@ class DataSpawner : public Component {
     f("points", points);
     f("waves", waves);
   }
+  void OnValidate() override { ++validations; }
   void OnCreate() override {
     ++creations;
     ammoAtCreate = ammoPerPhase;
