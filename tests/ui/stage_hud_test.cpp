@@ -1,0 +1,80 @@
+// The heads-up display as the stage canvas ships it: every widget wired to its parts and in its
+// opening state before anything drives it, and the tutorial hint through a start tap.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../platform/ui/ui_test_world.h"
+#include "platform/engine/game_data.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/ui/image.h"
+#include "platform/ui/panel_group.h"
+#include "platform/ui/text.h"
+#include "ui/ammo_canvas_controller.h"
+#include "ui/deploy_all_indicator.h"
+#include "ui/progressbar_controller.h"
+#include "ui/try_again_text_controller.h"
+#include "ui/tutorial_controller.h"
+
+namespace sky::test {
+namespace {
+
+const std::string kData = std::string(SKYDROP_SOURCE_DIR) + "/data";
+
+template <class T>
+T* FindComponent(const Scene& scene) {
+  for (SceneObject* root : scene.Roots())
+    if (T* found = root->GetComponentInChildren<T>()) return found;
+  return nullptr;
+}
+
+TEST(StageHudTest, OpensWithTheWidgetsAtRestAndTheHintFollowsTheStartTap) {
+  UiTestWorld ui;
+  std::vector<Problem> problems;
+  std::unique_ptr<Assets> assets = LoadGameData(ui.world, kData, problems);
+  ASSERT_TRUE(assets);
+  ASSERT_TRUE(problems.empty()) << problems.front().message;
+  ui.world.Scenes().SetSource(assets.get());
+  ASSERT_TRUE(ui.world.Scenes().LoadNow(1));
+  ui.Step();
+
+  AmmoCanvasController* ammo = AmmoCanvasController::instance.Get();
+  ProgressbarController* progress = ProgressbarController::instance.Get();
+  ASSERT_TRUE(ammo && ammo->text);
+  ASSERT_TRUE(progress && progress->fillImage);
+  EXPECT_FALSE(ammo->text->text.empty());
+  EXPECT_FLOAT_EQ(progress->fillImage->fillAmount, 0);
+
+  TryAgainTextController* tryAgain = TryAgainTextController::instance.Get();
+  ASSERT_TRUE(tryAgain);
+  const Text* flash = tryAgain->Object().GetComponent<Text>();
+  ASSERT_TRUE(flash);
+  EXPECT_FALSE(flash->Enabled());
+
+  DeployAllIndicator* boss = DeployAllIndicator::instance.Get();
+  ASSERT_TRUE(boss);
+  EXPECT_FALSE(boss->Object().ActiveSelf());
+
+  TutorialController* tutorial = FindComponent<TutorialController>(ui.world.Scene());
+  ASSERT_TRUE(tutorial);
+  const Ref<PanelGroup> hint(tutorial->Object().GetComponent<PanelGroup>());
+  ASSERT_TRUE(hint);
+  EXPECT_FLOAT_EQ(hint->alpha, 0);
+  EXPECT_FALSE(hint->takesInput) << "the hint must not catch the aiming drag";
+
+  for (int i = 0; i < 60; ++i) ui.Step();
+  ui.Tap({360, 900});
+  for (int i = 0; i < 140; ++i) ui.Step();
+  EXPECT_FLOAT_EQ(hint->alpha, 0);
+  for (int i = 0; i < 20; ++i) ui.Step();
+  EXPECT_FLOAT_EQ(hint->alpha, 1);
+  ui.Press({360, 640});
+  EXPECT_FLOAT_EQ(hint->alpha, 0);
+  for (int i = 0; i < 15; ++i) ui.Step();
+  EXPECT_FALSE(hint);
+}
+
+}  // namespace
+}  // namespace sky::test
