@@ -111,6 +111,12 @@ TEST_F(LevelTemplatesTest, TheCounterShowsItsCountAndFacesTheHelicopter) {
   const SceneObject& label = counter->text->Object();
   EXPECT_GT(glm::dot(label.Forward(), glm::normalize(helicopter.Position() - label.Position())),
             0.99999f);
+  // World labels and boards are drawn far first: the badge must stay behind the number as the
+  // camera sees it, or it covers it.
+  const SceneObject* badge = label.Find("Badge");
+  ASSERT_TRUE(badge);
+  const Vec3 eye = Get("Camera").Position();
+  EXPECT_GT(glm::distance(badge->Position(), eye), glm::distance(label.Position(), eye) + 0.1f);
 }
 
 }  // namespace
