@@ -10,10 +10,10 @@ SKY_REGISTER_COMPONENT(Defender);
 
 void Defender::Reflect(Fields& f) {
   f("dieEffectRecipe", dieEffectRecipe);
-  f("sphereRadius", sphereRadius);
-  f("health", health);
-  f("damage", damage);
-  f("attackCooldown", attackCooldown);
+  f("sphereRadius", sphereRadius, NonNegative().Max(1000));
+  f("health", health, NonNegative().Max(1e6));
+  f("damage", damage, NonNegative().Max(1e6));
+  f("attackCooldown", attackCooldown, NonNegative().Max(3600));
   f("animator", animator);
   f("enemyCont", enemyCont);
 }

@@ -1,7 +1,11 @@
 #include "level/enemy_count_controller.h"
 
+#include <string>
+
 #include "platform/data/fields.h"
+#include "platform/scene/scene_object.h"
 #include "platform/ui/world_text.h"
+#include "player/player_controller.h"
 
 namespace sky {
 
@@ -11,8 +15,15 @@ void EnemyCountController::Reflect(Fields& f) {
   f("text", text);
 }
 
-void EnemyCountController::OnUpdate() {}
+void EnemyCountController::OnUpdate() {
+  WorldText* label = text.Get();
+  PlayerController* player = PlayerController::instance.Get();
+  if (!label || !player) return;
+  label->Object().LookAt(player->Object().Position());
+}
 
-void EnemyCountController::UpdateEnemyCount(int32_t) {}
+void EnemyCountController::UpdateEnemyCount(int32_t count) {
+  if (WorldText* label = text.Get()) label->text = std::to_string(count);
+}
 
 }  // namespace sky

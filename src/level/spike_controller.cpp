@@ -1,17 +1,54 @@
 #include "level/spike_controller.h"
 
+#include "combat/standing_ally_poolable.h"
 #include "platform/data/fields.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/scene_object.h"
+#include "platform/services/haptics.h"
+#include "platform/tween/tween_handle.h"
+#include "platform/tween/tweens.h"
 
 namespace sky {
 
 SKY_REGISTER_COMPONENT(SpikeController);
 
+namespace {
+constexpr float kLifeAfterFiring = 2;  // seconds the raised spike stays before it is gone
+constexpr float kRise = 2;             // world units the mesh shoots up
+constexpr float kRiseSeconds = 0.25f;
+}  // namespace
+
 void SpikeController::Reflect(Fields& f) {
   f("meshTransform", meshTransform);
-  f("killRadius", killRadius);
+  f("killRadius", killRadius, NonNegative().Max(1000));
   f("killMask", killMask);
 }
 
-void SpikeController::OnTriggerEnter(Collider&) {}
+void SpikeController::OnCreate() {
+  standingAllyLayer_ = Physics().Layers().NameToLayer("StandingAlly");
+}
+
+void SpikeController::OnTriggerEnter(Collider& other) {
+  if (!isActive) return;
+  if (standingAllyLayer_ < 0 || other.Object().Layer() != standingAllyLayer_) return;
+
+  Physics().OverlapSphere(Object().Position(), killRadius, killMask, hits_);
+  // Handles first: an ally's death may take other objects out of play before their turn.
+  victims_.clear();
+  for (Collider* hit : hits_)
+    if (auto* ally = hit->Object().GetComponent<StandingAllyPoolable>())
+      victims_.emplace_back(ally);
+  hits_.clear();
+  for (const Ref<StandingAllyPoolable>& victim : victims_)
+    if (StandingAllyPoolable* ally = victim.Get()) ally->GetSpiked();
+  victims_.clear();
+
+  isActive = false;
+  Destroy(Object(), kLifeAfterFiring);
+  if (SceneObject* mesh = meshTransform.Get())
+    Tweens().MoveLocalY(*mesh, kRise, kRiseSeconds).SetRelative().SetEase(Ease::InCubic);
+  Haptics().Impact(HapticStrength::Medium);
+}
 
 }  // namespace sky

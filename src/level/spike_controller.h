@@ -3,11 +3,15 @@
 // and is gone two seconds later.
 #pragma once
 
+#include <vector>
+
 #include "platform/physics/layer_mask.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
 
 namespace sky {
+
+class StandingAllyPoolable;
 
 class SpikeController : public Component {
  public:
@@ -17,7 +21,13 @@ class SpikeController : public Component {
   bool isActive = true;  // armed
 
   void Reflect(Fields& f) override;
+  void OnCreate() override;
   void OnTriggerEnter(Collider& other) override;
+
+ private:
+  int standingAllyLayer_ = -1;  // -1 while the layer table names no such layer
+  std::vector<Collider*> hits_;
+  std::vector<Ref<StandingAllyPoolable>> victims_;
 };
 
 }  // namespace sky
