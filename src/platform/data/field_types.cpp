@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
@@ -266,6 +267,14 @@ bool ReadNumber(const json& data, double limit, double& out) {
   return out >= -limit && out <= limit;
 }
 
+// A float as the shortest decimal that reads back as the same float: 3.2f is written 3.2, not
+// the 3.200000047683716 its double would print.
+json FloatJson(float f) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, f).ptr;
+  return std::strtod(std::string(text, end).c_str(), nullptr);
+}
+
 struct FloatType final : PlainType<float, FieldKind::Float> {
   std::string Name() const override { return "number"; }
   bool Read(const json& data, void* value, FieldReader& reader,
@@ -275,7 +284,9 @@ struct FloatType final : PlainType<float, FieldKind::Float> {
     *static_cast<float*>(value) = static_cast<float>(v);
     return true;
   }
-  json Write(const void* value) const override { return *static_cast<const float*>(value); }
+  json Write(const void* value) const override {
+    return FloatJson(*static_cast<const float*>(value));
+  }
 };
 
 struct DoubleType final : PlainType<double, FieldKind::Double> {
@@ -328,7 +339,7 @@ struct VectorType final : PlainType<V, K> {
   json Write(const void* value) const override {
     const V& v = *static_cast<const V*>(value);
     json out = json::array();
-    for (size_t i = 0; i < kSize; ++i) out.push_back(v[static_cast<int>(i)]);
+    for (size_t i = 0; i < kSize; ++i) out.push_back(FloatJson(v[static_cast<int>(i)]));
     return out;
   }
 };
@@ -345,7 +356,7 @@ struct QuatType final : PlainType<Quat, FieldKind::Quat> {
   }
   json Write(const void* value) const override {
     const Vec3 e = EulerFromQuat(*static_cast<const Quat*>(value));
-    return json::array({e.x, e.y, e.z});
+    return json::array({FloatJson(e.x), FloatJson(e.y), FloatJson(e.z)});
   }
 };
 
@@ -388,7 +399,7 @@ struct ColorType final : PlainType<Color, FieldKind::Color> {
   }
   json Write(const void* value) const override {
     const Color& c = *static_cast<const Color*>(value);
-    return json::array({c.r, c.g, c.b, c.a});
+    return json::array({FloatJson(c.r), FloatJson(c.g), FloatJson(c.b), FloatJson(c.a)});
   }
 };
 
@@ -452,7 +463,7 @@ struct CurveType final : PlainType<Curve, FieldKind::Curve> {
   json Write(const void* value) const override {
     json out = json::array();
     for (const CurveKey& k : static_cast<const Curve*>(value)->keys)
-      out.push_back(json::array({k.t, k.value}));
+      out.push_back(json::array({FloatJson(k.t), FloatJson(k.value)}));
     return out;
   }
 };
