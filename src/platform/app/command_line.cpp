@@ -186,8 +186,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     problems.Say("--dump needs --at-frame N");
     return result;
   }
-  // A dump the run can never reach would end as a run without its output.
-  if (dumpOpt->count() && framesOpt->count() && shotFrame >= frameCount) {
+  // A dump or screenshot the run can never reach would end as a fine run without its output.
+  if ((dumpOpt->count() || shotOpt->count()) && framesOpt->count() && shotFrame >= frameCount) {
     problems.Bad("--at-frame",
                  "a frame before --frames " + std::to_string(frameCount) + " (frames count from 0)",
                  atFrame);

@@ -105,6 +105,9 @@ TEST(ParseCommandLineTest, BadValuesExitWithTwoAndNameTheOptionAndTheText) {
       // A dump the run never reaches: frames count from 0, so 5 frames end with frame 4.
       {{"--frames", "5", "--dump", "scene.json", "--at-frame", "5"},
        "--at-frame: expected a frame before --frames 5 (frames count from 0), found \"5\""},
+      // So is a screenshot: the run would end fine without its picture.
+      {{"--frames", "3", "--screenshot", "s.png", "--at-frame", "7"},
+       "--at-frame: expected a frame before --frames 3 (frames count from 0), found \"7\""},
       {{"--frames", "1", "--frames", "2"}, "--frames"},
       {{"--no-such-option"}, "--no-such-option"},
   };
