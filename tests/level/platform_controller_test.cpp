@@ -17,6 +17,7 @@
 #include "level_test_world.h"
 #include "platform/anim/animator.h"
 #include "platform/engine/world.h"
+#include "platform/ui/world_text.h"
 #include "player/aim_line.h"
 
 namespace sky::test {
@@ -161,7 +162,10 @@ TEST_F(PlatformSetUpTest, EmptyPhaseStillMakesTheThreeContainersAndEndsHidden) {
   PlatformController& platform = NewPlatform(kAt);
   ASSERT_NE(platform.enemyCounter.Get(), nullptr) << "found on creation";
   EXPECT_EQ(platform.enemyCounter->Object().Name(), "EnemyCounter");
+  ASSERT_TRUE(platform.enemyCounter->text);
+  platform.enemyCounter->text->text = "?";  // so that only the set-up can make it read "0"
   platform.InitAsRegularPhase({}, {1, 1, 1}, PlatformController::Theme::Island);
+  EXPECT_EQ(platform.enemyCounter->text->text, "0");
 
   EXPECT_EQ(platform.enemyCount, 0);
   EXPECT_EQ(platform.startingEnemyCount, 0);
