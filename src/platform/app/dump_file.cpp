@@ -1,34 +1,15 @@
 #include "platform/app/dump_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+
+#include "platform/services/output_file.h"
 
 namespace sky {
 
 std::unique_ptr<DumpFile> DumpFile::Open(const std::string& path, std::string& error) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) {
-      error = path + ": cannot create directory " + parent.string() + ": " + ec.message();
-      return nullptr;
-    }
-  }
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) {
-    error = path + ": cannot open for writing: " + std::strerror(errno);
-    return nullptr;
-  }
-  // An empty write reaches the driver without leaving a byte, so /dev/full is known now.
-  if (::write(fileno(file), "", 0) < 0) {
-    error = path + ": cannot write: " + std::strerror(errno);
-    std::fclose(file);
-    return nullptr;
-  }
+  std::FILE* file = OpenOutputFile(path, error);
+  if (!file) return nullptr;
   return std::unique_ptr<DumpFile>(new DumpFile(file, path));
 }
 
