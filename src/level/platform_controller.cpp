@@ -165,7 +165,23 @@ void PlatformController::SetContainersActive(bool active) {
   if (enemyCounter) enemyCounter->Object().SetActive(active);
 }
 
+EnemyController* PlatformController::RequestEnemy(Vec3) {
+  return nullptr;
+}
+
+void PlatformController::ReturnEnemy(EnemyController&) {}
+
 void PlatformController::OnEnemyDeath(EnemyController&) {}
+
+void PlatformController::HideGates() {}
+
+void PlatformController::ResetPlatform() {}
+
+void PlatformController::BossSapwnPoint() {}
+
+void PlatformController::PlayerBossSpawn() {}
+
+void PlatformController::OnStart() {}
 
 void PlatformController::OnEnemyCollided(EnemyController* enemy, StandingAllyPoolable&) {
   OnEnemyDeath(*enemy);

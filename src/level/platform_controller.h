@@ -61,6 +61,7 @@ class PlatformController : public Component, public CheckedPlacement {
   void Reflect(Fields& f) override;
   void DeclareNeeds(Needs& needs) const override;
   void OnCreate() override;
+  void OnStart() override;
 
   void InitAsRegularPhase(const LevelPhase& phase, const GateController::BaseGateSize& baseGateSize,
                           Theme theme);
@@ -72,8 +73,20 @@ class PlatformController : public Component, public CheckedPlacement {
   void Activate();
   void Deactivate();
 
-  // Reports an enemy of this platform dead. Counting and clearing come with platform play.
+  // Play: hands out the nearest unclaimed enemy within reach (squared distance below 1000) and
+  // marks it claimed; none when there is none.
+  EnemyController* RequestEnemy(Vec3 pos);
+  // Takes a claimed enemy back (its ally died on a spike).
+  void ReturnEnemy(EnemyController& enemy);
+  // Counts an enemy of this platform dead; the one that takes the count to 0 clears it.
   void OnEnemyDeath(EnemyController& enemy);
+  void HideGates();
+  // Rebuilds the enemies (or the chibi boss) for a retry.
+  void ResetPlatform();
+  // The final-landing handler, subscribed on the first frame to the player's final group.
+  void BossSapwnPoint();
+  // The player's boss unit from every standing ally in play; boss platform only.
+  void PlayerBossSpawn();
 
   // In place, from the front: element i swaps with a uniform pick from [i, n).
   template <class T>

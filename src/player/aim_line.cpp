@@ -1,6 +1,8 @@
 #include "player/aim_line.h"
 
 #include "platform/data/fields.h"
+#include "platform/render/line_renderer.h"
+#include "platform/scene/scene_object.h"
 
 namespace sky {
 
@@ -25,6 +27,27 @@ void AimLine::Reflect(Fields& f) {
   f("cannonBase", cannonBase);
   f("cannon", cannon);
   f("landingPointIndicator", landingPointIndicator);
+}
+
+void AimLine::OnCreate() {
+  MonoSingleton<AimLine>::OnCreate();
+}
+
+void AimLine::OnStart() {}
+
+void AimLine::OnLateUpdate() {}
+
+void AimLine::Enable(SceneObject& center) {
+  aimCenter = Ref<SceneObject>(&center);
+  isActive = true;
+}
+
+void AimLine::Disable() {
+  isActive = false;
+}
+
+Vec3 AimLine::Parabola(Vec3 start, Vec3 end, float, float t) {
+  return start + (end - start) * t;
 }
 
 }  // namespace sky

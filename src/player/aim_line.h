@@ -1,18 +1,24 @@
-// The aim line's tuning on the helicopter: the ring around the active platform in which a shot
-// may land, the drawn curve's sampling and height, the drag gain, the gate outline mask and the
-// cannon and marker objects. A scene singleton, so the platforms read the ring's radii from it.
-// Only the tuning values live here so far; the aiming itself comes later.
+// Turns the player's drag into an aim point in the ring around the active platform: it turns the
+// cannon towards it, draws the shot curve with a landing marker at its end, lights the outline of
+// every gate the curve passes through, and on release raises AimEvent with the start point, the
+// aim point and the arc height. A scene singleton on the helicopter, so the platforms and the
+// standing allies read the ring's radii from it.
 #pragma once
 
 #include <cstdint>
 
 #include "core/mono_singleton.h"
 #include "platform/physics/layer_mask.h"
+#include "platform/scene/event.h"
+#include "platform/scene/math.h"
 
 namespace sky {
 
+class LineRenderer;
+
 class AimLine : public MonoSingleton<AimLine> {
  public:
+  // Tuning.
   float aimHeight = 0;     // height of the editor's debug drawing only
   float innerRadius = 0;   // nearest an aim point may be to the aim centre
   float outerRadius = 0;   // farthest an aim point may be; also scales the barrel's pitch
@@ -25,7 +31,27 @@ class AimLine : public MonoSingleton<AimLine> {
   Ref<SceneObject> cannon;
   Ref<SceneObject> landingPointIndicator;
 
+  // Run time.
+  bool isActive = false;
+  Ref<SceneObject> aimCenter;  // the active platform
+  Ref<LineRenderer> lr;
+  Vec3 localAimPosition{0};  // x to the left of the aim direction, z beyond the centre; never reset
+  Vec3 worldAimPosition{0};
+  Vec3 initialTouchPos{0};  // last frame's touch position during a drag, in touch units
+  // (startPos, endPos, height), raised on release while aiming is allowed.
+  Event<Vec3, Vec3, float> AimEvent{"AimLine.AimEvent"};
+
   void Reflect(Fields& f) override;
+  void OnCreate() override;
+  void OnStart() override;
+  void OnLateUpdate() override;
+
+  void Enable(SceneObject& center);
+  void Disable();
+
+  // The shot curve at t: the straight line from start to end (t clamped to [0, 1]) raised by
+  // 2 h t - 2 h t^2 (t unclamped), so the arc peaks at half of `height` above the line.
+  static Vec3 Parabola(Vec3 start, Vec3 end, float height, float t);
 };
 
 }  // namespace sky

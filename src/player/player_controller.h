@@ -1,24 +1,67 @@
-// The player's controller on the helicopter: the single instance that the rest of the level
-// finds the player by (the enemy counters turn to face its object). For now it only brings the
-// first platform into play when the level starts; shots, reloads and the way from platform to
-// platform are to come.
+// Runs a level's play from the helicopter: holds the ammunition, loads a group into the cannon
+// and fires it on release, counts the allies in play, takes the helicopter from platform to
+// platform as each is cleared, ends the level when the boss platform is cleared, retries a
+// platform when shots and allies run out, and starts the boss fight when the last shot lands.
+// A scene singleton on the helicopter, beside AimLine and HeloController.
 #pragma once
 
+#include <cstdint>
+
 #include "core/mono_singleton.h"
+#include "platform/data/template_ref.h"
+#include "platform/scene/event.h"
+#include "platform/scene/math.h"
+#include "platform/scene/routine.h"
 
 namespace sky {
 
+class AimLine;
+class DeployableAllyController;
+class HeloController;
+class ParticleEffect;
 class PlatformController;
 
 class PlayerController : public MonoSingleton<PlayerController> {
  public:
-  Ref<PlatformController> activePlatform;  // the platform being played
-  int currentPlatformIndex = 0;
+  // Tuning.
+  int32_t ammoPerPhase = 3;  // shots added for each platform
+  float reloadDelay = 1.0f;  // from an empty cannon to the next loaded group
+  Ref<SceneObject> heloCamTarget;
+  Ref<SceneObject> finalCamTarget;
+  TypedTemplateRef<DeployableAllyController> deployableAllyPrefab;
+  Ref<ParticleEffect> shootEffect;
 
+  // Run time.
+  Event<> FinalGroupLandedEvent{"PlayerController.FinalGroupLandedEvent"};
+  Ref<SceneObject> reloadPoint;
+  Ref<HeloController> helo;
+  Ref<AimLine> aimLine;
+  Ref<DeployableAllyController> deployableAlly;  // loaded in the cannon; none while empty
+  Ref<PlatformController> activePlatform;
+  Ref<DeployableAllyController> flyingAlly;  // the group fired last
+  bool canShoot = false;
+  int32_t currentPlatformIndex = 0;
+  float currentReloadDelay = 1.0f;
+  int32_t currentAmmo = 3;
+  int32_t currentAlly = 0;  // standing allies out of their pool plus groups in flight
+  int32_t lastPlatformAmmo = 3;
+  bool CanPlay = false;
+
+  void Reflect(Fields& f) override;
+  void OnCreate() override;
   void OnStart() override;
+  void OnUpdate() override;
+
+  PlatformController* GetActivePlatform() const;
+  void IncrementAlly();
+  void DecrementAlly();
+  // A group landed or was cut to zero; acts only for the final group on the boss platform.
+  void DeployableAllyLanded(DeployableAllyController& ally);
 
  private:
   void LevelStart();
+
+  float doorWaitDelay = 0.25f;
 };
 
 }  // namespace sky

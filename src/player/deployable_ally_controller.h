@@ -1,0 +1,61 @@
+// One shot of the cannon: a group of allies loaded at the cannon's starting point, fired along
+// the shot curve, changed in head-count and figure variant by the gates it flies through, and on
+// landing turned into standing allies on the platform with a head-count above them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/pool_recipe.h"
+#include "platform/data/asset_ref.h"
+#include "platform/data/curve.h"
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/math.h"
+#include "platform/scene/routine.h"
+#include "platform/tween/tween_handle.h"
+
+namespace sky {
+
+class PlatformController;
+class StandardPoolable;
+
+class DeployableAllyController : public Component {
+ public:
+  // Tuning.
+  float travelTime = 2.0f;      // seconds of flight
+  Curve curve;                  // share of the flight (0..1) -> parameter of the shot curve
+  Ref<SceneObject> cannonAlly;  // the figure shown while loaded; destroyed at launch
+  AssetRef<PoolRecipe> flyingAllyRecipe;
+  AssetRef<PoolRecipe> standingAllyRecipe;
+  AssetRef<PoolRecipe> allyCounterRecipe;
+  std::vector<Ref<SceneObject>> mutantList;  // the group's own per-variant objects
+  int32_t maxAllies = 300;  // figures a group may hold, so no gate chain can stall a frame
+
+  // Run time.
+  Ref<SceneObject> cradle;  // the child at meshIndex that holds the flying allies
+  std::vector<Ref<StandardPoolable>> flyingAllyList;  // oldest first; its length is the head-count
+  RoutineHandle flyRoutine;
+  Ref<PlatformController> targetPlatform;
+  TweenHandle tween;      // the cannon figure's grow-in
+  int32_t meshIndex = 0;  // 0 basic, 1..5 the mutant variants
+
+  void Reflect(Fields& f) override;
+  void OnCreate() override;
+  void OnTriggerEnter(Collider& other) override;
+
+  // Starts the flight; its first step runs within the call.
+  void Shoot(Vec3 startPos, Vec3 endPos, float height);
+  // Lays the flying allies out in their formation.
+  void SortAllies();
+  // Hides every variant object, then shows the one at `index`.
+  void ChangeMesh(int32_t index);
+  int32_t HeadCount() const { return static_cast<int32_t>(flyingAllyList.size()); }
+
+  void AddAlly();
+  void RemoveAlly();
+  void RemoveAllAllies();
+  void CleanUp();
+};
+
+}  // namespace sky
