@@ -1,18 +1,58 @@
 #include "player/player_controller.h"
 
+#include <string>
+
+#include "combat/boss_controller.h"
+#include "combat/standing_ally_poolable.h"
+#include "core/logger.h"
 #include "flow/game_manager.h"
 #include "level/level_manager.h"
 #include "level/platform_controller.h"
+#include "platform/camera/virtual_camera.h"
 #include "platform/data/field_limits.h"
 #include "platform/data/fields.h"
+#include "platform/engine/world.h"
 #include "platform/fx/particle_effect.h"
+#include "platform/scene/clock.h"
+#include "platform/scene/scene_object.h"
+#include "platform/ui/panel_group.h"
 #include "player/aim_line.h"
 #include "player/deployable_ally_controller.h"
 #include "player/helo_controller.h"
+#include "ui/ammo_canvas_controller.h"
+#include "ui/camera_manager.h"
+#include "ui/canvas_manager.h"
+#include "ui/deploy_all_indicator.h"
+#include "ui/progressbar_controller.h"
+#include "ui/try_again_text_controller.h"
 
 namespace sky {
 
 SKY_REGISTER_COMPONENT(PlayerController);
+
+namespace {
+
+enum Missing : uint32_t {
+  kNoLevel = 1u << 0,
+  kNoPlatform = 1u << 1,
+  kNoGroupTemplate = 1u << 2,
+  kNoReloadPoint = 1u << 3,
+  kNoHelicopter = 1u << 4,
+  kNoAimLine = 1u << 5,
+};
+
+void ShowAmmo(int32_t ammo) {
+  if (AmmoCanvasController* counter = AmmoCanvasController::instance.Get())
+    counter->UpdateCounter(ammo);
+}
+
+void Follow(CameraManager::CamType type, const Ref<SceneObject>& target) {
+  CameraManager* cameras = CameraManager::instance.Get();
+  if (!cameras) return;
+  if (VirtualCamera* camera = cameras->GetCam(type)) camera->follow = target;
+}
+
+}  // namespace
 
 void PlayerController::Reflect(Fields& f) {
   f("ammoPerPhase", ammoPerPhase, Range(0, 1000));
@@ -24,24 +64,41 @@ void PlayerController::Reflect(Fields& f) {
 }
 
 void PlayerController::OnCreate() {
+  currentReloadDelay = reloadDelay;
   MonoSingleton<PlayerController>::OnCreate();
+  if (IsStray()) return;
+  helo = Ref<HeloController>(Object().GetComponent<HeloController>());
+  aimLine = Ref<AimLine>(Object().GetComponent<AimLine>());
+  currentAmmo = ammoPerPhase;
+  lastPlatformAmmo = ammoPerPhase;
 }
 
-// Until the routines land, the level start only brings the first platform into play.
 void PlayerController::OnStart() {
-  GameManager* game = GameManager::instance.Get();
-  if (!game) return;
-  game->LevelStartedEvent.Subscribe(this, &PlayerController::LevelStart);
+  Follow(CameraManager::CamType::Game, heloCamTarget);
+  Follow(CameraManager::CamType::Fail, heloCamTarget);
+  Follow(CameraManager::CamType::Win, finalCamTarget);
+  Follow(CameraManager::CamType::Final, finalCamTarget);
+  ShowAmmo(currentAmmo);
+  if (GameManager* game = GameManager::instance.Get())
+    game->LevelStartedEvent.Subscribe(this, &PlayerController::LevelStart);
+  if (AimLine* aim = aimLine.Get()) {
+    aim->AimEvent.Subscribe(this, &PlayerController::OnAim);
+    reloadPoint = aim->startingPoint;
+  } else {
+    WarnOnce(kNoAimLine, "no AimLine on the helicopter; nothing can be aimed or fired");
+  }
 }
 
-void PlayerController::LevelStart() {
-  const LevelManager* level = LevelManager::instance.Get();
-  if (!level || level->levelPlatforms.empty()) return;
-  activePlatform = level->levelPlatforms.front();
-  if (PlatformController* platform = activePlatform.Get()) platform->Activate();
+void PlayerController::OnUpdate() {
+  const GameManager* game = GameManager::instance.Get();
+  if (!game || !game->isLevelActive || !canShoot) return;
+  if (!deployableAlly && currentAmmo >= 1) {
+    currentReloadDelay -= Time().DeltaTime();
+    if (currentReloadDelay < 0) Reload();
+  }
+  if (currentAmmo == 0)
+    if (AimLine* aim = aimLine.Get()) aim->Disable();
 }
-
-void PlayerController::OnUpdate() {}
 
 PlatformController* PlayerController::GetActivePlatform() const {
   return activePlatform.Get();
@@ -53,8 +110,196 @@ void PlayerController::IncrementAlly() {
 
 void PlayerController::DecrementAlly() {
   --currentAlly;
+  const PlatformController* platform = activePlatform.Get();
+  if (currentAlly == 0 && currentAmmo == 0 && platform && platform->enemyCount >= 1)
+    StartRoutine(ResetPlatformRoutine());
 }
 
-void PlayerController::DeployableAllyLanded(DeployableAllyController&) {}
+void PlayerController::DeployableAllyLanded(DeployableAllyController& ally) {
+  PlatformController* platform = activePlatform.Get();
+  if (!platform || !platform->isBossPhase || currentAmmo != 0 || &ally != flyingAlly.Get()) return;
+  StandingAllyPoolable::alliesCanMove = true;
+  BossController::bossCanAttack = true;
+  if (CanvasManager* canvas = CanvasManager::instance.Get())
+    if (PanelGroup* hud = canvas->gameCanvasGroup.Get()) hud->alpha = 0;
+  FinalGroupLandedEvent.Raise();
+  if (DeployAllIndicator* indicator = DeployAllIndicator::instance.Get()) indicator->Hide();
+  // The handlers may have changed what is active; the platform is looked up again.
+  if (PlatformController* active = activePlatform.Get()) active->HideGates();
+  if (CameraManager* cameras = CameraManager::instance.Get())
+    cameras->SetCam(CameraManager::CamType::Final);
+  Follow(CameraManager::CamType::Fail, finalCamTarget);
+  if (AimLine* aim = aimLine.Get()) aim->Disable();
+}
+
+void PlayerController::Reload() {
+  CanPlay = true;
+  currentReloadDelay = reloadDelay;
+  SceneObject* prototype = deployableAllyPrefab.Prototype();
+  if (!prototype) {
+    WarnOnce(kNoGroupTemplate, "no deployableAllyPrefab; the cannon stays empty");
+    return;
+  }
+  SceneObject* point = reloadPoint.Get();
+  if (!point) {
+    WarnOnce(kNoReloadPoint,
+             "no reload point (the aim line's startingPoint); the cannon stays empty");
+    return;
+  }
+  SceneObject& group = GetWorld().Instantiate(*prototype, point);
+  group.SetLocalPosition(Vec3(0));
+  group.SetLocalRotation(Quat(1, 0, 0, 0));
+  deployableAlly = Ref<DeployableAllyController>(group.GetComponent<DeployableAllyController>());
+}
+
+void PlayerController::OnAim(Vec3 startPos, Vec3 endPos, float height) {
+  DeployableAllyController* group = deployableAlly.Get();
+  if (currentAmmo < 1 || !group) return;
+  if (CanPlay) {
+    if (ParticleEffect* effect = shootEffect.Get()) effect->Play();
+    CanPlay = false;
+  }
+  flyingAlly = deployableAlly;
+  deployableAlly = {};
+  group->Shoot(startPos, endPos, height);
+  --currentAmmo;
+  ShowAmmo(currentAmmo);
+}
+
+void PlayerController::LevelStart() {
+  StartRoutine(StartRoutine());
+}
+
+void PlayerController::GoToNextPlatform() {
+  StartRoutine(PlatformChangeRoutine());
+}
+
+void PlayerController::GoToEnding() {
+  StandingAllyPoolable::alliesCanMove = false;
+  if (GameManager* game = GameManager::instance.Get()) game->EndGame(true);
+}
+
+Routine PlayerController::StartRoutine() {
+  co_await Door(true, static_cast<int>(HeloController::Door::Left));
+
+  PlatformController* first = PlatformAt(0);
+  if (!first) co_return;
+  activePlatform = Ref<PlatformController>(first);
+  first->Activate();
+  first->PlatformClearedEvent.Subscribe(this, &PlayerController::GoToNextPlatform);
+  if (HeloController* h = helo.Get()) h->SetOrbitCenter(first->Object());
+  co_await Seconds(doorWaitDelay);
+
+  co_await Door(true, static_cast<int>(HeloController::Door::Right));
+
+  if (PlatformController* active = activePlatform.Get())
+    if (AimLine* aim = aimLine.Get()) aim->Enable(active->Object());
+  Reload();
+  canShoot = true;
+}
+
+Routine PlayerController::PlatformChangeRoutine() {
+  if (ProgressbarController* progress = ProgressbarController::instance.Get())
+    progress->Increment();
+  if (PlatformController* active = activePlatform.Get())
+    active->PlatformClearedEvent.Unsubscribe(this, &PlayerController::GoToNextPlatform);
+  if (AimLine* aim = aimLine.Get()) aim->Disable();
+  // A group still in the cannon rides along hidden and is fired on the next platform.
+  if (DeployableAllyController* group = deployableAlly.Get(); group && currentAmmo >= 1)
+    group->Object().SetActive(false);
+  co_await Door(false, static_cast<int>(HeloController::Door::Right));
+
+  if (PlatformController* active = activePlatform.Get()) active->Deactivate();
+  activePlatform = {};
+  ++currentPlatformIndex;
+  PlatformController* next = PlatformAt(currentPlatformIndex);
+  if (!next) co_return;
+  activePlatform = Ref<PlatformController>(next);
+  next->Activate();
+  if (HeloController* h = helo.Get()) h->SetOrbitCenter(next->Object());
+  co_await Seconds(doorWaitDelay);
+
+  co_await Door(true, static_cast<int>(HeloController::Door::Right));
+
+  if (DeployableAllyController* group = deployableAlly.Get(); group && currentAmmo >= 1)
+    group->Object().SetActive(true);
+  if (PlatformController* active = activePlatform.Get())
+    if (AimLine* aim = aimLine.Get()) aim->Enable(active->Object());
+  if (!deployableAlly) Reload();
+  canShoot = true;
+  currentAmmo += ammoPerPhase;
+  lastPlatformAmmo = currentAmmo;
+  ShowAmmo(currentAmmo);
+
+  PlatformController* active = activePlatform.Get();
+  const LevelManager* level = LevelManager::instance.Get();
+  if (!active || !level) co_return;
+  if (static_cast<size_t>(currentPlatformIndex) + 1 == level->levelPlatforms.size()) {
+    active->PlatformClearedEvent.Subscribe(this, &PlayerController::GoToEnding);
+    StandingAllyPoolable::alliesCanMove = false;
+    if (DeployAllIndicator* indicator = DeployAllIndicator::instance.Get()) indicator->Show();
+  } else {
+    active->PlatformClearedEvent.Subscribe(this, &PlayerController::GoToNextPlatform);
+  }
+}
+
+Routine PlayerController::ResetPlatformRoutine() {
+  if (AimLine* aim = aimLine.Get()) aim->Disable();
+  const PlatformController* active = activePlatform.Get();
+  if (active && active->isBossPhase) {
+    if (CameraManager* cameras = CameraManager::instance.Get())
+      cameras->SetCam(CameraManager::CamType::Game);
+    co_await Seconds(1.5f);
+    StandingAllyPoolable::alliesCanMove = false;
+  }
+  co_await Door(false, static_cast<int>(HeloController::Door::Right));
+  co_await NextFrame();
+
+  if (PlatformController* platform = activePlatform.Get()) platform->ResetPlatform();
+  currentAmmo = lastPlatformAmmo;
+  ShowAmmo(currentAmmo);
+  if (TryAgainTextController* text = TryAgainTextController::instance.Get()) text->Show();
+  co_await Seconds(0.5f);
+
+  co_await Door(true, static_cast<int>(HeloController::Door::Right));
+  co_await NextFrame();
+
+  if (PlatformController* platform = activePlatform.Get())
+    if (AimLine* aim = aimLine.Get()) aim->Enable(platform->Object());
+  if (!deployableAlly) Reload();
+}
+
+PlatformController* PlayerController::PlatformAt(int32_t index) {
+  const LevelManager* level = LevelManager::instance.Get();
+  if (!level) {
+    WarnOnce(kNoLevel, "no LevelManager in the scene; there is no platform to play");
+    return nullptr;
+  }
+  PlatformController* platform =
+      index >= 0 && static_cast<size_t>(index) < level->levelPlatforms.size()
+          ? level->levelPlatforms[static_cast<size_t>(index)].Get()
+          : nullptr;
+  if (!platform)
+    WarnOnce(kNoPlatform,
+             ("no platform at index " + std::to_string(index) + " of the level").c_str());
+  return platform;
+}
+
+// Without a helicopter the routine still takes the door's time, so the level keeps its rhythm.
+Wait PlayerController::Door(bool open, int door) {
+  HeloController* h = helo.Get();
+  if (!h) {
+    WarnOnce(kNoHelicopter, "no HeloController on the player's object; doors are skipped");
+    return Seconds(1);
+  }
+  const auto which = static_cast<HeloController::Door>(door);
+  return open ? h->OpenDoor(which) : h->CloseDoor(which);
+}
+
+void PlayerController::WarnOnce(uint32_t bit, const char* what) {
+  if (warned_ & bit) return;
+  warned_ |= bit;
+  Logger::Log(std::string("PlayerController: ") + what, Logger::LogLevel::Warning, &Object());
+}
 
 }  // namespace sky

@@ -52,6 +52,8 @@ class PlayerController : public MonoSingleton<PlayerController> {
   void OnStart() override;
   void OnUpdate() override;
 
+  using Component::StartRoutine;
+
   PlatformController* GetActivePlatform() const;
   void IncrementAlly();
   void DecrementAlly();
@@ -59,9 +61,25 @@ class PlayerController : public MonoSingleton<PlayerController> {
   void DeployableAllyLanded(DeployableAllyController& ally);
 
  private:
+  void Reload();
+  void OnAim(Vec3 startPos, Vec3 endPos, float height);
   void LevelStart();
+  void GoToNextPlatform();
+  void GoToEnding();
+  // The level start: the first platform, the doors, aiming and the first group.
+  Routine StartRoutine();
+  // A cleared platform: on to the next one with more shots.
+  Routine PlatformChangeRoutine();
+  // Shots and allies gone with enemies left: the same platform again.
+  Routine ResetPlatformRoutine();
+  // The platform at `index` of the level, or null with one warning line.
+  PlatformController* PlatformAt(int32_t index);
+  Wait Door(bool open, int door);
+  // One warning per kind of missing piece, so a broken stage does not flood the log.
+  void WarnOnce(uint32_t bit, const char* what);
 
   float doorWaitDelay = 0.25f;
+  uint32_t warned_ = 0;
 };
 
 }  // namespace sky
