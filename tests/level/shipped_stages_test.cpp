@@ -128,7 +128,10 @@ TEST_F(ShippedStagesTest, TheStartTapBringsTheFirstPlatformIntoPlay) {
   ASSERT_TRUE(first);
   EXPECT_FALSE(first->gateParent->ActiveSelf());
   ui.Tap({360, 900});
-  ui.Step();
+  // The helicopter opens its left door (1 s) before it brings the first platform into play.
+  for (int i = 0; i < 55; ++i) ui.Step();
+  EXPECT_FALSE(first->gateParent->ActiveSelf());
+  for (int i = 0; i < 10; ++i) ui.Step();
   EXPECT_TRUE(first->enemyParent->ActiveInHierarchy());
   EXPECT_TRUE(first->gateParent->ActiveInHierarchy());
   EXPECT_TRUE(first->spikeParent->ActiveInHierarchy());
