@@ -108,9 +108,9 @@ TEST_F(PlatformPlayTest, AnAllyClaimsTheNearestFreeEnemyWithinReach) {
     const std::vector<Ref<EnemyController>> before = platform.enemyList;
     for (size_t i = 0; i < c.distances.size(); ++i) {
       SceneObject& enemy = before[i]->Object();
-      // Spread around the point, so equal distances are different places.
-      const float yaw = glm::radians(70.0f * static_cast<float>(i));
-      enemy.SetPosition(pos + std::abs(c.distances[i]) * Vec3(std::sin(yaw), 0, std::cos(yaw)));
+      // Around the point along the axes, so equal distances are different places and exact.
+      const Vec3 axes[] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+      enemy.SetPosition(pos + std::abs(c.distances[i]) * axes[i % 4]);
       if (c.distances[i] < 0) world.Scene().Destroy(enemy);
     }
     Step();
