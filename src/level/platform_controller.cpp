@@ -1,10 +1,16 @@
 #include "level/platform_controller.h"
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 
+#include "combat/attacker.h"
+#include "combat/chibi_boss.h"
 #include "combat/defender.h"
+#include "combat/standing_ally_poolable.h"
+#include "core/list_holder.h"
 #include "core/logger.h"
+#include "core/pooling_manager.h"
 #include "level/enemy_controller.h"
 #include "level/enemy_count_controller.h"
 #include "level/level_manager.h"
@@ -14,7 +20,10 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tween/tweens.h"
+#include "platform/ui/panel_group.h"
 #include "player/aim_line.h"
+#include "player/player_controller.h"
+#include "ui/canvas_manager.h"
 
 namespace sky {
 
@@ -29,6 +38,18 @@ constexpr float kBossDropSeconds = 1.2f;
 constexpr float kSpikeInnerFactor = 1.5f;  // spikes keep out of the inner part of the aim ring
 constexpr float kGateTilt = -75;           // about the gate's own x: its face tips up
 constexpr int kRingCount = 3;
+constexpr float kClaimReach = 1000;     // squared distance within which an ally may claim an enemy
+constexpr int32_t kHealthPerUnit = 10;  // a boss unit's health per ally or enemy merged into it
+constexpr float kBossGrowth = 3;        // a boss unit's scale and reach factor
+constexpr float kBossGrowSeconds = 1;
+constexpr int32_t kFigureVariantEnd = 5;  // the boss unit shows one of the variants 1 to 4
+
+// A boss unit hits harder the more it was merged from; below 200 health it keeps its own damage.
+float BossDamage(int32_t hp, float own) {
+  if (hp >= 300) return 30;
+  if (hp >= 200) return 20;
+  return own;
+}
 
 Vec3 YawDirection(float degrees) {
   const float r = glm::radians(degrees);
@@ -83,20 +104,7 @@ void PlatformController::InitAsRegularPhase(const LevelPhase& phase,
   SetUpTheme(theme);
   enemyCount = phase.enemyCount;
   startingEnemyCount = phase.enemyCount;
-  const Vec3 p = Object().Position();
-  SceneObject* prototype = enemyPrefab.Prototype();
-  if (phase.enemyCount > 0 && !prototype) Warn(Object(), "no enemyPrefab; no enemies placed");
-  for (int32_t i = 0; prototype && i < phase.enemyCount; ++i) {
-    const Vec2 c = Random().InsideUnitCircle();
-    SceneObject& clone = GetWorld().Instantiate(*prototype);
-    clone.SetPosition({p.x + kRegularEnemySpread * c.x, p.y, p.z + kRegularEnemySpread * c.y});
-    clone.SetParent(enemyParent.Get(), true);
-    EnemyController* enemy = clone.GetComponent<EnemyController>();
-    if (!enemy) continue;  // a template made in code may lack it; data cannot
-    if (Animator* animator = EnemyAnimator(*enemy)) animator->SetTrigger("RunEnd");
-    enemyList.emplace_back(enemy);
-    enemy->CollidedEvent.Subscribe(this, &PlatformController::OnEnemyCollided, enemy);
-  }
+  PlaceRegularEnemies(phase.enemyCount, "RunEnd");
   ShowEnemyCount();
   SetUpSpikes(phase);
   SetUpGates(phase, baseGateSize);
@@ -165,23 +173,218 @@ void PlatformController::SetContainersActive(bool active) {
   if (enemyCounter) enemyCounter->Object().SetActive(active);
 }
 
-EnemyController* PlatformController::RequestEnemy(Vec3) {
-  return nullptr;
+EnemyController* PlatformController::RequestEnemy(Vec3 pos) {
+  EnemyController* best = nullptr;
+  size_t bestAt = 0;
+  float bestD = kClaimReach;
+  for (size_t i = 0; i < enemyList.size(); ++i) {
+    EnemyController* enemy = enemyList[i].Get();
+    if (!enemy) break;
+    const Vec3 offset = enemy->Object().Position() - pos;
+    const float d = glm::dot(offset, offset);
+    if (d < bestD) {
+      best = enemy;
+      bestAt = i;
+      bestD = d;
+    }
+  }
+  if (best) enemyList.erase(enemyList.begin() + static_cast<std::ptrdiff_t>(bestAt));
+  return best;
 }
 
-void PlatformController::ReturnEnemy(EnemyController&) {}
+void PlatformController::ReturnEnemy(EnemyController& enemy) {
+  enemyList.emplace_back(&enemy);
+}
 
-void PlatformController::OnEnemyDeath(EnemyController&) {}
+void PlatformController::OnEnemyDeath(EnemyController& enemy) {
+  // Every entry: an enemy handed back twice must not stay on offer once it is dead.
+  std::erase(enemyList, Ref<EnemyController>(&enemy));
+  --enemyCount;
+  if (enemyCount == 0) {
+    PlatformClearedEvent.Raise();
+    ShowGamePanel();
+  }
+  ShowEnemyCount();
+}
 
-void PlatformController::HideGates() {}
+void PlatformController::HideGates() {
+  if (gateParent) gateParent->SetActive(false);
+}
 
-void PlatformController::ResetPlatform() {}
+void PlatformController::ResetPlatform() {
+  ShowGamePanel();
+  DestroyEnemies();
+  enemyList.clear();
+  if (isBossPhase) {
+    if (gateParent) gateParent->SetActive(true);
+    if (SceneObject* prototype = chibiBossPrefab.Prototype()) {
+      SpawnChibiBoss(*prototype, kHealthPerUnit * startingEnemyCount);
+    } else {
+      Warn(Object(), "no chibiBossPrefab; the retry has no chibi boss");
+    }
+    return;
+  }
+  // No trigger this time: the rebuilt enemies simply stand.
+  PlaceRegularEnemies(startingEnemyCount, nullptr);
+  enemyCount = startingEnemyCount;
+  ShowEnemyCount();
+}
 
-void PlatformController::BossSapwnPoint() {}
+void PlatformController::BossSapwnPoint() {
+  PlayerBossSpawn();
+  if (isFisrt) {
+    LookAtPlayerBoss();
+    return;
+  }
+  SceneObject* prototype = chibiBossPrefab.Prototype();
+  if (!prototype) {
+    // Without a boss to merge into, the enemies stay and keep counting, so the platform can
+    // still be cleared.
+    Warn(Object(), "no chibiBossPrefab; the enemies are not merged into a chibi boss");
+    return;
+  }
+  isFisrt = true;
+  const int32_t unclaimed = static_cast<int32_t>(enemyList.size());
+  DestroyEnemies();
+  if (enemyCounter) enemyCounter->Object().SetActive(false);
+  enemyCount = 1;
+  enemyList.clear();
+  SpawnChibiBoss(*prototype, kHealthPerUnit * unclaimed);
+  LookAtPlayerBoss();
+}
 
-void PlatformController::PlayerBossSpawn() {}
+void PlatformController::PlayerBossSpawn() {
+  if (!isBossPhase) return;
+  // Everything is checked before the first ally is disposed: allies are only taken out of play
+  // when their boss unit can be made.
+  ListHolder* holder = ListHolder::instance.Get();
+  if (!holder) {
+    Warn(Object(), "no ListHolder in the scene; no player boss unit made");
+    return;
+  }
+  PoolingManager* pools = PoolingManager::instance.Get();
+  if (!pools) {
+    Warn(Object(), "no PoolingManager in the scene; no player boss unit made");
+    return;
+  }
+  if (!standingAllyRecipe) {
+    Warn(Object(), "no standingAllyRecipe; no player boss unit made");
+    return;
+  }
+  if (!pools->FindPool(standingAllyRecipe.Get())) {
+    Warn(Object(), "the PoolingManager has no pool for standingAllyRecipe \"" +
+                       standingAllyRecipe.name + "\"; no player boss unit made");
+    return;
+  }
 
-void PlatformController::OnStart() {}
+  // Walked as a copy: a disposed ally takes itself off the holder's list.
+  const std::vector<Ref<SceneObject>> allies = holder->attackers;
+  int32_t n = 0;
+  const SceneObject* first = nullptr;
+  for (const Ref<SceneObject>& ally : allies) {
+    // An object destroyed with its scene is no ally in play.
+    if (!ally) continue;
+    if (!first) first = ally.Get();
+    ++n;
+  }
+  if (!first) {
+    // Nobody to merge and nowhere to stand: no unit, and the unit of an earlier landing (back in
+    // its pool, perhaps lent again as a plain ally) is no longer the player's boss.
+    currrntPlayerBoss = {};
+    return;
+  }
+  const Vec3 at = first->Position();
+  for (const Ref<SceneObject>& ally : allies)
+    if (ally)
+      if (auto* poolable = ally->GetComponent<StandingAllyPoolable>()) poolable->Dispose();
+
+  StandardPoolable* lent = pools->Request(standingAllyRecipe);
+  if (!lent) return;  // the pool has said why
+  SceneObject& boss = lent->Object();
+  currrntPlayerBoss = &boss;
+  boss.SetPosition(at);
+  GrowToBossSize(boss);
+  const int32_t hp = kHealthPerUnit * n;
+  if (Attacker* attacker = boss.GetComponent<Attacker>()) {
+    attacker->isBoss = true;
+    attacker->health = static_cast<float>(hp);
+    attacker->maxHp = hp;
+    attacker->damage = BossDamage(hp, attacker->damage);
+    attacker->sphereRadius *= kBossGrowth;
+  } else {
+    Warn(Object(),
+         "the standing ally of standingAllyRecipe has no Attacker; the player boss "
+         "unit fights as a plain ally");
+  }
+  const int32_t figure = Random().Range(1, kFigureVariantEnd);
+  if (auto* ally = dynamic_cast<StandingAllyPoolable*>(lent)) ally->ChangeMesh(figure);
+}
+
+void PlatformController::OnStart() {
+  // Never removed: the platform lives as long as the scene.
+  if (PlayerController* player = PlayerController::instance.Get())
+    player->FinalGroupLandedEvent.Subscribe(this, &PlatformController::BossSapwnPoint);
+}
+
+void PlatformController::PlaceRegularEnemies(int32_t count, const char* trigger) {
+  const Vec3 p = Object().Position();
+  SceneObject* prototype = enemyPrefab.Prototype();
+  if (count > 0 && !prototype) Warn(Object(), "no enemyPrefab; no enemies placed");
+  for (int32_t i = 0; prototype && i < count; ++i) {
+    const Vec2 c = Random().InsideUnitCircle();
+    SceneObject& clone = GetWorld().Instantiate(*prototype);
+    clone.SetPosition({p.x + kRegularEnemySpread * c.x, p.y, p.z + kRegularEnemySpread * c.y});
+    clone.SetParent(enemyParent.Get(), true);
+    EnemyController* enemy = clone.GetComponent<EnemyController>();
+    if (!enemy) continue;  // a template made in code may lack it; data cannot
+    if (trigger)
+      if (Animator* animator = EnemyAnimator(*enemy)) animator->SetTrigger(trigger);
+    enemyList.emplace_back(enemy);
+    enemy->CollidedEvent.Subscribe(this, &PlatformController::OnEnemyCollided, enemy);
+  }
+}
+
+void PlatformController::DestroyEnemies() {
+  if (!enemyParent) return;
+  // Destruction waits for the end of the frame; the copy keeps the walk off the live list.
+  const std::vector<SceneObject*> children(enemyParent->Children().begin(),
+                                           enemyParent->Children().end());
+  for (SceneObject* child : children)
+    if (child->GetComponent<EnemyController>()) Destroy(*child);
+}
+
+void PlatformController::SpawnChibiBoss(const SceneObject& prototype, int32_t hp) {
+  SceneObject& boss = GetWorld().Instantiate(prototype, enemyParent.Get());
+  chibiBoss = &boss;
+  if (Defender* defender = boss.GetComponent<Defender>()) {
+    defender->health = static_cast<float>(hp);
+    defender->damage = BossDamage(hp, defender->damage);
+  } else {
+    Warn(Object(), "chibiBossPrefab has no Defender; the chibi boss keeps no health");
+  }
+  boss.SetPosition(Object().Position());
+  GrowToBossSize(boss);
+}
+
+void PlatformController::LookAtPlayerBoss() {
+  if (!currrntPlayerBoss || !chibiBoss) return;
+  if (ChibiBoss* boss = chibiBoss->GetComponent<ChibiBoss>()) boss->lookTarget = currrntPlayerBoss;
+}
+
+void PlatformController::GrowToBossSize(SceneObject& unit) {
+  Tweens().Scale(unit, Vec3(kBossGrowth), kBossGrowSeconds).From(Vec3(0)).SetEase(Ease::Linear);
+}
+
+void PlatformController::ShowGamePanel() {
+  const CanvasManager* canvas = CanvasManager::instance.Get();
+  PanelGroup* panel = canvas ? canvas->gameCanvasGroup.Get() : nullptr;
+  if (!panel) {
+    Warn(Object(), canvas ? "the CanvasManager has no gameCanvasGroup; the game panel is not shown"
+                          : "no CanvasManager in the scene; the game panel is not shown");
+    return;
+  }
+  panel->alpha = 1;
+}
 
 void PlatformController::OnEnemyCollided(EnemyController* enemy, StandingAllyPoolable&) {
   OnEnemyDeath(*enemy);

@@ -105,6 +105,15 @@ class PlatformController : public Component, public CheckedPlacement {
   void LayOutRing(std::vector<GateController::GateConfig> ring, Vec3 offset,
                   const GateController::BaseGateSize& baseGateSize);
   void ShowEnemyCount();
+  // `count` enemies in the disc around the centre, each given `trigger` when it is not null.
+  void PlaceRegularEnemies(int32_t count, const char* trigger);
+  // The enemy container's children that are enemies (the chibi boss among them).
+  void DestroyEnemies();
+  void SpawnChibiBoss(const SceneObject& prototype, int32_t hp);
+  void LookAtPlayerBoss();
+  void GrowToBossSize(SceneObject& unit);
+  // The in-game panel comes back when the platform is cleared or retried.
+  void ShowGamePanel();
   // The enemy's Defender's animation controller, or null.
   static Animator* EnemyAnimator(const EnemyController& enemy);
   SceneObject& MakeContainer(const char* name);
