@@ -30,6 +30,9 @@ class CameraManager : public MonoSingleton<CameraManager> {
   VirtualCamera* GetCam(CamType camType) const;
 
  private:
+  static constexpr int kLivePriority = 50;
+  static constexpr int kIdlePriority = 0;
+
   std::array<Ref<VirtualCamera>, 5> vcamArr;
 };
 
