@@ -63,10 +63,18 @@ void Component::TraceLine(std::string_view kind, std::initializer_list<TraceValu
   for (const TraceValue& field : fields) {
     nlohmann::json& value = line[std::string(field.name)];
     switch (field.kind) {
-      case TraceValue::Kind::Int: value = field.integer; break;
-      case TraceValue::Kind::Number: value = field.number; break;
-      case TraceValue::Kind::Text: value = field.text; break;
-      case TraceValue::Kind::Flag: value = field.integer != 0; break;
+      case TraceValue::Kind::Int:
+        value = field.integer;
+        break;
+      case TraceValue::Kind::Number:
+        value = field.number;
+        break;
+      case TraceValue::Kind::Text:
+        value = field.text;
+        break;
+      case TraceValue::Kind::Flag:
+        value = field.integer != 0;
+        break;
     }
   }
   trace->Record(kind, std::move(line));
