@@ -421,31 +421,40 @@ TEST_F(GroupTest, LandedAlliesStandAroundEachFigureInTheGroupsFinalVariantUnderO
 }
 
 TEST_F(GroupTest, ARealFlightThroughRealGatesMeetsEachGateOnce) {
-  DeployableAllyController& group = Load();
-  const Vec3 start = group.Object().Position();
-  const Vec3 end(0, 0, 0);
-  const Vec3 dir = glm::normalize(end - start);
-  // Two gates standing across the straight shot, a third of the way and two thirds down it.
-  GateController& first = Gate("GateA", Function::Add, 2);
-  GateController& second = Gate("GateB", Function::Multiply, 3);
-  first.Object().SetPositionAndRotation(start + (end - start) * 0.33f, LookRotation(dir));
-  second.Object().SetPositionAndRotation(start + (end - start) * 0.66f, LookRotation(dir));
-  Step();
-  Ref<SceneObject> groupObject = &group.Object();
-  group.Shoot(start, end, 0);
-  for (int frame = 0; frame < 200 && groupObject; ++frame) Step();
-  EXPECT_FALSE(groupObject);
+  // From a smooth frame rate to a stuttering one: no gate is skipped between two frames, and
+  // none is met twice while the figures are redrawn inside it.
+  for (const float dt : {1.0f / 120, 1.0f / 60, 1.0f / 20, 1.0f / 10}) {
+    SCOPED_TRACE(dt);
+    const size_t gatesBefore = TraceLines(tracePath, "gate").size();
+    const size_t landingsBefore = TraceLines(tracePath, "landing").size();
+    DeployableAllyController& group = Load();
+    const Vec3 start = group.Object().Position();
+    const Vec3 end(0, 0, 0);
+    const Vec3 dir = glm::normalize(end - start);
+    // Two gates standing across the straight shot, a third of the way and two thirds down it.
+    GateController& first = Gate("GateA", Function::Add, 2);
+    GateController& second = Gate("GateB", Function::Multiply, 3);
+    first.Object().SetPositionAndRotation(start + (end - start) * 0.33f, LookRotation(dir));
+    second.Object().SetPositionAndRotation(start + (end - start) * 0.66f, LookRotation(dir));
+    Step(1, dt);
+    Ref<SceneObject> groupObject = &group.Object();
+    group.Shoot(start, end, 0);
+    for (int frame = 0; frame < 1000 && groupObject; ++frame) Step(1, dt);
+    EXPECT_FALSE(groupObject);
 
-  const auto gates = TraceLines(tracePath, "gate");
-  ASSERT_EQ(gates.size(), 2u);
-  EXPECT_EQ(gates[0]["function"], "Add");
-  EXPECT_EQ(gates[0]["before"], 1);
-  EXPECT_EQ(gates[0]["after"], 3);
-  EXPECT_EQ(gates[1]["function"], "Multiply");
-  EXPECT_EQ(gates[1]["after"], 9);
-  const auto landings = TraceLines(tracePath, "landing");
-  ASSERT_EQ(landings.size(), 1u);
-  EXPECT_EQ(landings[0]["allies"], 9);
+    const auto gates = TraceLines(tracePath, "gate");
+    ASSERT_EQ(gates.size(), gatesBefore + 2);
+    EXPECT_EQ(gates[gatesBefore]["function"], "Add");
+    EXPECT_EQ(gates[gatesBefore]["before"], 1);
+    EXPECT_EQ(gates[gatesBefore]["after"], 3);
+    EXPECT_EQ(gates[gatesBefore + 1]["function"], "Multiply");
+    EXPECT_EQ(gates[gatesBefore + 1]["after"], 9);
+    const auto landings = TraceLines(tracePath, "landing");
+    ASSERT_EQ(landings.size(), landingsBefore + 1);
+    EXPECT_EQ(landings.back()["allies"], 9);
+    PoolOf("StandingAlly").ReclaimAll();
+    PoolOf("AllyCounter").ReclaimAll();
+  }
 }
 
 TEST_F(GroupTest, WhatAGroupCannotFindIsLoggedOnceAndTheRestStillHappens) {
