@@ -1,10 +1,14 @@
 // The floating head-count of a landed group: a pooled label that counts the standing allies it
-// was given. Following them and dropping the dead come with the fight.
+// was given, hovering above where they landed and facing the player. It counts down as each of
+// them goes back to its pool and goes back to its own pool with the last one. Following the
+// allies as they walk comes with the fight.
 #pragma once
 
 #include <vector>
 
 #include "core/standard_poolable.h"
+#include "platform/scene/event.h"
+#include "platform/scene/math.h"
 
 namespace sky {
 
@@ -16,8 +20,19 @@ class AllyCounterPoolable : public StandardPoolable {
   std::vector<Ref<StandardPoolable>> currentAllies;  // every entry a StandingAllyPoolable
 
   void Reflect(Fields& f) override;
+  void OnUpdate() override;
+  void OnPoolReturn() override;
 
   void SetAllies(const std::vector<Ref<StandardPoolable>>& allies);
+
+ private:
+  void OnAllyDeath(StandardPoolable* ally);
+  void UpdateCounter();
+  // Above the middle of the allies still counted.
+  Vec3 GetCenterPos() const;
+  void Forget();
+
+  std::vector<EventToken> returnTokens_;  // one per entry of currentAllies
 };
 
 }  // namespace sky

@@ -1,13 +1,39 @@
 #include "player/deployable_ally_controller.h"
 
+#include <algorithm>
+#include <string>
+
+#include "combat/ally_counter_poolable.h"
+#include "combat/standing_ally_poolable.h"
+#include "core/logger.h"
+#include "core/pooling_manager.h"
 #include "core/standard_poolable.h"
+#include "level/gate_controller.h"
 #include "level/platform_controller.h"
+#include "platform/data/enum_names.h"
 #include "platform/data/field_limits.h"
 #include "platform/data/fields.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene/clock.h"
+#include "platform/scene/scene_object.h"
+#include "platform/services/random.h"
+#include "platform/tween/tweens.h"
+#include "player/aim_line.h"
+#include "player/flying_ally_poolable.h"
+#include "player/player_controller.h"
 
 namespace sky {
 
 SKY_REGISTER_COMPONENT(DeployableAllyController);
+
+namespace {
+constexpr float kGrowInSeconds = 0.75f;
+constexpr float kLaunchCradleScale = 1.5f;
+constexpr float kFormationRadius = 0.75f;
+constexpr float kLandingScatter = 2.5f;
+constexpr Vec3 kDown{0, -1, 0};
+}  // namespace
 
 void DeployableAllyController::Reflect(Fields& f) {
   f("travelTime", travelTime, Positive().Max(60));
@@ -20,22 +46,214 @@ void DeployableAllyController::Reflect(Fields& f) {
   f("maxAllies", maxAllies, Range(1, 10000));
 }
 
-void DeployableAllyController::OnCreate() {}
+void DeployableAllyController::OnCreate() {
+  SceneObject* figure = cannonAlly.Get();
+  if (!figure) return;
+  figure->SetLocalScale(Vec3(0));
+  tween = Tweens().Scale(*figure, Vec3(1), kGrowInSeconds);
+}
 
-void DeployableAllyController::OnTriggerEnter(Collider&) {}
+void DeployableAllyController::WarnOnce(Missing what, const char* message) {
+  if (warned_ & what) return;
+  warned_ |= what;
+  Logger::Log("DeployableAllyController on " + Object().Name() + ": " + message,
+              Logger::LogLevel::Warning, &Object());
+}
 
-void DeployableAllyController::Shoot(Vec3, Vec3, float) {}
+void DeployableAllyController::Shoot(Vec3 startPos, Vec3 endPos, float height) {
+  flyRoutine = StartRoutine(FlyRoutine(startPos, endPos, height));
+}
 
-void DeployableAllyController::SortAllies() {}
+Routine DeployableAllyController::FlyRoutine(Vec3 start, Vec3 end, float height) {
+  // The group in flight counts as one ally until it is cleaned up.
+  if (PlayerController* player = PlayerController::instance.Get()) {
+    player->IncrementAlly();
+    targetPlatform = player->GetActivePlatform();
+    if (PlatformController* platform = targetPlatform.Get())
+      platform->PlatformClearedEvent.Subscribe(this, &DeployableAllyController::CleanUp);
+  } else {
+    WarnOnce(kNoPlayer, "no PlayerController; the flight is not counted as an ally");
+  }
 
-void DeployableAllyController::ChangeMesh(int32_t) {}
+  SceneObject& group = Object();
+  group.SetParent(nullptr, true);
+  group.SetLocalScale(Vec3(1));
+  tween.Kill(false);
+  if (SceneObject* figure = cannonAlly.Get()) Destroy(*figure);
 
-void DeployableAllyController::AddAlly() {}
+  AddAlly();
+  if (SceneObject* c = cradle.Get()) c->SetLocalScale(Vec3(kLaunchCradleScale));
 
-void DeployableAllyController::RemoveAlly() {}
+  float currentTravelTime = 0;
+  const Vec3 startingForward = group.Forward();
+  const Vec3 startingUp = group.Up();
+  const Vec3 endingUp = Normalized(Vec3(startingForward.x, 0, startingForward.z));
 
-void DeployableAllyController::RemoveAllAllies() {}
+  while (currentTravelTime < travelTime) {
+    currentTravelTime += Time().DeltaTime();
+    const float a = curve.Evaluate(currentTravelTime / travelTime);
+    const float turn = std::clamp(a, 0.0f, 1.0f);
+    group.SetPositionAndRotation(
+        AimLine::Parabola(start, end, height, a),
+        LookRotation(Slerp(startingForward, kDown, turn), Slerp(startingUp, endingUp, turn)));
+    co_await NextFrame();
+  }
+  Land();
+}
 
-void DeployableAllyController::CleanUp() {}
+void DeployableAllyController::Land() {
+  PlayerController* player = PlayerController::instance.Get();
+  if (!player) WarnOnce(kNoPlayer, "no PlayerController; the group lands where it is");
+  // Without a player controller there is no other platform it could have moved on to.
+  const PlatformController* active = player ? player->GetActivePlatform() : nullptr;
+  const bool onTarget = targetPlatform.Get() == active;
+
+  int32_t landed = 0;
+  if (onTarget) {
+    PoolingManager* pools = PoolingManager::instance.Get();
+    if (!pools) WarnOnce(kNoPools, "no PoolingManager; no one lands");
+    std::vector<Ref<StandardPoolable>> standing;
+    if (pools) {
+      standing.reserve(flyingAllyList.size());
+      for (const Ref<StandardPoolable>& ref : flyingAllyList) {
+        const StandardPoolable* flying = ref.Get();
+        if (!flying) continue;
+        StandardPoolable* ally = pools->Request(standingAllyRecipe);
+        if (!ally) {
+          WarnOnce(kNoStandingAlly, "no standing ally from standingAllyRecipe; no one lands");
+          break;
+        }
+        // Separate statements: the scatter's x is drawn before its z.
+        const float rx = Random().Range(-kLandingScatter, kLandingScatter);
+        const float rz = Random().Range(-kLandingScatter, kLandingScatter);
+        ally->Object().SetPosition(flying->Object().Position() + Vec3(rx, 0, rz));
+        standing.emplace_back(ally);
+      }
+    }
+    for (const Ref<StandardPoolable>& ref : standing)
+      if (auto* ally = dynamic_cast<StandingAllyPoolable*>(ref.Get())) ally->ChangeMesh(meshIndex);
+    landed = static_cast<int32_t>(standing.size());
+    if (pools) {
+      if (auto* counter = pools->Request<AllyCounterPoolable>(allyCounterRecipe))
+        counter->SetAllies(standing);
+      else
+        WarnOnce(kNoCounter, "no AllyCounterPoolable from allyCounterRecipe; no head-count shown");
+    }
+  }
+
+  flyRoutine = {};
+  ReportLanding(onTarget, landed);
+  CleanUp();
+}
+
+void DeployableAllyController::ReportLanding(bool landed, int32_t allies) {
+  TraceLine("landing", {{"allies", allies}, {"variant", meshIndex}, {"landed", landed}});
+  if (PlayerController* player = PlayerController::instance.Get())
+    player->DeployableAllyLanded(*this);
+}
+
+void DeployableAllyController::OnTriggerEnter(Collider& other) {
+  // A group without figures is still in the cannon or already over; gates mean nothing to it.
+  if (flyingAllyList.empty() || cleanedUp_) return;
+  const Rigidbody* body = other.AttachedRigidbody();
+  if (!body) return;
+  const GateController* gate = body->Object().GetComponent<GateController>();
+  if (!gate) return;
+
+  const int32_t before = HeadCount();
+  const int32_t evaluated = gate->Evaluate(before);
+  meshIndex = gate->DecideMesh(meshIndex);
+  ChangeMesh(meshIndex);
+  // A chain of gates can ask for billions of figures; the group holds at most maxAllies.
+  const int32_t after = std::min(evaluated, std::max(maxAllies, before));
+  TraceLine("gate", {{"function", EnumName(gate->config.function)},
+                     {"value", gate->config.value},
+                     {"before", before},
+                     {"after", after},
+                     {"variant", meshIndex}});
+  if (after == before) return;
+  if (after == 0) {
+    ReportLanding(false, 0);
+    CleanUp();
+    return;
+  }
+  while (HeadCount() > after) RemoveAlly();
+  // AddAlly may hand out nothing (no pool); stop rather than spin.
+  for (int32_t count = HeadCount(); count < after; ++count) AddAlly();
+  SortAllies();
+}
+
+void DeployableAllyController::AddAlly() {
+  // The cap keeps every later landing and every frame of the flight bounded.
+  if (HeadCount() >= maxAllies) return;
+  PoolingManager* pools = PoolingManager::instance.Get();
+  if (!pools) {
+    WarnOnce(kNoPools, "no PoolingManager; the group flies without figures");
+    return;
+  }
+  StandardPoolable* ally = pools->Request(flyingAllyRecipe);
+  if (!ally) {
+    WarnOnce(kNoFlyingAlly, "no flying ally from flyingAllyRecipe");
+    return;
+  }
+  SceneObject* holder = Object().Child(meshIndex);
+  if (!holder) {
+    WarnOnce(kNoCradle, "no child at the variant's index to hold the figures; the root holds them");
+    holder = &Object();
+  }
+  cradle = holder;
+  SceneObject& figure = ally->Object();
+  figure.SetParent(holder, false);
+  figure.SetLocalPosition(Vec3(0));
+  figure.SetLocalRotation(Quat(1, 0, 0, 0));
+  figure.SetLocalScale(Vec3(1));
+  flyingAllyList.emplace_back(ally);
+  for (const Ref<StandardPoolable>& ref : flyingAllyList)
+    if (auto* flying = dynamic_cast<FlyingAllyPoolable*>(ref.Get())) flying->ChangeMesh(meshIndex);
+}
+
+void DeployableAllyController::RemoveAlly() {
+  if (flyingAllyList.empty()) return;
+  const Ref<StandardPoolable> oldest = flyingAllyList.front();
+  flyingAllyList.erase(flyingAllyList.begin());
+  if (StandardPoolable* ally = oldest.Get()) ally->Dispose();
+}
+
+void DeployableAllyController::RemoveAllAllies() {
+  while (!flyingAllyList.empty()) RemoveAlly();
+}
+
+void DeployableAllyController::SortAllies() {
+  for (size_t i = 0; i < flyingAllyList.size(); ++i) {
+    StandardPoolable* ally = flyingAllyList[i].Get();
+    if (!ally) continue;
+    Vec3 at(0);
+    if (i > 0) {
+      const Vec2 c = Random().InsideUnitCircle();
+      at = Vec3(kFormationRadius * c.x, kFormationRadius * c.y, 0);
+    }
+    ally->Object().SetLocalPosition(at);
+  }
+}
+
+void DeployableAllyController::ChangeMesh(int32_t index) {
+  for (const Ref<SceneObject>& variant : mutantList)
+    if (SceneObject* o = variant.Get()) o->SetActive(false);
+  if (index >= 0 && static_cast<size_t>(index) < mutantList.size())
+    if (SceneObject* o = mutantList[static_cast<size_t>(index)].Get()) o->SetActive(true);
+}
+
+void DeployableAllyController::CleanUp() {
+  // A gate, the platform's clearing and the landing may each end the group; only the first does.
+  if (cleanedUp_) return;
+  cleanedUp_ = true;
+  if (flyRoutine) StopRoutine(flyRoutine);
+  flyRoutine = {};
+  if (PlatformController* platform = targetPlatform.Get())
+    platform->PlatformClearedEvent.Unsubscribe(this, &DeployableAllyController::CleanUp);
+  RemoveAllAllies();
+  if (PlayerController* player = PlayerController::instance.Get()) player->DecrementAlly();
+  Destroy(Object());
+}
 
 }  // namespace sky

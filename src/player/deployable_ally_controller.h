@@ -56,6 +56,27 @@ class DeployableAllyController : public Component {
   void RemoveAlly();
   void RemoveAllAllies();
   void CleanUp();
+
+ private:
+  // What a group could not find; each is logged once per group.
+  enum Missing : uint8_t {
+    kNoPlayer = 1,
+    kNoPools = 2,
+    kNoFlyingAlly = 4,
+    kNoStandingAlly = 8,
+    kNoCounter = 16,
+    kNoCradle = 32
+  };
+
+  Routine FlyRoutine(Vec3 start, Vec3 end, float height);
+  void Land();
+  // The landing as the player controller and the trace see it; `landed` says whether anyone
+  // was put on the platform.
+  void ReportLanding(bool landed, int32_t allies);
+  void WarnOnce(Missing what, const char* message);
+
+  uint8_t warned_ = 0;
+  bool cleanedUp_ = false;
 };
 
 }  // namespace sky

@@ -2,6 +2,7 @@
 
 #include "platform/data/field_limits.h"
 #include "platform/data/fields.h"
+#include "platform/scene/scene_object.h"
 
 namespace sky {
 
@@ -12,6 +13,11 @@ void FlyingAllyPoolable::Reflect(Fields& f) {
   f("mutantList", mutantList);
 }
 
-void FlyingAllyPoolable::ChangeMesh(int32_t) {}
+void FlyingAllyPoolable::ChangeMesh(int32_t index) {
+  for (const Ref<SceneObject>& variant : mutantList)
+    if (SceneObject* o = variant.Get()) o->SetActive(false);
+  if (index >= 0 && static_cast<size_t>(index) < mutantList.size())
+    if (SceneObject* o = mutantList[static_cast<size_t>(index)].Get()) o->SetActive(true);
+}
 
 }  // namespace sky

@@ -10,6 +10,7 @@
 #include "platform/services/random.h"
 #include "platform/services/settings_store.h"
 #include "platform/services/social_client.h"
+#include "platform/services/trace.h"
 #include "platform/tween/tweens.h"
 #include "platform/ui/ui_system.h"
 
@@ -53,6 +54,30 @@ SocialClient& Component::Social() const {
 }
 AnalyticsClient& Component::GameAnalytics() const {
   return GetWorld().GameAnalytics();
+}
+
+void Component::TraceLine(std::string_view kind, std::initializer_list<TraceValue> fields) const {
+  sky::Trace* trace = GetWorld().Trace();
+  if (!trace) return;
+  nlohmann::json line = nlohmann::json::object();
+  for (const TraceValue& field : fields) {
+    nlohmann::json& value = line[std::string(field.name)];
+    switch (field.kind) {
+      case TraceValue::Kind::Int:
+        value = field.integer;
+        break;
+      case TraceValue::Kind::Number:
+        value = field.number;
+        break;
+      case TraceValue::Kind::Text:
+        value = field.text;
+        break;
+      case TraceValue::Kind::Flag:
+        value = field.integer != 0;
+        break;
+    }
+  }
+  trace->Record(kind, std::move(line));
 }
 
 }  // namespace sky

@@ -17,6 +17,8 @@
 // - OnValidate: after a field was edited while the game runs (data/field_edit.h); never on load.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -27,6 +29,25 @@
 #include "platform/scene/routine.h"
 
 namespace sky {
+
+// One named field of a game trace line: an integer, a number, a text or a flag. It only views its
+// name and text, so it lives no longer than the TraceLine call it is written for.
+struct TraceValue {
+  enum class Kind : uint8_t { Int, Number, Text, Flag };
+  std::string_view name;
+  Kind kind = Kind::Int;
+  int64_t integer = 0;
+  double number = 0;
+  std::string_view text;
+
+  TraceValue(std::string_view n, int32_t v) : name(n), kind(Kind::Int), integer(v) {}
+  TraceValue(std::string_view n, int64_t v) : name(n), kind(Kind::Int), integer(v) {}
+  TraceValue(std::string_view n, double v) : name(n), kind(Kind::Number), number(v) {}
+  TraceValue(std::string_view n, float v) : name(n), kind(Kind::Number), number(v) {}
+  TraceValue(std::string_view n, bool v) : name(n), kind(Kind::Flag), integer(v) {}
+  TraceValue(std::string_view n, std::string_view v) : name(n), kind(Kind::Text), text(v) {}
+  TraceValue(std::string_view n, const char* v) : name(n), kind(Kind::Text), text(v) {}
+};
 
 class Component : public Handled {
  public:
@@ -81,6 +102,10 @@ class Component : public Handled {
 
   // Destroys a scene object at the end of this frame (or after `delay` seconds).
   void Destroy(SceneObject& target, float delay = 0) const;
+
+  // Writes {"kind": kind, ...fields} to the world's trace; without a trace it does nothing and
+  // allocates nothing, so game code may call it on every gate or landing.
+  void TraceLine(std::string_view kind, std::initializer_list<TraceValue> fields) const;
 
   // Notifications. Overrides stay public so the engine can tell which ones a type has.
   virtual void OnCreate() {}

@@ -1,0 +1,504 @@
+// The ally group on the shipped templates: the launch inside Shoot, the frame-driven flight and
+// its landing, what gates do to the head-count and the variant (the cap included), the platform
+// clearing under a flying group, the landed allies and their counter, a real flight through real
+// gates, and a group that finds the player, the pools or a recipe missing.
+#include "player/deployable_ally_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../platform/data/data_test_types.h"
+#include "combat/ally_counter_poolable.h"
+#include "combat/standing_ally_poolable.h"
+#include "core/logger.h"
+#include "core/pooling_manager.h"
+#include "level/gate_controller.h"
+#include "level/platform_controller.h"
+#include "platform/data/assets.h"
+#include "platform/engine/world.h"
+#include "platform/physics/collider.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "platform/services/trace.h"
+#include "platform/tween/tween_handle.h"
+#include "platform/ui/world_text.h"
+#include "player/flying_ally_poolable.h"
+#include "player/player_controller.h"
+
+namespace sky::test {
+namespace {
+
+using Function = GateController::Function;
+
+std::string ReadSource(const std::string& relative) {
+  std::ifstream in(std::string(SKYDROP_SOURCE_DIR) + "/" + relative);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_FALSE(text.str().empty()) << relative;
+  return text.str();
+}
+
+// The game's layers and the shipped group, figure, ally, counter and gate templates, with pools
+// that start small so each test builds only what it uses.
+void WriteGroupData(const TempDataDir& dir) {
+  dir.Write("build.json", R"({"scenes": ["S"]})");
+  dir.Write("layers.json", ReadSource("data/layers.json"));
+  for (const char* name : {"DeployableAlly", "FlyingAlly", "Ally", "AllyCounter", "Gate"})
+    dir.Write(std::string("templates/") + name + ".json",
+              ReadSource(std::string("data/templates/") + name + ".json"));
+  dir.Write("assets/PoolRecipe/FlyingAlly.json",
+            R"({"startingPoolSize": 4, "poolType": "Dynamic", "poolablePrefab": "FlyingAlly"})");
+  dir.Write("assets/PoolRecipe/StandingAlly.json",
+            R"({"startingPoolSize": 4, "poolType": "Dynamic", "poolablePrefab": "Ally"})");
+  dir.Write("assets/PoolRecipe/AllyCounter.json",
+            R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "AllyCounter"})");
+  dir.Write("scenes/S.json", R"({"objects": [
+    {"name": "Pools", "components": [{"type": "PoolingManager",
+      "poolRecipes": ["FlyingAlly", "StandingAlly", "AllyCounter"]}]},
+    {"name": "ReloadPoint", "position": [0, 10, -20], "rotation": [0, 30, 0],
+     "scale": [0.8, 0.8, 0.8]},
+    {"template": "Gate", "name": "GateA", "position": [50, 0, 0]},
+    {"template": "Gate", "name": "GateB", "position": [-50, 0, 0]}
+  ]})");
+}
+
+std::vector<nlohmann::json> TraceLines(const std::string& path, const std::string& kind) {
+  std::vector<nlohmann::json> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object() && j.value("kind", "") == kind) out.push_back(j);
+  }
+  return out;
+}
+
+class GroupTest : public testing::Test {
+ protected:
+  static constexpr float kDt = 1.0f / 60;
+
+  void SetUp() override {
+    Logger::SetWatcher([this](std::string_view text, Logger::LogLevel level, const SceneObject*) {
+      if (level == Logger::LogLevel::Warning) warnings.emplace_back(text);
+    });
+    WriteGroupData(data);
+    ASSERT_TRUE(EnterFirstScene(world, data.Path(), assets));
+    tracePath = (data.Path() / "trace.jsonl").string();
+    std::string error;
+    trace = Trace::Open(tracePath, error);
+    ASSERT_TRUE(trace) << error;
+    world.SetTrace(trace.get());
+    world.Random().Seed(11);
+    // The player and its platform stand still: only the calls the group makes are wanted.
+    SceneObject& playerObject = world.Scene().CreateObject("Player");
+    playerObject.SetActive(false);
+    player = &playerObject.AddComponent<PlayerController>();
+    PlayerController::instance = player;
+    SceneObject& platformObject = world.Scene().CreateObject("Platform");
+    platformObject.SetActive(false);
+    platform = &platformObject.AddComponent<PlatformController>();
+    player->activePlatform = platform;
+    pools = PoolingManager::instance.Get();
+    ASSERT_TRUE(pools);
+  }
+  void TearDown() override {
+    world.SetTrace(nullptr);
+    PlayerController::instance.Reset();
+    Logger::SetWatcher({});
+  }
+
+  void Step(int frames = 1, float dt = kDt) {
+    for (int i = 0; i < frames; ++i) world.Step(dt);
+  }
+
+  // A group loaded at the reload point, as the player controller clones it.
+  DeployableAllyController& Load() {
+    SceneObject* prototype = assets->FindTemplate("DeployableAlly").Prototype();
+    EXPECT_TRUE(prototype);
+    SceneObject& group = world.Instantiate(*prototype, world.Scene().Find("ReloadPoint"));
+    group.SetLocalPosition(Vec3(0));
+    return *group.GetComponent<DeployableAllyController>();
+  }
+  DeployableAllyController& Fire(Vec3 to = Vec3(0), float height = 0) {
+    DeployableAllyController& group = Load();
+    group.Shoot(world.Scene().Find("ReloadPoint")->Position(), to, height);
+    return group;
+  }
+
+  GateController& Gate(const char* name, Function function, int32_t value, float size = 3) {
+    auto* gate = world.Scene().Find(name)->GetComponent<GateController>();
+    gate->Init({GateController::GateLayer::First, function, value, 1}, {size, size, size});
+    return *gate;
+  }
+  // The gate's trigger entering the group, as the physics step reports it.
+  static void Cross(DeployableAllyController& group, GateController& gate) {
+    group.OnTriggerEnter(*gate.cradle->GetComponent<Collider>());
+  }
+
+  std::vector<SceneObject*> Figures(const DeployableAllyController& group) const {
+    std::vector<SceneObject*> out;
+    for (const Ref<StandardPoolable>& ally : group.flyingAllyList)
+      out.push_back(ally ? &ally->Object() : nullptr);
+    return out;
+  }
+  Pool& PoolOf(const char* recipe) const { return *pools->FindPool(pools->FindRecipe(recipe)); }
+  static int ShownVariant(const std::vector<Ref<SceneObject>>& variants) {
+    int shown = -1;
+    for (size_t i = 0; i < variants.size(); ++i)
+      if (variants[i] && variants[i]->ActiveSelf()) shown = shown == -1 ? static_cast<int>(i) : -2;
+    return shown;
+  }
+
+  TempDataDir data;
+  std::string tracePath;
+  std::unique_ptr<Trace> trace;  // outlives the world that writes to it
+  World world;
+  std::unique_ptr<Assets> assets;
+  PlayerController* player = nullptr;
+  PlatformController* platform = nullptr;
+  PoolingManager* pools = nullptr;
+  std::vector<std::string> warnings;
+};
+
+TEST_F(GroupTest, TheCannonFigureGrowsInAndShootLaunchesWithinTheCall) {
+  DeployableAllyController& group = Load();
+  Ref<SceneObject> cannonAlly = group.cannonAlly;
+  ASSERT_TRUE(cannonAlly);
+  EXPECT_EQ(cannonAlly->LocalScale(), Vec3(0));
+  EXPECT_TRUE(group.tween.IsActive());
+  Step();
+  const float grown = cannonAlly->LocalScale().x;
+  EXPECT_GT(grown, 0);
+  EXPECT_LT(grown, 1);
+
+  const Vec3 forwardAtLaunch = group.Object().Forward();
+  group.Shoot(group.Object().Position(), Vec3(0), 0);
+  // All of the first step, before any frame runs.
+  EXPECT_EQ(group.Object().Parent(), nullptr);
+  EXPECT_NEAR(group.Object().LossyScale().x, 1, 1e-5f);
+  EXPECT_FALSE(group.tween.IsActive());
+  EXPECT_NEAR(cannonAlly->LocalScale().x, grown, 1e-6f) << "killed without completing";
+  EXPECT_TRUE(cannonAlly->IsDestroying());
+  ASSERT_EQ(group.HeadCount(), 1);
+  EXPECT_EQ(Figures(group)[0]->Parent(), group.Object().Child(0));
+  EXPECT_EQ(group.cradle.Get(), group.Object().Child(0));
+  EXPECT_EQ(group.cradle->LocalScale(), Vec3(1.5f));
+  EXPECT_EQ(Figures(group)[0]->LocalPosition(), Vec3(0));
+  EXPECT_EQ(player->currentAlly, 1);
+  EXPECT_TRUE(group.flyRoutine);
+  EXPECT_EQ(group.targetPlatform.Get(), platform);
+  EXPECT_EQ(platform->PlatformClearedEvent.SubscriberCount(), 1u);
+  // The launch heading was the reload point's yaw; the nose has only begun to turn down.
+  EXPECT_GT(glm::dot(group.Object().Forward(), forwardAtLaunch), 0.99f);
+  Step();
+  EXPECT_FALSE(cannonAlly);
+}
+
+TEST_F(GroupTest, TheFlightEndsOnTheAimPointNoseDownAndLandsOnTheFollowingFrame) {
+  DeployableAllyController& group = Load();
+  group.travelTime = 1;
+  group.curve = Curve{};
+  Step(1, 0.25f);  // Shoot runs inside a frame of that length
+  const Vec3 start = group.Object().Position();
+  const Vec3 end(4, 0, 2);
+  const Vec3 heading =
+      glm::normalize(Vec3(group.Object().Forward().x, 0, group.Object().Forward().z));
+  // Quarter-second frames add up exactly: the first move is in the call, three more follow.
+  Ref<SceneObject> groupObject = &group.Object();
+  group.Shoot(start, end, 0);
+  EXPECT_NEAR(glm::distance(groupObject->Position(), start + (end - start) * 0.25f), 0, 1e-4f);
+  Step(3, 0.25f);
+  ASSERT_TRUE(groupObject);
+  EXPECT_FALSE(groupObject->IsDestroying());
+  EXPECT_NEAR(glm::distance(groupObject->Position(), end), 0, 1e-4f);
+  EXPECT_NEAR(glm::dot(groupObject->Forward(), Vec3(0, -1, 0)), 1, 1e-4f);
+  EXPECT_NEAR(glm::dot(groupObject->Up(), heading), 1, 1e-4f);
+  EXPECT_TRUE(TraceLines(tracePath, "landing").empty());
+  EXPECT_EQ(PoolOf("StandingAlly").actives.size(), 0u);
+
+  Step(1, 0.25f);
+  EXPECT_FALSE(groupObject);
+  EXPECT_EQ(PoolOf("StandingAlly").actives.size(), 1u);
+  EXPECT_EQ(PoolOf("FlyingAlly").actives.size(), 0u);
+  EXPECT_EQ(player->currentAlly, 0);
+  const auto landings = TraceLines(tracePath, "landing");
+  ASSERT_EQ(landings.size(), 1u);
+  EXPECT_EQ(landings[0]["allies"], 1);
+  EXPECT_EQ(landings[0]["variant"], 0);
+  EXPECT_EQ(landings[0]["landed"], true);
+}
+
+TEST_F(GroupTest, GatesThatKeepTheHeadCountChangeNoFigureButStillSwitchTheGroupsVariant) {
+  struct Case {
+    Function function;
+    int32_t value;
+    int32_t variant;  // the group's after the gate
+  };
+  const Case cases[] = {
+      {Function::Mutant3, 0, 3},
+      {Function::Add, 0, 0},
+      {Function::Multiply, 1, 0},
+      {Function::Divide, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.function));
+    DeployableAllyController& group = Fire();
+    Cross(group, Gate("GateA", Function::Add, 3));
+    const std::vector<SceneObject*> before = Figures(group);
+    std::vector<Vec3> places;
+    for (SceneObject* f : before) places.push_back(f->LocalPosition());
+    // Someone left every variant object on; the gate's ChangeMesh sets them right again.
+    for (const Ref<SceneObject>& v : group.mutantList) v->SetActive(true);
+
+    Cross(group, Gate("GateB", c.function, c.value));
+    EXPECT_EQ(Figures(group), before);
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i]->LocalPosition(), places[i]);
+    EXPECT_EQ(group.meshIndex, c.variant);
+    EXPECT_EQ(ShownVariant(group.mutantList), c.variant);
+    // The figures already flying keep the variant they were given.
+    for (SceneObject* f : before)
+      EXPECT_EQ(ShownVariant(f->GetComponent<FlyingAllyPoolable>()->mutantList), 0);
+    group.CleanUp();
+    Step();
+  }
+}
+
+TEST_F(GroupTest, CutsTakeTheOldestFiguresFirstAndAddedOnesTakeTheVariantForAll) {
+  DeployableAllyController& group = Fire();
+  Cross(group, Gate("GateA", Function::Add, 4));
+  const std::vector<SceneObject*> five = Figures(group);
+  ASSERT_EQ(five.size(), 5u);
+  // The formation: the first at the centre, the rest within 0.75 of it in the cradle's plane.
+  EXPECT_EQ(five[0]->LocalPosition(), Vec3(0));
+  for (size_t i = 1; i < five.size(); ++i) {
+    EXPECT_LE(glm::length(five[i]->LocalPosition()), 0.75f + 1e-5f);
+    EXPECT_EQ(five[i]->LocalPosition().z, 0);
+  }
+
+  Cross(group, Gate("GateB", Function::Subtract, 2));
+  EXPECT_EQ(Figures(group), (std::vector<SceneObject*>{five[2], five[3], five[4]}));
+  EXPECT_TRUE(five[0]->GetComponent<StandardPoolable>()->insidePool);
+  EXPECT_TRUE(five[1]->GetComponent<StandardPoolable>()->insidePool);
+  EXPECT_EQ(five[2]->LocalPosition(), Vec3(0)) << "the new oldest is the centre";
+
+  Cross(group, Gate("GateA", Function::Mutant4, 0));
+  Cross(group, Gate("GateB", Function::Add, 1));
+  ASSERT_EQ(group.HeadCount(), 4);
+  EXPECT_EQ(Figures(group).back()->Parent(), group.Object().Child(4));
+  for (SceneObject* f : Figures(group))
+    EXPECT_EQ(ShownVariant(f->GetComponent<FlyingAllyPoolable>()->mutantList), 4);
+}
+
+TEST_F(GroupTest, TheHeadCountStopsAtTheCapHoweverTheGatesMultiply) {
+  struct Case {
+    std::vector<std::pair<Function, int32_t>> gates;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {{{Function::Multiply, 10}, {Function::Multiply, 10}, {Function::Multiply, 10}}, 300},
+      {{{Function::Multiply, INT_MAX}}, 300},
+      {{{Function::Add, INT_MAX}, {Function::Subtract, 100}}, 200},
+      {{{Function::Add, 298}, {Function::Add, 5}}, 300},
+  };
+  for (const Case& c : cases) {
+    DeployableAllyController& group = Fire();
+    for (const auto& [function, value] : c.gates) Cross(group, Gate("GateA", function, value));
+    EXPECT_EQ(group.HeadCount(), c.expected);
+    EXPECT_EQ(PoolOf("FlyingAlly").actives.size(), static_cast<size_t>(c.expected));
+    group.CleanUp();
+    Step();
+    EXPECT_EQ(PoolOf("FlyingAlly").actives.size(), 0u);
+  }
+  // The head-count a player sees is the cap, also after the last gate of a chain.
+  const auto gates = TraceLines(tracePath, "gate");
+  ASSERT_FALSE(gates.empty());
+  EXPECT_EQ(gates[1]["before"], 10);
+  EXPECT_EQ(gates[1]["after"], 100);
+  EXPECT_EQ(gates[2]["after"], 300);
+  EXPECT_EQ(gates[2]["function"], "Multiply");
+  EXPECT_EQ(gates[2]["value"], 10);
+}
+
+TEST_F(GroupTest, AGateCuttingToZeroEndsTheGroupAtOnceAndLandsNoOne) {
+  DeployableAllyController& group = Fire();
+  Ref<SceneObject> groupObject = &group.Object();
+  Cross(group, Gate("GateA", Function::Add, 2));
+  Cross(group, Gate("GateB", Function::Divide, 5));
+  EXPECT_TRUE(groupObject->IsDestroying());
+  EXPECT_EQ(group.HeadCount(), 0);
+  EXPECT_EQ(PoolOf("FlyingAlly").actives.size(), 0u);
+  EXPECT_EQ(player->currentAlly, 0);
+  EXPECT_EQ(platform->PlatformClearedEvent.SubscriberCount(), 0u);
+  // A second gate met in the same step finds a group with nothing left to change.
+  Cross(group, Gate("GateA", Function::Add, 5));
+  EXPECT_EQ(PoolOf("FlyingAlly").actives.size(), 0u);
+  EXPECT_EQ(player->currentAlly, 0);
+  Step(200);
+  EXPECT_FALSE(groupObject);
+  EXPECT_EQ(PoolOf("StandingAlly").actives.size(), 0u);
+  const auto landings = TraceLines(tracePath, "landing");
+  ASSERT_EQ(landings.size(), 1u);
+  EXPECT_EQ(landings[0]["allies"], 0);
+  EXPECT_EQ(landings[0]["landed"], false);
+}
+
+TEST_F(GroupTest, AGroupWhosePlatformIsClearedOrLeftLandsNoOne) {
+  // Cleared in the air: the group goes at once, without a landing, counted down once.
+  DeployableAllyController& cleared = Fire();
+  Ref<SceneObject> clearedObject = &cleared.Object();
+  Cross(cleared, Gate("GateA", Function::Add, 3));
+  Step(10);
+  platform->PlatformClearedEvent.Raise();
+  EXPECT_EQ(player->currentAlly, 0);
+  EXPECT_EQ(PoolOf("FlyingAlly").actives.size(), 0u);
+  platform->PlatformClearedEvent.Raise();
+  EXPECT_EQ(player->currentAlly, 0);
+  Step(200);
+  EXPECT_FALSE(clearedObject);
+  EXPECT_TRUE(TraceLines(tracePath, "landing").empty());
+
+  // The helicopter moved on during the flight: the landing is reported, no one is placed.
+  DeployableAllyController& late = Fire();
+  SceneObject& next = world.Scene().CreateObject("Next");
+  next.SetActive(false);
+  player->activePlatform = &next.AddComponent<PlatformController>();
+  Step(200);
+  EXPECT_EQ(PoolOf("StandingAlly").actives.size(), 0u);
+  EXPECT_EQ(PoolOf("AllyCounter").actives.size(), 0u);
+  EXPECT_EQ(player->currentAlly, 0);
+  const auto landings = TraceLines(tracePath, "landing");
+  ASSERT_EQ(landings.size(), 1u);
+  EXPECT_EQ(landings[0]["landed"], false);
+  (void)late;
+}
+
+TEST_F(GroupTest, LandedAlliesStandAroundEachFigureInTheGroupsFinalVariantUnderOneCounter) {
+  DeployableAllyController& group = Load();
+  group.travelTime = 0.5f;
+  Step(1, 0.125f);
+  group.Shoot(group.Object().Position(), Vec3(3, 1, 0), 0);
+  Cross(group, Gate("GateA", Function::Add, 5));
+  Cross(group, Gate("GateB", Function::Mutant2, 0));
+  // Eighth-second frames end the flight exactly on the third; the fourth lands.
+  Step(3, 0.125f);
+  ASSERT_FALSE(group.Object().IsDestroying());
+  std::vector<Vec3> flying;
+  for (SceneObject* f : Figures(group)) flying.push_back(f->Position());
+  ASSERT_EQ(flying.size(), 6u);
+  Step(1, 0.125f);
+
+  Pool& counters = PoolOf("AllyCounter");
+  ASSERT_EQ(counters.actives.size(), 1u);
+  auto* counter = dynamic_cast<AllyCounterPoolable*>(counters.actives.front().Get());
+  ASSERT_TRUE(counter);
+  ASSERT_EQ(counter->currentAllies.size(), flying.size());
+  EXPECT_EQ(counter->text->text, "6");
+  for (size_t i = 0; i < flying.size(); ++i) {
+    const SceneObject& ally = counter->currentAllies[i]->Object();
+    const Vec3 offset = ally.Position() - flying[i];
+    EXPECT_LE(std::abs(offset.x), 2.5f);
+    EXPECT_LE(std::abs(offset.z), 2.5f);
+    EXPECT_NEAR(offset.y, 0, 1e-4f);
+    EXPECT_EQ(ShownVariant(ally.GetComponent<StandingAllyPoolable>()->mutantList), 2);
+  }
+  // The scatter is drawn anew for each ally, not one offset for all.
+  EXPECT_NE(counter->currentAllies[0]->Object().Position() - flying[0],
+            counter->currentAllies[1]->Object().Position() - flying[1]);
+
+  // The counter counts down as allies leave play and goes with the last one.
+  std::vector<Ref<StandardPoolable>> landed = counter->currentAllies;
+  landed[0]->Dispose();
+  EXPECT_EQ(counter->text->text, "5");
+  for (const Ref<StandardPoolable>& ally : landed) ally->Dispose();
+  EXPECT_TRUE(counter->insidePool);
+  EXPECT_TRUE(counter->currentAllies.empty());
+}
+
+TEST_F(GroupTest, ARealFlightThroughRealGatesMeetsEachGateOnce) {
+  // From a smooth frame rate to a stuttering one: no gate is skipped between two frames, and
+  // none is met twice while the figures are redrawn inside it.
+  for (const float dt : {1.0f / 120, 1.0f / 60, 1.0f / 20, 1.0f / 10}) {
+    SCOPED_TRACE(dt);
+    const size_t gatesBefore = TraceLines(tracePath, "gate").size();
+    const size_t landingsBefore = TraceLines(tracePath, "landing").size();
+    DeployableAllyController& group = Load();
+    const Vec3 start = group.Object().Position();
+    const Vec3 end(0, 0, 0);
+    const Vec3 dir = glm::normalize(end - start);
+    // Two gates standing across the straight shot, a third of the way and two thirds down it.
+    GateController& first = Gate("GateA", Function::Add, 2);
+    GateController& second = Gate("GateB", Function::Multiply, 3);
+    first.Object().SetPositionAndRotation(start + (end - start) * 0.33f, LookRotation(dir));
+    second.Object().SetPositionAndRotation(start + (end - start) * 0.66f, LookRotation(dir));
+    Step(1, dt);
+    Ref<SceneObject> groupObject = &group.Object();
+    group.Shoot(start, end, 0);
+    for (int frame = 0; frame < 1000 && groupObject; ++frame) Step(1, dt);
+    EXPECT_FALSE(groupObject);
+
+    const auto gates = TraceLines(tracePath, "gate");
+    ASSERT_EQ(gates.size(), gatesBefore + 2);
+    EXPECT_EQ(gates[gatesBefore]["function"], "Add");
+    EXPECT_EQ(gates[gatesBefore]["before"], 1);
+    EXPECT_EQ(gates[gatesBefore]["after"], 3);
+    EXPECT_EQ(gates[gatesBefore + 1]["function"], "Multiply");
+    EXPECT_EQ(gates[gatesBefore + 1]["after"], 9);
+    const auto landings = TraceLines(tracePath, "landing");
+    ASSERT_EQ(landings.size(), landingsBefore + 1);
+    EXPECT_EQ(landings.back()["allies"], 9);
+    PoolOf("StandingAlly").ReclaimAll();
+    PoolOf("AllyCounter").ReclaimAll();
+  }
+}
+
+TEST_F(GroupTest, WhatAGroupCannotFindIsLoggedOnceAndTheRestStillHappens) {
+  struct Case {
+    const char* missing;
+    const char* warning;  // part of the one warning
+    size_t standing;      // allies landed from the group of five
+  };
+  const Case cases[] = {
+      {"player", "no PlayerController", 5},
+      {"pools", "no PoolingManager", 0},
+      {"flyingAllyRecipe", "no flying ally", 0},
+      {"standingAllyRecipe", "no standing ally", 0},
+      {"allyCounterRecipe", "no AllyCounterPoolable", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    const std::string which = c.missing;
+    DeployableAllyController& group = Load();
+    if (which == "player") PlayerController::instance.Reset();
+    if (which == "flyingAllyRecipe") group.flyingAllyRecipe = {};
+    if (which == "standingAllyRecipe") group.standingAllyRecipe = {};
+    if (which == "allyCounterRecipe") group.allyCounterRecipe = {};
+    PoolingManager* manager = PoolingManager::instance.Get();
+    if (which == "pools") PoolingManager::instance.Reset();
+    warnings.clear();
+    Ref<SceneObject> groupObject = &group.Object();
+    group.Shoot(group.Object().Position(), Vec3(0), 0);
+    Cross(group, Gate("GateA", Function::Add, 2));
+    Cross(group, Gate("GateB", Function::Add, 2));
+    for (int frame = 0; frame < 200 && groupObject; ++frame) Step();
+    EXPECT_FALSE(groupObject);
+    size_t matching = 0;
+    for (const std::string& w : warnings) matching += w.find(c.warning) != std::string::npos;
+    EXPECT_EQ(matching, 1u);
+    EXPECT_EQ(PoolOf("StandingAlly").actives.size(), c.standing);
+    EXPECT_EQ(PoolOf("FlyingAlly").actives.size(), 0u);
+    PoolingManager::instance = manager;
+    PlayerController::instance = player;
+    PoolOf("StandingAlly").ReclaimAll();
+    PoolOf("AllyCounter").ReclaimAll();
+    EXPECT_EQ(player->currentAlly, 0);
+  }
+}
+
+}  // namespace
+}  // namespace sky::test
