@@ -64,7 +64,8 @@ TEST_F(BossTemplatesTest, TheStandingAllyCarriesAnAttackerAndAHiddenBar) {
   EXPECT_EQ(attacker->maxHp, 10);
   EXPECT_EQ(attacker->damage, 5);
   EXPECT_EQ(attacker->attackCooldown, 1);
-  EXPECT_EQ(attacker->animator.Get(), ally.GetComponent<Animator>());
+  // The plain figure's animator: each variant poses its own figure.
+  EXPECT_EQ(attacker->animator.Get(), Get("PlayerBoss/Variant0").GetComponent<Animator>());
   SceneObject& bar = Get("PlayerBoss/HealthBar");
   EXPECT_FALSE(bar.ActiveSelf()) << "a plain ally shows no bar";
   EXPECT_EQ(attacker->healthBar.Get(), &bar);
