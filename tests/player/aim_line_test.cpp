@@ -5,14 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "../platform/data/data_test_types.h"
 #include "../platform/ui/ui_test_world.h"
 #include "flow/game_manager.h"
 #include "level/gate_controller.h"
+#include "platform/data/assets.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene.h"
 
 namespace sky::test {
@@ -368,6 +375,57 @@ TEST(AimLineEvent, TheLevelsEndStopsAiming) {
   w.game->StartGame();
   w.Release(kFinger);
   EXPECT_TRUE(w.recorder->shots.empty());
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_FALSE(text.str().empty()) << path;
+  return text.str();
+}
+
+// The shipped cannon and marker templates in the aim fixture: a helicopter stand-in before a
+// platform with one gate on the shot's way and one beside it.
+TEST(AimLineTemplates, TheShippedCannonAndMarkerAimThroughTheFixturesGate) {
+  const std::string source = SKYDROP_SOURCE_DIR;
+  for (const char* name : {"Cannon.json", "LandingMarker.json", "Gate.json"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadFile(source + "/tests/fixtures/aim/templates/" + name),
+              ReadFile(source + "/data/templates/" + name))
+        << "the fixture shows the shipped template";
+  }
+  UiTestWorld w;
+  std::unique_ptr<Assets> assets;
+  ASSERT_TRUE(EnterFirstScene(w.world, source + "/tests/fixtures/aim", assets));
+  AimLine* aim = AimLine::instance.Get();
+  ASSERT_TRUE(aim);
+  SceneObject* base = aim->cannonBase.Get();
+  ASSERT_TRUE(base && aim->cannon && aim->startingPoint && aim->landingPointIndicator);
+  EXPECT_EQ(aim->cannon->Parent(), base);
+  EXPECT_EQ(aim->startingPoint->Parent(), aim->cannon.Get());
+  EXPECT_FALSE(aim->landingPointIndicator->ActiveSelf());
+
+  // The drag of the fixture's input script: a fifth of the screen up and a tenth to the right.
+  w.Step();
+  w.Drag({360, 900}, {432, 756}, 30);
+  for (int i = 0; i < 3; ++i) w.MoveTo({432, 756});
+  auto* onCurve = w.world.Scene().Find("GateOnCurve")->GetComponent<GateController>();
+  auto* beside = w.world.Scene().Find("GateBeside")->GetComponent<GateController>();
+  EXPECT_TRUE(onCurve->outlineActive);
+  EXPECT_FALSE(beside->outlineActive);
+  EXPECT_TRUE(aim->lr->Enabled());
+  EXPECT_TRUE(aim->landingPointIndicator->ActiveInHierarchy());
+  for (const SceneObject* part : {base, aim->cannon.Get(), aim->landingPointIndicator.Get()}) {
+    const auto* mesh = part->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(mesh) << part->Name();
+    EXPECT_GE(mesh->ResolvedMesh(), 0) << part->Name();
+  }
+  EXPECT_EQ(aim->lr->GetPosition(aim->resolution), aim->worldAimPosition);
+  // The muzzle is raised and the aim point lies to the right, beyond the platform's centre.
+  EXPECT_GT(aim->startingPoint->Position().y, base->Position().y);
+  EXPECT_GT(aim->worldAimPosition.x, 1);
+  EXPECT_GT(aim->worldAimPosition.z, 1);
 }
 
 }  // namespace
