@@ -173,9 +173,10 @@ void AimLine::TurnCannon() {
 
 void AimLine::DrawLine() {
   const int n = std::max(resolution, 0);
-  // Sized on creation; only a resolution edited while running makes it grow.
+  // Sized on creation; only a resolution edited while running resizes them.
   if (points_.size() != static_cast<size_t>(n) + 1)
     points_.assign(static_cast<size_t>(n) + 1, Vec3(0));
+  if (lr && lr->PositionCount() != n + 1) lr->SetPositionCount(n + 1);
   const Vec3 start = StartPosition();
   sky::Physics& physics = Physics();
   for (int i = 0; i < n; ++i) {
