@@ -1,8 +1,19 @@
 #include "player/aim_line.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "flow/game_manager.h"
+#include "level/gate_controller.h"
 #include "platform/data/fields.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/raycast_hit.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/render/line_renderer.h"
 #include "platform/scene/scene_object.h"
+#include "platform/services/input.h"
+#include "platform/tween/tweens.h"
 
 namespace sky {
 
@@ -13,6 +24,30 @@ namespace {
 // draw than it shows.
 constexpr double kMaxRadius = 1000;
 constexpr double kMaxResolution = 1000;
+
+constexpr float kPulseScale = 1.15f;
+constexpr float kPulseSeconds = 0.15f;
+// The barrel's raise at the centre of the ring, and how much more (or less) at its far (near)
+// edge, in degrees.
+constexpr float kBasePitch = 20;
+constexpr float kPitchPerRadius = 15;
+constexpr float kMarkerLift = 0.05f;
+
+// Keeps an aim offset in the ring between the radii; the outer bound wins when they cross. An
+// offset too short to have a direction stays at the centre, so a first tap fires there.
+Vec3 ClampToRing(Vec3 offset, float inner, float outer) {
+  const float m = glm::length(offset);
+  if (m > outer) return offset * (outer / m);
+  if (m < inner) return m > kNormalizeEpsilon ? offset * (inner / m) : Vec3(0);
+  return offset;
+}
+
+// The barrel's pitch about its x axis, negative raising the muzzle. A ring of no size leaves no
+// room to aim nearer or farther: the centre's pitch.
+float BarrelPitch(float z, float outer) {
+  const float share = outer > 0 ? z / outer : 0;
+  return -(kBasePitch + kPitchPerRadius * share);
+}
 }  // namespace
 
 void AimLine::Reflect(Fields& f) {
@@ -31,23 +66,146 @@ void AimLine::Reflect(Fields& f) {
 
 void AimLine::OnCreate() {
   MonoSingleton<AimLine>::OnCreate();
+  if (IsStray()) return;
+  lr = Ref<LineRenderer>(Object().GetComponent<LineRenderer>());
+  const int count = std::max(resolution, 0) + 1;
+  if (lr) lr->SetPositionCount(count);
+  points_.assign(static_cast<size_t>(count), Vec3(0));
+  if (landingPointIndicator) landingPointIndicator->SetActive(false);
 }
 
-void AimLine::OnStart() {}
+void AimLine::OnStart() {
+  Disable();
+  if (GameManager* game = GameManager::instance.Get())
+    game->LevelEndedEvent.Subscribe(this, &AimLine::Disable);
+}
 
-void AimLine::OnLateUpdate() {}
+Vec3 AimLine::TouchPosition() const {
+  // Touch units: one unit is the screen's width on both axes. Screen pixels count y downwards;
+  // the aim measures it upwards, so that dragging up reaches farther.
+  const sky::Input& input = Input();
+  const float width = static_cast<float>(input.ScreenSize().x);
+  if (width <= 0) return Vec3(0);
+  const Vec2 p = input.Position();
+  return Vec3(p.x / width, -p.y / width, 0);
+}
+
+void AimLine::OnLateUpdate() {
+  const GameManager* game = GameManager::instance.Get();
+  if (!game || !game->isLevelActive || !isActive) return;
+  const sky::Input& input = Input();
+
+  if (input.Pressed()) {
+    initialTouchPos = TouchPosition();
+    ShowLine(true);
+    if (cannon) {
+      Tweens().Scale(*cannon, kPulseScale, kPulseSeconds).From(1.0f).SetEase(Ease::Linear);
+    }
+  }
+
+  if (input.Held()) {
+    const Vec3 touch = TouchPosition();
+    const float dx = touch.x - initialTouchPos.x;
+    const float dy = touch.y - initialTouchPos.y;
+    localAimPosition.x -= dx * inputCoeff;
+    localAimPosition.z += dy * inputCoeff;
+    localAimPosition = ClampToRing(localAimPosition, innerRadius, outerRadius);
+    initialTouchPos = touch;
+    TurnCannon();
+    DrawLine();
+  }
+
+  if (input.Released()) {
+    ShowLine(false);
+    if (AimEvent.SubscriberCount() > 0) {
+      AimEvent.Raise(StartPosition(), worldAimPosition, lineHeight);
+    }
+    if (cannon) {
+      Tweens().Scale(*cannon, 1.0f, kPulseSeconds).From(kPulseScale).SetEase(Ease::Linear);
+    }
+  }
+
+  if (aimCenter) {
+    const Vec3 c = aimCenter->Position();
+    Vec3 toCenter = c - Object().Position();
+    toCenter.y = 0;
+    const Vec3 forward = Normalized(toCenter);
+    // In the left-handed, y-up frame this points to the left of `forward`.
+    const Vec3 left = glm::cross(forward, kUp);
+    worldAimPosition = c + forward * localAimPosition.z + left * localAimPosition.x;
+  }
+}
 
 void AimLine::Enable(SceneObject& center) {
   aimCenter = Ref<SceneObject>(&center);
   isActive = true;
+  if (Input().Held()) {
+    initialTouchPos = TouchPosition();
+    ShowLine(true);
+  }
 }
 
 void AimLine::Disable() {
   isActive = false;
+  ShowLine(false);
 }
 
-Vec3 AimLine::Parabola(Vec3 start, Vec3 end, float, float t) {
-  return start + (end - start) * t;
+void AimLine::ShowLine(bool shown) {
+  if (lr) lr->SetEnabled(shown);
+  if (landingPointIndicator) landingPointIndicator->SetActive(shown);
+}
+
+Vec3 AimLine::StartPosition() const {
+  return startingPoint ? startingPoint->Position() : Object().Position();
+}
+
+void AimLine::TurnCannon() {
+  const Vec3 up = Object().Up();
+  if (cannonBase) {
+    const Vec3 base = cannonBase->Position();
+    const Vec3 n = Normalized(up);
+    const Vec3 onPlane = worldAimPosition - glm::dot(worldAimPosition - base, n) * n;
+    cannonBase->SetRotation(LookRotation(Normalized(onPlane - base), up));
+  }
+  if (cannon)
+    cannon->SetLocalRotation(AngleAxis(BarrelPitch(localAimPosition.z, outerRadius), kRight));
+}
+
+void AimLine::DrawLine() {
+  const int n = std::max(resolution, 0);
+  // Sized on creation; only a resolution edited while running resizes them.
+  if (points_.size() != static_cast<size_t>(n) + 1)
+    points_.assign(static_cast<size_t>(n) + 1, Vec3(0));
+  if (lr && lr->PositionCount() != n + 1) lr->SetPositionCount(n + 1);
+  const Vec3 start = StartPosition();
+  sky::Physics& physics = Physics();
+  for (int i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(n);
+    points_[static_cast<size_t>(i)] = Parabola(start, worldAimPosition, lineHeight, t);
+    if (lr) lr->SetPosition(i, points_[static_cast<size_t>(i)]);
+    if (i < 1) continue;
+    RaycastHit hit;
+    if (!physics.Linecast(points_[static_cast<size_t>(i - 1)], points_[static_cast<size_t>(i)], hit,
+                          outlineColliderMask, true))
+      continue;
+    const Rigidbody* body = hit.collider ? hit.collider->AttachedRigidbody() : nullptr;
+    if (!body) continue;
+    if (GateController* gate = body->Object().GetComponent<GateController>())
+      gate->ActivateOutline();
+  }
+  points_[static_cast<size_t>(n)] = worldAimPosition;
+  if (lr) lr->SetPosition(n, worldAimPosition);
+  if (landingPointIndicator) {
+    landingPointIndicator->SetPositionAndRotation(worldAimPosition + kUp * kMarkerLift,
+                                                  Quat(1, 0, 0, 0));
+  }
+}
+
+Vec3 AimLine::Parabola(Vec3 start, Vec3 end, float height, float t) {
+  const float s = std::clamp(t, 0.0f, 1.0f);
+  Vec3 point = start + (end - start) * s;
+  point.y += 2 * height * t - 2 * height * t * t;
+  return point;
 }
 
 }  // namespace sky

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/mono_singleton.h"
 #include "platform/physics/layer_mask.h"
@@ -52,6 +53,17 @@ class AimLine : public MonoSingleton<AimLine> {
   // The shot curve at t: the straight line from start to end (t clamped to [0, 1]) raised by
   // 2 h t - 2 h t^2 (t unclamped), so the arc peaks at half of `height` above the line.
   static Vec3 Parabola(Vec3 start, Vec3 end, float height, float t);
+
+ private:
+  // The pointer in touch units, y counted upwards.
+  Vec3 TouchPosition() const;
+  // The shot's first point: the starting point, or this object without one.
+  Vec3 StartPosition() const;
+  void ShowLine(bool shown);
+  void TurnCannon();
+  void DrawLine();
+
+  std::vector<Vec3> points_;  // the line's points, reused every frame
 };
 
 }  // namespace sky

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/data/fields.h"
-#include "platform/scene/scene_object.h"
 #include "platform/engine/world.h"
+#include "platform/scene/scene_object.h"
 #include "platform/services/input.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
@@ -47,6 +47,14 @@ class UiTestWorld : public FrameBackend {
   void Tap(Vec2 p) {
     Press(p);
     Release(p);
+  }
+  // The held pointer moves to `p` in one frame.
+  void MoveTo(Vec2 p) { Step({{PointerEventType::Move, p}}); }
+  // Presses at `from` and moves to `to` in `steps` equal frames; the pointer stays down.
+  void Drag(Vec2 from, Vec2 to, int steps = 1) {
+    Press(from);
+    for (int i = 1; i <= steps; ++i)
+      MoveTo(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
   }
 
   SceneObject& MakeCanvas(const char* name = "Canvas") {

@@ -1,0 +1,63 @@
+// The aim line during a drag: what a warm headless frame of the aim showcase costs while the
+// finger moves every frame (the cannon turns, the curve is redrawn and cast against the gates),
+// with the heap allocations per frame (which should be 0).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "platform/data/assets.h"
+#include "platform/engine/game_data.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/world.h"
+#include "platform/services/input.h"
+#include "player/aim_line.h"
+
+namespace sky {
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+void BM_AimDragFrame(benchmark::State& state) {
+  World world;
+  std::vector<Problem> problems;
+  const std::string dir = std::string(SKYDROP_SANDBOX_DIR) + "/../aim";
+  std::unique_ptr<Assets> assets = LoadGameData(world, dir, problems);
+  if (!assets || !problems.empty()) {
+    state.SkipWithError("the aim showcase did not load");
+    return;
+  }
+  world.Scenes().SetSource(assets.get());
+  if (!world.Scenes().LoadNow(0)) {
+    state.SkipWithError("the aim showcase did not open");
+    return;
+  }
+  Input& input = world.Input();
+  input.SetScreenSize({720, 1280});
+  world.Step(kDt);
+  input.Feed({PointerEventType::Down, {360, 900}});
+  int frame = 0;
+  // Sweeps the finger back and forth, so the aim point keeps moving around the ring.
+  auto step = [&] {
+    const float x = 360 + 200 * static_cast<float>((frame % 60) - 30) / 30;
+    input.Feed({PointerEventType::Move, {x, 800}});
+    world.Step(kDt);
+    ++frame;
+  };
+  for (int i = 0; i < 120; ++i) step();
+  const double allocsPerFrame = bench::TimedFrames(state, step);
+  state.counters["allocs_per_frame"] = allocsPerFrame;
+  // A live drag has moved the aim off the centre.
+  if (const AimLine* aim = AimLine::instance.Get()) {
+    state.counters["line_points"] = aim->resolution + 1;
+    state.counters["aim_offset"] = glm::length(aim->localAimPosition);
+  }
+}
+BENCHMARK(BM_AimDragFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace sky
+
+BENCHMARK_MAIN();
