@@ -164,6 +164,10 @@ void PlayerController::OnAim(Vec3 startPos, Vec3 endPos, float height) {
   group->Shoot(startPos, endPos, height);
   --currentAmmo;
   ShowAmmo(currentAmmo);
+  TraceLine("shot", {{"platform", currentPlatformIndex},
+                     {"ammo", currentAmmo},
+                     {"x", static_cast<double>(endPos.x)},
+                     {"z", static_cast<double>(endPos.z)}});
 }
 
 void PlayerController::LevelStart() {

@@ -1,0 +1,167 @@
+// The player's side of a level on the first shipped stage, headless: shots and their carry-over
+// from platform to platform, the group that rides along hidden, the retry when shots and allies
+// run out, and the final group that starts the boss fight. Enemies are killed by hand here
+// (through the platform's death report), since the fight is not part of this.
+#include "player/player_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../platform/ui/ui_test_world.h"
+#include "core/logger.h"
+#include "level/enemy_controller.h"
+#include "level/level_manager.h"
+#include "level/platform_controller.h"
+#include "platform/camera/virtual_camera.h"
+#include "platform/engine/game_data.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/ui/panel_group.h"
+#include "platform/ui/text.h"
+#include "player/aim_line.h"
+#include "player/deployable_ally_controller.h"
+#include "ui/camera_manager.h"
+#include "ui/canvas_manager.h"
+#include "ui/try_again_text_controller.h"
+
+namespace sky::test {
+namespace {
+
+const std::string kData = std::string(SKYDROP_SOURCE_DIR) + "/data";
+constexpr Vec2 kScreenMiddle{360, 900};
+
+class PlayerControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<Problem> problems;
+    assets = LoadGameData(ui.world, kData, problems);
+    ASSERT_TRUE(assets && problems.empty());
+    ui.world.Scenes().SetSource(assets.get());
+    ASSERT_TRUE(ui.world.Scenes().LoadNow(1));
+    Frames(70);
+    ui.Tap(kScreenMiddle);  // the menu's start tap
+    Frames(150);            // doors, the way to the first platform, the first group loaded
+    player = PlayerController::instance.Get();
+    level = LevelManager::instance.Get();
+    ASSERT_TRUE(player && level);
+    ASSERT_TRUE(player->canShoot);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) ui.Step();
+  }
+  // A tap aims where the last drag left the aim (the centre, before any) and fires.
+  void Fire() {
+    ASSERT_TRUE(player->deployableAlly) << "no group loaded";
+    ui.Tap(kScreenMiddle);
+  }
+  void ClearActivePlatform() {
+    PlatformController* platform = player->GetActivePlatform();
+    ASSERT_TRUE(platform);
+    const std::vector<Ref<EnemyController>> enemies = platform->enemyList;
+    for (const Ref<EnemyController>& enemy : enemies)
+      if (enemy) platform->OnEnemyDeath(*enemy);
+  }
+  int Priority(CameraManager::CamType type) const {
+    return CameraManager::instance->GetCam(type)->priority;
+  }
+
+  UiTestWorld ui;
+  std::unique_ptr<Assets> assets;
+  PlayerController* player = nullptr;
+  LevelManager* level = nullptr;
+};
+
+TEST_F(PlayerControllerTest, UnusedShotsCarryOverAndTheLoadedGroupRidesAlongHidden) {
+  EXPECT_EQ(player->currentAmmo, 3);
+  Fire();
+  EXPECT_EQ(player->currentAmmo, 2);
+  Frames(70);  // the reload delay
+  const Ref<DeployableAllyController> loaded = player->deployableAlly;
+  ASSERT_TRUE(loaded);
+
+  ClearActivePlatform();
+  ui.Step();
+  EXPECT_FALSE(loaded->Object().ActiveSelf()) << "hidden for the trip";
+  Frames(150);
+  EXPECT_EQ(player->currentPlatformIndex, 1);
+  EXPECT_EQ(player->GetActivePlatform(), level->levelPlatforms[1].Get());
+  EXPECT_FALSE(level->levelPlatforms[0]->gateParent->ActiveSelf());
+  EXPECT_TRUE(level->levelPlatforms[1]->gateParent->ActiveSelf());
+  EXPECT_EQ(player->deployableAlly, loaded) << "the same group, not a new one";
+  EXPECT_TRUE(loaded->Object().ActiveSelf());
+  EXPECT_EQ(player->currentAmmo, 5) << "2 left + 3 for the platform";
+  EXPECT_EQ(player->lastPlatformAmmo, 5);
+}
+
+TEST_F(PlayerControllerTest, TheRetryComesOnlyWhenShotsAndAlliesAreGoneWithEnemiesLeft) {
+  const TryAgainTextController* tryAgain = TryAgainTextController::instance.Get();
+  ASSERT_TRUE(tryAgain);
+  const Text* flash = tryAgain->Object().GetComponent<Text>();
+  for (int shot = 0; shot < 3; ++shot) {
+    Fire();
+    Frames(shot < 2 ? 70 : 1);
+  }
+  EXPECT_EQ(player->currentAmmo, 0);
+  EXPECT_GT(player->currentAlly, 0) << "groups in the air count";
+  Frames(130);  // every group has landed; standing allies do not count themselves yet
+  EXPECT_EQ(player->currentAlly, 0);
+  Frames(90);  // the door, a frame, the reset
+  EXPECT_EQ(player->currentAmmo, 3) << "the shots held when the platform began";
+  EXPECT_TRUE(flash->Enabled()) << "the try-again text flashes";
+  EXPECT_EQ(player->GetActivePlatform(), level->levelPlatforms[0].Get());
+  EXPECT_EQ(player->GetActivePlatform()->enemyCount,
+            player->GetActivePlatform()->startingEnemyCount);
+}
+
+TEST_F(PlayerControllerTest, OnlyTheGroupOfTheLastShotStartsTheBossFight) {
+  for (size_t i = 0; i + 1 < level->levelPlatforms.size(); ++i) {
+    ClearActivePlatform();
+    Frames(160);
+  }
+  PlatformController* boss = player->GetActivePlatform();
+  ASSERT_TRUE(boss && boss->isBossPhase);
+  const PanelGroup* hud = CanvasManager::instance->gameCanvasGroup.Get();
+  ASSERT_TRUE(hud);
+
+  while (player->currentAmmo > 1) {
+    Fire();
+    Frames(70);
+  }
+  Frames(60);  // an earlier group lands with a shot still in hand: nothing starts
+  EXPECT_EQ(Priority(CameraManager::CamType::Final), 0);
+  EXPECT_TRUE(boss->gateParent->ActiveSelf());
+
+  Fire();
+  EXPECT_EQ(player->currentAmmo, 0);
+  Frames(125);
+  EXPECT_TRUE(boss->chibiBoss) << "the final landing was announced";
+  EXPECT_FLOAT_EQ(hud->alpha, 0) << "the game HUD steps aside for the fight";
+  EXPECT_FALSE(boss->gateParent->ActiveSelf());
+  EXPECT_FALSE(AimLine::instance->isActive);
+  EXPECT_EQ(CameraManager::instance->GetCam(CameraManager::CamType::Fail)->follow,
+            player->finalCamTarget);
+}
+
+// A level cut short under the player: the way to the next platform finds none, says so once and
+// leaves the helicopter where it is, never reading past the level's platforms.
+TEST_F(PlayerControllerTest, AMissingNextPlatformIsOneWarningNotACrash) {
+  std::vector<std::string> warnings;
+  Logger::SetWatcher([&](std::string_view text, Logger::LogLevel level, const SceneObject*) {
+    if (level == Logger::LogLevel::Warning) warnings.emplace_back(text);
+  });
+  level->levelPlatforms.resize(1);
+  ClearActivePlatform();
+  Frames(150);
+  Fire();  // the loaded group still fires where it stands
+  Frames(200);
+  Logger::SetWatcher({});
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("no platform at index 1"), std::string::npos) << warnings[0];
+  EXPECT_EQ(player->GetActivePlatform(), nullptr);
+}
+
+}  // namespace
+}  // namespace sky::test
