@@ -14,6 +14,10 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scene_object.h"
+#include "player/aim_line.h"
+#include "player/deployable_ally_controller.h"
+#include "player/player_controller.h"
 
 namespace sky {
 namespace {
@@ -79,6 +83,35 @@ void BM_LargestStageFrame(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(stages.world.Scene().ObjectCount());
 }
 BENCHMARK(BM_LargestStageFrame)->Unit(benchmark::kMicrosecond);
+
+// The first stage in play with a group of 300 figures (the cap) in the air: fired through the
+// player's own release path, filled to the cap and slowed so every timed frame is in flight.
+void BM_StageFrameWith300InFlight(benchmark::State& state) {
+  Stages stages;
+  if (!stages.Load() || !stages.world.Scenes().LoadNow(1)) {
+    state.SkipWithError("the stages did not load");
+    return;
+  }
+  for (int i = 0; i < 90; ++i) stages.world.Step(kDt);
+  if (GameManager* game = GameManager::instance.Get()) game->StartGame();
+  for (int i = 0; i < 200; ++i) stages.world.Step(kDt);  // doors, platform, first group loaded
+  PlayerController* player = PlayerController::instance.Get();
+  AimLine* aim = AimLine::instance.Get();
+  DeployableAllyController* group = player ? player->deployableAlly.Get() : nullptr;
+  if (!aim || !group) {
+    state.SkipWithError("no loaded group");
+    return;
+  }
+  group->travelTime = 60;
+  const Vec3 start = aim->startingPoint->Position();
+  aim->AimEvent.Raise(start, aim->aimCenter->Position(), aim->lineHeight);
+  while (group->HeadCount() < group->maxAllies) group->AddAlly();
+  for (int i = 0; i < 120; ++i) stages.world.Step(kDt);
+  state.counters["allocs_per_frame"] = bench::TimedFrames(state, [&] { stages.world.Step(kDt); });
+  state.counters["figures"] = group->HeadCount();
+  state.counters["objects"] = static_cast<double>(stages.world.Scene().ObjectCount());
+}
+BENCHMARK(BM_StageFrameWith300InFlight)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 }  // namespace
 }  // namespace sky

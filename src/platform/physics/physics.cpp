@@ -250,6 +250,7 @@ struct Physics::Impl {
 
   // Query scratch, reused so queries allocate nothing once warm.
   btNodeStack stack;
+  static constexpr size_t kScratchReserve = 1024;
   std::vector<ColliderProxy*> candidates;
   std::vector<ColliderProxy*> triggerCandidates;
   std::vector<std::pair<uint32_t, Collider*>> found;
@@ -267,6 +268,17 @@ struct Physics::Impl {
   std::vector<ColliderProxy*> scratchRiders;
 
   Impl() {
+    // Query scratch grows to its high-water mark; starting it roomy keeps play frames from
+    // allocating the first time a crowd or a trigger meets more colliders than before.
+    for (std::vector<ColliderProxy*>* scratch : {&candidates, &triggerCandidates, &nearField})
+      scratch->reserve(kScratchReserve);
+    for (std::vector<uint64_t>* keys :
+         {&overlapping, &overlappingNext, &bodyOverlapping, &bodyOverlappingNext})
+      keys->reserve(kScratchReserve);
+    found.reserve(kScratchReserve);
+    bodyFresh.reserve(kScratchReserve);
+    touching.reserve(kScratchReserve);
+    entries.reserve(kScratchReserve);
     world.setGravity(ToBt(gravity));
     world.setForceUpdateAllAabbs(false);
     world.getPairCache()->setOverlapFilterCallback(&filter);
