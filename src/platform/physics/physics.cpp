@@ -277,6 +277,7 @@ struct Physics::Impl {
       keys->reserve(kScratchReserve);
     found.reserve(kScratchReserve);
     bodyFresh.reserve(kScratchReserve);
+    listeners.reserve(64);
     touching.reserve(kScratchReserve);
     entries.reserve(kScratchReserve);
     world.setGravity(ToBt(gravity));
