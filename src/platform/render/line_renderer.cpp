@@ -14,6 +14,7 @@ void LineRenderer::Reflect(Fields& f) {
   f("width", width, Range(0, 10000));
   f("color", color, kUnitInterval);
   f("useWorldSpace", useWorldSpace);
+  f("dashed", dashed);
 }
 
 LineRenderer::~LineRenderer() {
@@ -72,6 +73,7 @@ void LineRenderer::AppendStrip(Vec3 cameraPosition, std::vector<LineVertex>& ver
     current = next;
   }
   for (uint32_t s = 0; s + 1 < n; ++s) {
+    if (dashed && s % 2 == 1) continue;
     const uint32_t a = first + s * 2;
     indices.insert(indices.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
   }

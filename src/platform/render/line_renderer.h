@@ -26,6 +26,7 @@ class LineRenderer : public Component {
   float width = 0.1f;         // world units
   Color color;                // as data writes it (sRGB)
   bool useWorldSpace = true;  // false: positions are in the object's local space
+  bool dashed = false;        // every other segment is left out: a dashed guide
 
   void Reflect(Fields& f) override;
 
@@ -38,7 +39,8 @@ class LineRenderer : public Component {
   void SetPositions(std::span<const Vec3> points);
 
   // Appends this line's strip, two corners per point and two triangles per segment, facing
-  // `cameraPosition`. Nothing for fewer than two points or no width.
+  // `cameraPosition` (a dashed line skips the triangles of every second segment). Nothing for
+  // fewer than two points or no width.
   void AppendStrip(Vec3 cameraPosition, std::vector<LineVertex>& vertices,
                    std::vector<uint32_t>& indices) const;
 

@@ -70,6 +70,24 @@ TEST(LineRendererStrip, FacesTheCameraWithHalfTheWidthOnEachSide) {
   EXPECT_EQ(*std::min_element(indices.begin() + 12, indices.end()), 6u);
 }
 
+// A dashed line keeps its corners (the strip bends the same) and draws segments 0, 2, 4, ...
+TEST(LineRendererStrip, ADashedLineDrawsEverySecondSegment) {
+  World world;
+  auto& line = world.Scene().CreateObject("line").AddComponent<LineRenderer>();
+  line.dashed = true;
+  const Vec3 points[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
+  line.SetPositions(points);
+  std::vector<LineVertex> vertices;
+  std::vector<uint32_t> indices;
+  line.AppendStrip({1, 10, 0}, vertices, indices);
+  EXPECT_EQ(vertices.size(), 10u);
+  ASSERT_EQ(indices.size(), 12u) << "segments 0 and 2 of 0..3";
+  EXPECT_EQ(*std::min_element(indices.begin(), indices.begin() + 6), 0u);
+  EXPECT_EQ(*std::max_element(indices.begin(), indices.begin() + 6), 3u);
+  EXPECT_EQ(*std::min_element(indices.begin() + 6, indices.end()), 4u);
+  EXPECT_EQ(*std::max_element(indices.begin() + 6, indices.end()), 7u);
+}
+
 TEST(LineRendererStrip, NothingToDrawAndLocalSpace) {
   World world;
   SceneObject& o = world.Scene().CreateObject("line");
