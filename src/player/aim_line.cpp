@@ -62,6 +62,10 @@ void AimLine::Reflect(Fields& f) {
   f("cannonBase", cannonBase);
   f("cannon", cannon);
   f("landingPointIndicator", landingPointIndicator);
+  // Run-time state, listed so the scene dump shows the aim.
+  f("isActive", isActive);
+  f("localAimPosition", localAimPosition, kWorldPosition);
+  f("worldAimPosition", worldAimPosition, kWorldPosition);
 }
 
 void AimLine::OnCreate() {

@@ -61,6 +61,13 @@ void PlayerController::Reflect(Fields& f) {
   f("finalCamTarget", finalCamTarget);
   f("deployableAllyPrefab", deployableAllyPrefab);
   f("shootEffect", shootEffect);
+  // Run-time state, listed so the scene dump shows where a level stands.
+  f("canShoot", canShoot);
+  f("currentPlatformIndex", currentPlatformIndex, Range(0, 1000000));
+  f("currentAmmo", currentAmmo, Range(0, 1000000));
+  f("currentAlly", currentAlly, Range(-1000000, 1000000));
+  f("lastPlatformAmmo", lastPlatformAmmo, Range(0, 1000000));
+  f("CanPlay", CanPlay);
 }
 
 void PlayerController::OnCreate() {
