@@ -12,6 +12,14 @@ void StandingAllyPoolable::Reflect(Fields& f) {
   f("mutantList", mutantList);
 }
 
+void StandingAllyPoolable::OnPoolLeave() {}
+
+void StandingAllyPoolable::OnPoolReturn() {}
+
+void StandingAllyPoolable::Regdol(Vec3) {}
+
+void StandingAllyPoolable::GetCollided(EnemyController&) {}
+
 void StandingAllyPoolable::GetSpiked() {
   // The standing ally's own behaviour (hand back its enemy, return to the pool) fills this.
 }
