@@ -1,7 +1,7 @@
 // The floating head-count of a landed group: a pooled label that counts the standing allies it
-// was given, hovering above where they landed and facing the player. It counts down as each of
-// them goes back to its pool and goes back to its own pool with the last one. Following the
-// allies as they walk comes with the fight.
+// was given, easing after the middle of those still in play and facing the player. It counts
+// down as each of them goes back to its pool and goes back to its own pool with the last one; a
+// counter handed no one, or taken back early by its pool, lets go of every ally it still watched.
 #pragma once
 
 #include <vector>
