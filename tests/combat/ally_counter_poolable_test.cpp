@@ -199,6 +199,11 @@ TEST_F(CounterTest, FacesThePlayerFromWhereverItHovers) {
     Step(1, 0.25f);
     const SceneObject& self = counter->Object();
     ExpectNear(self.TransformDirection(kForward), Normalized(at - self.Position()));
+    // Labels are drawn far to near: the badge must stay behind the number the player reads.
+    const SceneObject* badge = self.Find("Label/Badge");
+    ASSERT_TRUE(badge);
+    EXPECT_GT(glm::length(at - badge->Position()),
+              glm::length(at - counter->text->Object().Position()));
   }
   // Without a player it still follows its group.
   PlayerController::instance.Reset();
