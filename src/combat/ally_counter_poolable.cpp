@@ -78,12 +78,30 @@ Vec3 AllyCounterPoolable::GetCenterPos() const {
 void AllyCounterPoolable::OnUpdate() {
   // Lent out but not yet handed a group: nothing to hover over.
   if (currentAllies.empty()) return;
+  if (DropDestroyedAllies()) return;
   SceneObject& self = Object();
   const Vec3 from = self.Position();
   const float t = std::clamp(Time().DeltaTime() * kFollowRate, 0.0f, 1.0f);
   self.SetPosition(from + (GetCenterPos() - from) * t);
   if (const PlayerController* player = PlayerController::instance.Get())
     self.LookAt(player->Object().Position());
+}
+
+bool AllyCounterPoolable::DropDestroyedAllies() {
+  size_t kept = 0;
+  for (size_t i = 0; i < currentAllies.size(); ++i) {
+    if (!currentAllies[i]) continue;  // its event went with it: nothing to unsubscribe
+    currentAllies[kept] = currentAllies[i];
+    returnTokens_[kept] = returnTokens_[i];
+    ++kept;
+  }
+  if (kept == currentAllies.size()) return false;
+  currentAllies.resize(kept);
+  returnTokens_.resize(kept);
+  UpdateCounter();
+  if (!currentAllies.empty()) return false;
+  Dispose();
+  return true;
 }
 
 void AllyCounterPoolable::OnPoolReturn() {

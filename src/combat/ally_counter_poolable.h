@@ -31,6 +31,9 @@ class AllyCounterPoolable : public StandardPoolable {
   // Above the middle of the allies still counted.
   Vec3 GetCenterPos() const;
   void Forget();
+  // An ally destroyed outside its pool never raises its return but has left play all the same:
+  // it comes off the count, and the counter goes back when no one is left. True when it went.
+  bool DropDestroyedAllies();
 
   std::vector<EventToken> returnTokens_;  // one per entry of currentAllies
 };

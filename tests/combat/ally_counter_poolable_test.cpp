@@ -212,6 +212,32 @@ TEST_F(CounterTest, FacesThePlayerFromWhereverItHovers) {
   ExpectNear(counter->Object().Position(), Vec3(2, 5, 2));
 }
 
+TEST_F(CounterTest, AnAllyDestroyedOutsideItsPoolComesOffTheCount) {
+  struct Case {
+    int destroyed;  // of a group of three, the first ones
+    const char* shown;
+    bool counterBack;
+  };
+  const Case cases[] = {{1, "2", false}, {3, "0", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destroyed);
+    const std::vector<Ref<StandardPoolable>> group = Land({Vec3(0), Vec3(3, 0, 0), Vec3(6, 0, 0)});
+    AllyCounterPoolable* counter = Counter();
+    ASSERT_TRUE(counter);
+    counter->SetAllies(group);
+    for (int i = 0; i < c.destroyed; ++i)
+      world.Scene().Destroy(group[static_cast<size_t>(i)]->Object());
+    Step(2, 0.25f);
+    EXPECT_EQ(Shown(*counter), c.shown);
+    EXPECT_EQ(counter->insidePool, c.counterBack);
+    if (c.counterBack) continue;
+    ExpectNear(counter->Object().Position(), Vec3(4.5f, 5, 0));
+    for (const Ref<StandardPoolable>& ally : group)
+      if (ally) ally->Dispose();
+    EXPECT_TRUE(counter->insidePool);
+  }
+}
+
 TEST_F(CounterTest, AGroupWithNoOneInPlaySendsTheCounterStraightBack) {
   StandardPoolable* returned = Land({Vec3(0)})[0].Get();
   ASSERT_TRUE(returned);
