@@ -1,8 +1,10 @@
 #include "combat/ally_counter_poolable.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/data/fields.h"
+#include "platform/scene/clock.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/world_text.h"
 #include "player/player_controller.h"
@@ -12,8 +14,10 @@ namespace sky {
 SKY_REGISTER_COMPONENT(AllyCounterPoolable);
 
 namespace {
-constexpr float kHoverHeight = 3.0f;  // above the allies' feet, clear of their heads
-}
+constexpr float kHoverHeight = 5.0f;  // above the allies' feet, clear of their heads
+// The share of the remaining gap to the group's centre closed per second of frame time.
+constexpr float kFollowRate = 5.0f;
+}  // namespace
 
 void AllyCounterPoolable::Reflect(Fields& f) {
   StandardPoolable::Reflect(f);
@@ -41,13 +45,16 @@ void AllyCounterPoolable::SetAllies(const std::vector<Ref<StandardPoolable>>& al
 }
 
 void AllyCounterPoolable::OnAllyDeath(StandardPoolable* ally) {
-  for (size_t i = 0; i < currentAllies.size(); ++i) {
-    if (currentAllies[i].Get() != ally) continue;
-    ally->PoolReturnEvent.Unsubscribe(returnTokens_[i]);
-    currentAllies.erase(currentAllies.begin() + static_cast<std::ptrdiff_t>(i));
-    returnTokens_.erase(returnTokens_.begin() + static_cast<std::ptrdiff_t>(i));
-    break;
-  }
+  const auto it =
+      std::find_if(currentAllies.begin(), currentAllies.end(),
+                   [ally](const Ref<StandardPoolable>& ref) { return ref.Get() == ally; });
+  // Not one of ours (any more): neither the count nor the counter's own return is its business.
+  if (it == currentAllies.end()) return;
+  const auto i = it - currentAllies.begin();
+  // The callback fires at most once: a later return of the same ally is not counted again.
+  ally->PoolReturnEvent.Unsubscribe(returnTokens_[static_cast<size_t>(i)]);
+  currentAllies.erase(it);
+  returnTokens_.erase(returnTokens_.begin() + i);
   UpdateCounter();
   if (currentAllies.empty()) Dispose();
 }
@@ -69,10 +76,32 @@ Vec3 AllyCounterPoolable::GetCenterPos() const {
 }
 
 void AllyCounterPoolable::OnUpdate() {
-  WorldText* label = text.Get();
-  const PlayerController* player = PlayerController::instance.Get();
-  if (!label || !player) return;
-  label->Object().LookAt(player->Object().Position());
+  // Lent out but not yet handed a group: nothing to hover over.
+  if (currentAllies.empty()) return;
+  if (DropDestroyedAllies()) return;
+  SceneObject& self = Object();
+  const Vec3 from = self.Position();
+  const float t = std::clamp(Time().DeltaTime() * kFollowRate, 0.0f, 1.0f);
+  self.SetPosition(from + (GetCenterPos() - from) * t);
+  if (const PlayerController* player = PlayerController::instance.Get())
+    self.LookAt(player->Object().Position());
+}
+
+bool AllyCounterPoolable::DropDestroyedAllies() {
+  size_t kept = 0;
+  for (size_t i = 0; i < currentAllies.size(); ++i) {
+    if (!currentAllies[i]) continue;  // its event went with it: nothing to unsubscribe
+    currentAllies[kept] = currentAllies[i];
+    returnTokens_[kept] = returnTokens_[i];
+    ++kept;
+  }
+  if (kept == currentAllies.size()) return false;
+  currentAllies.resize(kept);
+  returnTokens_.resize(kept);
+  UpdateCounter();
+  if (!currentAllies.empty()) return false;
+  Dispose();
+  return true;
 }
 
 void AllyCounterPoolable::OnPoolReturn() {

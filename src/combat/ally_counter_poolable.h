@@ -1,7 +1,7 @@
 // The floating head-count of a landed group: a pooled label that counts the standing allies it
-// was given, hovering above where they landed and facing the player. It counts down as each of
-// them goes back to its pool and goes back to its own pool with the last one. Following the
-// allies as they walk comes with the fight.
+// was given, easing after the middle of those still in play and facing the player. It counts
+// down as each of them goes back to its pool and goes back to its own pool with the last one; a
+// counter handed no one, or taken back early by its pool, lets go of every ally it still watched.
 #pragma once
 
 #include <vector>
@@ -31,6 +31,9 @@ class AllyCounterPoolable : public StandardPoolable {
   // Above the middle of the allies still counted.
   Vec3 GetCenterPos() const;
   void Forget();
+  // An ally destroyed outside its pool never raises its return but has left play all the same:
+  // it comes off the count, and the counter goes back when no one is left. True when it went.
+  bool DropDestroyedAllies();
 
   std::vector<EventToken> returnTokens_;  // one per entry of currentAllies
 };
