@@ -36,6 +36,10 @@ void StandingAllyPoolable::Reflect(Fields& f) {
   f("speed", speed, NonNegative().Max(1000));
   f("attacker", attacker);
   f("mutantList", mutantList, MaxItems(16));
+  // Run-time state, listed so the scene dump shows what each ally is doing.
+  f("currentRequestDelay", currentRequestDelay, Range(-60, 60));
+  f("timer", timer, Range(-60, 60));
+  f("idling", idling);
 }
 
 void StandingAllyPoolable::WarnOnce(Missing what, const char* message) {
