@@ -1,7 +1,29 @@
 #include "combat/standing_ally_poolable.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "combat/attacker.h"
+#include "core/list_holder.h"
+#include "core/logger.h"
+#include "core/pooling_manager.h"
+#include "level/enemy_controller.h"
+#include "level/platform_controller.h"
+#include "platform/anim/animator.h"
+#include "platform/data/field_limits.h"
 #include "platform/data/fields.h"
+#include "platform/data/layers.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/ragdoll.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene/clock.h"
 #include "platform/scene/scene_object.h"
+#include "platform/services/random.h"
+#include "platform/tween/tweens.h"
+#include "player/aim_line.h"
+#include "player/player_controller.h"
 
 namespace sky {
 
@@ -9,19 +31,238 @@ SKY_REGISTER_COMPONENT(StandingAllyPoolable);
 
 void StandingAllyPoolable::Reflect(Fields& f) {
   StandardPoolable::Reflect(f);
-  f("mutantList", mutantList);
+  f("effectRoot", effectRoot);
+  f("dieEffect", dieEffect);
+  f("speed", speed, NonNegative().Max(1000));
+  f("attacker", attacker);
+  f("mutantList", mutantList, MaxItems(16));
+  // Run-time state, listed so the scene dump shows what each ally is doing.
+  f("currentRequestDelay", currentRequestDelay, Range(-60, 60));
+  f("timer", timer, Range(-60, 60));
+  f("idling", idling);
 }
 
-void StandingAllyPoolable::OnPoolLeave() {}
+void StandingAllyPoolable::WarnOnce(Missing what, const char* message) {
+  if (warned_ & what) return;
+  warned_ |= what;
+  // Between platforms (a boss unit lent before the player arrives) no platform is expected.
+  const auto level = what == kNoPlatform ? Logger::LogLevel::Info : Logger::LogLevel::Warning;
+  Logger::Log("StandingAllyPoolable on " + Object().Name() + ": " + message, level, &Object());
+}
 
-void StandingAllyPoolable::OnPoolReturn() {}
+void StandingAllyPoolable::OnCreate() {
+  timer = xTimer;
+  LookUpAnimator();
+  // Every variant's bones, shown or hidden: the figure that dies may be any of them.
+  std::vector<Rigidbody*> bodies;
+  Object().GetComponentsInChildren(bodies, true);
+  rbs.clear();
+  for (Rigidbody* body : bodies) {
+    body->isKinematic = true;
+    rbs.emplace_back(body);
+  }
+  if (const Attacker* a = attacker.Get()) {
+    fightStart_ = {a->health, a->maxHp, a->damage, a->sphereRadius};
+    haveFightStart_ = true;
+  }
+}
 
-void StandingAllyPoolable::Regdol(Vec3) {}
+Animator* StandingAllyPoolable::LookUpAnimator() {
+  animator = Ref<Animator>(Object().GetComponentInChildren<Animator>());
+  return animator.Get();
+}
 
-void StandingAllyPoolable::GetCollided(EnemyController&) {}
+void StandingAllyPoolable::RestoreFromTemplate() {
+  if (Attacker* a = attacker.Get(); a && haveFightStart_) {
+    a->health = fightStart_.health;
+    a->maxHp = fightStart_.maxHp;
+    a->damage = fightStart_.damage;
+    a->sphereRadius = fightStart_.sphereRadius;
+    a->isBoss = false;
+    if (SceneObject* bar = a->healthBar.Get()) bar->SetActive(false);
+  }
+  // A boss unit may have gone back while still growing; its tween must not reach the next life.
+  Tweens().Kill(Object());
+  Object().SetLocalScale(Vec3(1));
+  std::vector<Ragdoll*> ragdolls;
+  Object().GetComponentsInChildren(ragdolls, true);
+  for (Ragdoll* ragdoll : ragdolls) ragdoll->Restore();
+  for (const Ref<Rigidbody>& ref : rbs)
+    if (Rigidbody* body = ref.Get()) {
+      body->isKinematic = true;
+      body->SetVelocity(Vec3(0));
+      body->SetAngularVelocity(Vec3(0));
+    }
+}
+
+void StandingAllyPoolable::OnPoolLeave() {
+  RestoreFromTemplate();
+  currentRequestDelay = requestDelay;
+  PlayerController* player = PlayerController::instance.Get();
+  if (!player)
+    WarnOnce(kNoPlayer,
+             "the player controller is missing; the ally has no platform and is not counted");
+  activePlatform = Ref<PlatformController>(player ? player->GetActivePlatform() : nullptr);
+  if (PlatformController* platform = activePlatform.Get()) {
+    platform->PlatformClearedEvent.Subscribe(this, &StandingAllyPoolable::OnPlatformCleared);
+    clearedSource_ = activePlatform;
+  } else if (player) {
+    WarnOnce(kNoPlatform, "no active platform; the ally stands without enemies");
+  }
+  RequestEnemy();
+  counted_ = player != nullptr;
+  if (player) player->IncrementAlly();
+  if (!alliesCanMove) {
+    if (Animator* a = LookUpAnimator()) a->SetBool("Idle", true);
+    idling = true;
+  }
+  if (ListHolder* holder = ListHolder::instance.Get())
+    holder->attackers.emplace_back(&Object());
+  else
+    WarnOnce(kNoListHolder, "no ListHolder; the ally is not listed as in play");
+}
+
+void StandingAllyPoolable::OnPoolReturn() {
+  if (PlatformController* platform = clearedSource_.Get())
+    platform->PlatformClearedEvent.Unsubscribe(this, &StandingAllyPoolable::OnPlatformCleared);
+  clearedSource_ = {};
+  activePlatform = {};
+  targetEnemy = {};
+  // Only an ally that counted itself in takes itself off the count.
+  if (PlayerController* player = PlayerController::instance.Get(); player && counted_)
+    player->DecrementAlly();
+  else if (!player)
+    WarnOnce(kNoPlayer, "the player controller is missing; the ally is not counted");
+  counted_ = false;
+  // A figure whose template names no die effect simply vanishes.
+  if (!dieEffect.Get()) {
+  } else if (PoolingManager* pools = PoolingManager::instance.Get()) {
+    const Vec3 root = effectRoot ? effectRoot->Position() : Object().Position();
+    if (StandardPoolable* effect = pools->Request(dieEffect))
+      effect->Object().SetPosition(root + Vec3(0, 1, 0));
+  } else {
+    WarnOnce(kNoPools, "no PoolingManager; no die effect shown");
+  }
+  if (ListHolder* holder = ListHolder::instance.Get()) {
+    auto& list = holder->attackers;
+    const auto it = std::find(list.begin(), list.end(), Ref<SceneObject>(&Object()));
+    if (it != list.end()) list.erase(it);
+  } else {
+    WarnOnce(kNoListHolder, "no ListHolder; the ally is not taken off the list in play");
+  }
+}
+
+void StandingAllyPoolable::RequestEnemy() {
+  PlatformController* platform = activePlatform.Get();
+  if (!platform) return;
+  targetEnemy = Ref<EnemyController>(platform->RequestEnemy(Object().Position()));
+  if (EnemyController* enemy = targetEnemy.Get())
+    enemy->CollidedEvent.Subscribe(this, &StandingAllyPoolable::OnEnemyCollided);
+}
+
+void StandingAllyPoolable::GetEnemy() {
+  const uint32_t mask = Physics().Layers().GetMask({"Enemy"});
+  if (mask == 0) return;
+  const int n = Physics().OverlapSphere(Object().Position(), kSearchRadius, mask, found_);
+  if (n <= 0 || !found_[0]->Object().GetComponent<EnemyController>()) return;
+  const int i = Random().Range(0, n - 1);
+  targetEnemy = Ref<EnemyController>(
+      found_[static_cast<size_t>(i)]->Object().GetComponent<EnemyController>());
+}
+
+void StandingAllyPoolable::OnUpdate() {
+  if (insidePool) return;
+  PlatformController* platform = activePlatform.Get();
+  const float dt = Time().DeltaTime();
+  if (platform && !platform->isBossPhase) {
+    if (timer > 0) {
+      timer -= dt;
+    } else {
+      targetEnemy = Ref<EnemyController>(platform->RequestEnemy(Object().Position()));
+      timer = xTimer;
+    }
+  }
+  const Vec3 pos = Object().Position();
+  Vec3 v(0);
+  if (const EnemyController* target = targetEnemy.Get()) {
+    v = target->Object().Position() - pos;
+  } else if (platform) {
+    const AimLine* aim = AimLine::instance.Get();
+    if (!aim) WarnOnce(kNoAimLine, "no AimLine; allies without a target head for the centre");
+    const float r = kInnerCircleShare * (aim ? aim->innerRadius : 0);
+    const Vec3 c = platform->Object().Position() - pos;
+    const float c2 = glm::dot(c, c);
+    if (c2 > r * r) v = c - c / std::sqrt(c2) * r;
+    currentRequestDelay -= dt;
+    if (currentRequestDelay < 0) {
+      currentRequestDelay = requestDelay;
+      GetEnemy();
+    }
+  }
+  if (glm::dot(v, v) <= kDeadZone) return;
+  const float length = glm::length(v);
+  const Vec3 d = length > kNormalizeEpsilon ? v / length : Vec3(0);
+  if (d != Vec3(0)) Object().SetRotation(LookRotation(d));
+  if (alliesCanMove) {
+    const bool walks = !platform || !platform->isBossPhase ||
+                       glm::length(pos - platform->Object().Position()) > kBossStopDistance;
+    if (walks) Object().SetPosition(pos + d * speed * dt);
+    Animator* a = LookUpAnimator();
+    if (idling) {
+      idling = false;
+      if (a) {
+        a->SetBool("Idle", false);
+        a->ResetTrigger("Run");
+      }
+    }
+  } else {
+    if (Animator* a = LookUpAnimator()) a->SetBool("Idle", true);
+    idling = true;
+  }
+}
+
+void StandingAllyPoolable::OnEnemyCollided(StandingAllyPoolable& collidedAlly) {
+  if (&collidedAlly == this) return;
+  if (EnemyController* enemy = targetEnemy.Get())
+    enemy->CollidedEvent.Unsubscribe(this, &StandingAllyPoolable::OnEnemyCollided);
+  RequestEnemy();
+}
+
+void StandingAllyPoolable::OnPlatformCleared() {
+  const PlatformController* platform = activePlatform.Get();
+  if (platform && platform->isBossPhase) {
+    if (Animator* a = LookUpAnimator()) {
+      a->SetBool("Idle", false);
+      a->ResetTrigger("Run");
+      a->SetTrigger("Win");
+    }
+    return;
+  }
+  Dispose();
+}
+
+void StandingAllyPoolable::Regdol(Vec3 dir) {
+  for (const Ref<Rigidbody>& ref : rbs) {
+    Rigidbody* body = ref.Get();
+    if (!body) continue;
+    body->isKinematic = false;
+    body->AddForce(dir * kRagdollPush, ForceMode::Acceleration);
+    body->AddTorque(Random().InsideUnitSphere() * kRagdollSpin, ForceMode::Acceleration);
+  }
+}
+
+void StandingAllyPoolable::GetCollided(EnemyController& collidedEnemy) {
+  if (insidePool) return;
+  EnemyController* target = targetEnemy.Get();
+  if (!target || target == &collidedEnemy) return;
+  if (PlatformController* platform = activePlatform.Get()) platform->ReturnEnemy(*target);
+}
 
 void StandingAllyPoolable::GetSpiked() {
-  // The standing ally's own behaviour (hand back its enemy, return to the pool) fills this.
+  if (insidePool) return;
+  if (EnemyController* target = targetEnemy.Get())
+    if (PlatformController* platform = activePlatform.Get()) platform->ReturnEnemy(*target);
+  Dispose();
 }
 
 void StandingAllyPoolable::ChangeMesh(int32_t index) {
@@ -29,6 +270,7 @@ void StandingAllyPoolable::ChangeMesh(int32_t index) {
     if (SceneObject* o = variant.Get()) o->SetActive(false);
   if (index >= 0 && static_cast<size_t>(index) < mutantList.size())
     if (SceneObject* o = mutantList[static_cast<size_t>(index)].Get()) o->SetActive(true);
+  LookUpAnimator();
 }
 
 }  // namespace sky

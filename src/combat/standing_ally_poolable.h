@@ -15,6 +15,7 @@ namespace sky {
 
 class Animator;
 class Attacker;
+class Collider;
 class EnemyController;
 class PlatformController;
 class Rigidbody;
@@ -23,6 +24,16 @@ class StandingAllyPoolable : public StandardPoolable {
  public:
   // Standing allies walk only while this is true; it survives scene loads.
   static inline bool alliesCanMove = true;
+
+  // Nearer than this (squared) to where it heads, an ally holds still.
+  static constexpr float kDeadZone = 0.05f;
+  // On the boss platform allies stop walking this near the centre.
+  static constexpr float kBossStopDistance = 5.25f;
+  // The no-target circle's radius, as a share of the aim line's inner radius.
+  static constexpr float kInnerCircleShare = 0.7f;
+  static constexpr float kSearchRadius = 100;
+  static constexpr float kRagdollPush = 1000;
+  static constexpr float kRagdollSpin = 10000;
 
   // Tuning.
   Ref<SceneObject> effectRoot;  // the die effect shows 1 unit above it
@@ -43,6 +54,8 @@ class StandingAllyPoolable : public StandardPoolable {
   bool idling = false;
 
   void Reflect(Fields& f) override;
+  void OnCreate() override;
+  void OnUpdate() override;
   void OnPoolLeave() override;
   void OnPoolReturn() override;
 
@@ -53,6 +66,43 @@ class StandingAllyPoolable : public StandardPoolable {
   // Turns the figure into a ragdoll pushed by `dir` and spun (its Attacker died).
   void Regdol(Vec3 dir);
   void GetCollided(EnemyController& collidedEnemy);
+  // Claims the nearest free enemy of the platform.
+  void RequestEnemy();
+  // Fallback: any enemy within the search radius.
+  void GetEnemy();
+  // The target's collided event: another ally took it.
+  void OnEnemyCollided(StandingAllyPoolable& collidedAlly);
+  void OnPlatformCleared();
+
+ private:
+  // What the ally could not find; each is logged once per ally.
+  enum Missing : uint8_t {
+    kNoPlayer = 1,
+    kNoPlatform = 2,
+    kNoListHolder = 4,
+    kNoAimLine = 8,
+    kNoPools = 16
+  };
+  // What the template gave the fight, put back each time the ally is lent again.
+  struct FightStart {
+    float health = 0;
+    int32_t maxHp = 0;
+    float damage = 0;
+    float sphereRadius = 0;
+  };
+
+  // The first animator on the object or its active children (the variant shown), kept.
+  Animator* LookUpAnimator();
+  // Undoes what a death or the boss conversion left: health and reach, bar, bones and size.
+  void RestoreFromTemplate();
+  void WarnOnce(Missing what, const char* message);
+
+  FightStart fightStart_;
+  bool haveFightStart_ = false;
+  uint8_t warned_ = 0;
+  bool counted_ = false;  // took part in the player's ally count when it left the pool
+  Ref<PlatformController> clearedSource_;  // the platform whose cleared event is subscribed
+  std::vector<Collider*> found_;           // scratch of the fallback search
 };
 
 }  // namespace sky

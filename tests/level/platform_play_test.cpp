@@ -44,8 +44,8 @@ class PlatformPlayTest : public LevelTest {
     ASSERT_NE(panel, nullptr);
   }
 
-  // `n` standing allies out of their pool and listed as in play, the first one standing at
-  // `first`. Their own listing comes with their behaviour; the test does it for them.
+  // `n` standing allies out of their pool (which lists them as in play), the first one standing
+  // at `first`.
   std::vector<StandingAllyPoolable*> PutAlliesInPlay(int n, Vec3 first) {
     std::vector<StandingAllyPoolable*> allies;
     for (int i = 0; i < n; ++i) {
@@ -54,7 +54,6 @@ class PlatformPlayTest : public LevelTest {
       EXPECT_NE(ally, nullptr);
       if (!ally) break;
       ally->Object().SetPosition(i == 0 ? first : first + Vec3(static_cast<float>(i), 0, 2));
-      ListHolder::instance->attackers.emplace_back(&ally->Object());
       allies.push_back(ally);
     }
     return allies;

@@ -50,7 +50,8 @@ std::string ReadSource(const std::string& relative) {
 void WriteGroupData(const TempDataDir& dir) {
   dir.Write("build.json", R"({"scenes": ["S"]})");
   dir.Write("layers.json", ReadSource("data/layers.json"));
-  for (const char* name : {"DeployableAlly", "FlyingAlly", "Ally", "AllyCounter", "Gate"})
+  for (const char* name :
+       {"DeployableAlly", "FlyingAlly", "Ally", "AllyCounter", "Gate", "HitEffect"})
     dir.Write(std::string("templates/") + name + ".json",
               ReadSource(std::string("data/templates/") + name + ".json"));
   dir.Write("assets/PoolRecipe/FlyingAlly.json",
@@ -59,9 +60,11 @@ void WriteGroupData(const TempDataDir& dir) {
             R"({"startingPoolSize": 4, "poolType": "Dynamic", "poolablePrefab": "Ally"})");
   dir.Write("assets/PoolRecipe/AllyCounter.json",
             R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "AllyCounter"})");
+  dir.Write("assets/PoolRecipe/HitEffect.json",
+            R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "HitEffect"})");
   dir.Write("scenes/S.json", R"({"objects": [
     {"name": "Pools", "components": [{"type": "PoolingManager",
-      "poolRecipes": ["FlyingAlly", "StandingAlly", "AllyCounter"]}]},
+      "poolRecipes": ["FlyingAlly", "StandingAlly", "AllyCounter", "HitEffect"]}]},
     {"name": "ReloadPoint", "position": [0, 10, -20], "rotation": [0, 30, 0],
      "scale": [0.8, 0.8, 0.8]},
     {"template": "Gate", "name": "GateA", "position": [50, 0, 0]},
@@ -226,7 +229,7 @@ TEST_F(GroupTest, TheFlightEndsOnTheAimPointNoseDownAndLandsOnTheFollowingFrame)
   EXPECT_FALSE(groupObject);
   EXPECT_EQ(PoolOf("StandingAlly").actives.size(), 1u);
   EXPECT_EQ(PoolOf("FlyingAlly").actives.size(), 0u);
-  EXPECT_EQ(player->currentAlly, 0);
+  EXPECT_EQ(player->currentAlly, 1) << "the standing ally it became counts itself";
   const auto landings = TraceLines(tracePath, "landing");
   ASSERT_EQ(landings.size(), 1u);
   EXPECT_EQ(landings[0]["allies"], 1);

@@ -12,6 +12,7 @@
 
 #include "../platform/ui/ui_test_world.h"
 #include "core/logger.h"
+#include "core/pooling_manager.h"
 #include "level/enemy_controller.h"
 #include "level/level_manager.h"
 #include "level/platform_controller.h"
@@ -106,7 +107,10 @@ TEST_F(PlayerControllerTest, TheRetryComesOnlyWhenShotsAndAlliesAreGoneWithEnemi
   }
   EXPECT_EQ(player->currentAmmo, 0);
   EXPECT_GT(player->currentAlly, 0) << "groups in the air count";
-  Frames(130);  // every group has landed; standing allies do not count themselves yet
+  Frames(130);  // every group has landed; its standing allies count until they go
+  EXPECT_GT(player->currentAlly, 0);
+  // The allies fall in the fight.
+  PoolingManager::instance->ReclaimPool(PoolingManager::instance->FindRecipe("StandingAlly"));
   EXPECT_EQ(player->currentAlly, 0);
   Frames(90);  // the door, a frame, the reset
   EXPECT_EQ(player->currentAmmo, 3) << "the shots held when the platform began";
