@@ -1,5 +1,6 @@
 #include "combat/health_display.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -17,7 +18,7 @@ std::string FormatHealth(float value) {
 
 float HealthShare(float health, int32_t maxHp) {
   if (maxHp <= 0) return 0;
-  return health / static_cast<float>(maxHp);
+  return std::clamp(health / static_cast<float>(maxHp), 0.0f, 1.0f);
 }
 
 void DrainBar(Image* bar, float target, float maxStep) {
