@@ -31,6 +31,8 @@ void Attacker::Reflect(Fields& f) {
   f("hpBar", hpBar);
   f("hpText", hpText);
   f("healthBar", healthBar);
+  // Run-time state, listed so the scene dump shows where a fight stands.
+  f("tempTimer", tempTimer, Range(-3600, 3600));
 }
 
 void Attacker::OnCreate() {

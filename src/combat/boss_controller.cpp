@@ -21,8 +21,10 @@ void BossController::Reflect(Fields& f) {
   f("hpBarCradle", hpBarCradle);
   f("hpBar", hpBar);
   f("hpText", hpText);
+  // Run-time state, listed so the scene dump shows where a fight stands.
   f("maxHp", maxHp, Range(0, 100000000));
   f("currentHp", currentHp, Range(0, 100000000));
+  f("active", active);
 }
 
 void BossController::Init(int32_t hp) {

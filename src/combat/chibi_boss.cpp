@@ -2,6 +2,7 @@
 
 #include "combat/health_display.h"
 #include "core/logger.h"
+#include "platform/data/field_limits.h"
 #include "platform/data/fields.h"
 #include "platform/scene/clock.h"
 #include "platform/scene/scene_object.h"
@@ -17,6 +18,9 @@ void ChibiBoss::Reflect(Fields& f) {
   f("hpBarCradle", hpBarCradle);
   f("hpBar", hpBar);
   f("hpText", hpText);
+  // Run-time state, listed so the scene dump shows where a fight stands.
+  f("lookTarget", lookTarget);
+  f("maxHp", maxHp, Range(0, 100000000));
 }
 
 void ChibiBoss::OnStart() {

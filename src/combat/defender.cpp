@@ -26,6 +26,9 @@ void Defender::Reflect(Fields& f) {
   f("attackCooldown", attackCooldown, NonNegative().Max(3600));
   f("animator", animator);
   f("enemyCont", enemyCont);
+  // Run-time state, listed so the scene dump shows where a fight stands.
+  f("tempTimer", tempTimer, Range(-3600, 3600));
+  f("isded", isded);
 }
 
 void Defender::OnStart() {
