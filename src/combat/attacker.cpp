@@ -1,8 +1,17 @@
 #include "combat/attacker.h"
 
+#include "combat/defender.h"
+#include "combat/health_display.h"
+#include "combat/standing_ally_poolable.h"
+#include "core/logger.h"
 #include "platform/anim/animator.h"
 #include "platform/data/field_limits.h"
 #include "platform/data/fields.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/clock.h"
+#include "platform/scene/scene_object.h"
+#include "platform/services/random.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
@@ -22,6 +31,83 @@ void Attacker::Reflect(Fields& f) {
   f("hpBar", hpBar);
   f("hpText", hpText);
   f("healthBar", healthBar);
+  // Run-time state, listed so the scene dump shows where a fight stands.
+  f("tempTimer", tempTimer, Range(-3600, 3600));
+}
+
+void Attacker::OnCreate() {
+  // Once per pooled object: an ally lent out again goes on with the countdown it had.
+  tempTimer = attackCooldown;
+}
+
+void Attacker::OnStart() {
+  if (StandingAllyPoolable* ally = FindAlly()) animator = ally->animator;
+}
+
+void Attacker::OnUpdate() {
+  if (tempTimer > 0)
+    tempTimer -= Time().DeltaTime();
+  else
+    ReachCheck();
+  if (isBoss) ShowHealth();
+}
+
+void Attacker::ReachCheck() {
+  tempTimer = attackCooldown;
+  Physics().OverlapSphere(Object().Position(), sphereRadius, kAllLayers, hits_);
+  for (Collider* hit : hits_) {
+    // The variant shown may have changed since the last check.
+    animator = Object().GetComponentInChildren<Animator>();
+    Animator* anim = animator.Get();
+    if (Defender* defender = hit->Object().GetComponent<Defender>()) {
+      if (anim) {
+        anim->SetInteger("AttackIndex", Random().Range(0, Animator::kAttackVariants));
+        anim->SetTrigger("Attack");
+        anim->ResetTrigger("Run");
+      }
+      defender->TakeDamage(damage);
+      return;
+    }
+    if (anim) anim->SetTrigger("Run");
+  }
+}
+
+void Attacker::ShowHealth() {
+  if (SceneObject* bar = healthBar.Get()) bar->SetActive(true);
+  if (!FacePlayer(hpBarCradle.Get()) && !warnedNoPlayer_) {
+    warnedNoPlayer_ = true;
+    Logger::Log("Attacker on " + Name() + ": no PlayerController; the health bar does not turn",
+                Logger::LogLevel::Warning, &Object());
+  }
+  DrainBar(hpBar.Get(), HealthShare(health, maxHp), kBarDrainSpeed * Time().DeltaTime());
+  if (Text* text = hpText.Get()) text->text = health <= 0 ? "0" : FormatHealth(health);
+}
+
+void Attacker::TakeDamage(float hit) {
+  health -= hit;
+  if (health > 0) return;
+  StandingAllyPoolable* ally = FindAlly();
+  if (!ally) return;
+  ally->Regdol(kUp * 0.1f);
+  // Every fatal hit starts one; the first to finish returns the ally, which stops the rest.
+  StartRoutine(ReturnToPool(Ref<StandingAllyPoolable>(ally)));
+}
+
+StandingAllyPoolable* Attacker::FindAlly() {
+  StandingAllyPoolable* ally = Object().GetComponentInParent<StandingAllyPoolable>();
+  if (!ally && !warnedNoAlly_) {
+    warnedNoAlly_ = true;
+    Logger::Log("Attacker on " + Name() +
+                    ": no StandingAllyPoolable on it or an ancestor; it cannot take its animator "
+                    "or fall and return to a pool",
+                Logger::LogLevel::Warning, &Object());
+  }
+  return ally;
+}
+
+Routine Attacker::ReturnToPool(Ref<StandingAllyPoolable> ally) {
+  co_await Seconds(kReturnDelay);
+  if (StandingAllyPoolable* a = ally.Get()) a->Dispose();
 }
 
 }  // namespace sky

@@ -1,16 +1,21 @@
-// The combat side of a standing ally: its reach, health, hit and cooldown, and the health bar the
-// player's boss unit shows. The fight itself comes with the combat layer.
+// The combat side of a standing ally: every cooldown it strikes the first enemy in reach, it dies
+// when its health runs out (a ragdoll, back to its pool a second later), and as the player's boss
+// unit it shows a health bar facing the player.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
+#include "platform/scene/routine.h"
 
 namespace sky {
 
 class Animator;
+class Collider;
 class Image;
+class StandingAllyPoolable;
 class Text;
 
 class Attacker : public Component {
@@ -28,7 +33,28 @@ class Attacker : public Component {
   Ref<Text> hpText;
   Ref<SceneObject> healthBar;
 
+  // Seconds a dead ally lies as a ragdoll before it goes back to its pool.
+  static constexpr float kReturnDelay = 1;
+  // A full bar drains in 0.01 s.
+  static constexpr float kBarDrainSpeed = 100;
+
   void Reflect(Fields& f) override;
+  void OnCreate() override;
+  void OnStart() override;
+  void OnUpdate() override;
+
+  // Lowers health; at 0 or below the ally collapses and is returned to its pool a second later.
+  void TakeDamage(float damage);
+
+ private:
+  void ReachCheck();
+  void ShowHealth();
+  StandingAllyPoolable* FindAlly();
+  Routine ReturnToPool(Ref<StandingAllyPoolable> ally);
+
+  std::vector<Collider*> hits_;  // kept, so a check allocates nothing once it has grown
+  bool warnedNoAlly_ = false;
+  bool warnedNoPlayer_ = false;
 };
 
 }  // namespace sky

@@ -1,5 +1,5 @@
-// The boss unit of the boss platform: a Defender with a health bar that keeps facing the player's
-// boss unit. The fight itself comes with the combat layer.
+// The boss unit of the boss platform: a Defender that keeps facing the player's boss unit, with a
+// health bar that faces the player and drains slowly enough to watch.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,15 @@ class ChibiBoss : public Defender {
   Ref<SceneObject> lookTarget;  // set by the boss conversion to the player's boss unit
   int32_t maxHp = 0;            // health on its first frame
 
+  // A full bar drains in 4 s.
+  static constexpr float kBarDrainSpeed = 0.25f;
+
   void Reflect(Fields& f) override;
+  void OnStart() override;
+  void OnUpdate() override;
+
+ private:
+  bool warnedNoPlayer_ = false;
 };
 
 }  // namespace sky

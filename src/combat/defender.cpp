@@ -1,8 +1,18 @@
 #include "combat/defender.h"
 
+#include "combat/attacker.h"
+#include "core/logger.h"
+#include "core/pooling_manager.h"
 #include "level/enemy_controller.h"
+#include "level/platform_controller.h"
 #include "platform/anim/animator.h"
+#include "platform/data/field_limits.h"
 #include "platform/data/fields.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/clock.h"
+#include "platform/scene/scene_object.h"
+#include "platform/services/haptics.h"
 
 namespace sky {
 
@@ -16,6 +26,75 @@ void Defender::Reflect(Fields& f) {
   f("attackCooldown", attackCooldown, NonNegative().Max(3600));
   f("animator", animator);
   f("enemyCont", enemyCont);
+  // Run-time state, listed so the scene dump shows where a fight stands.
+  f("tempTimer", tempTimer, Range(-3600, 3600));
+  f("isded", isded);
+}
+
+void Defender::OnStart() {
+  tempTimer = attackCooldown;
+}
+
+void Defender::OnUpdate() {
+  if (tempTimer > 0) {
+    tempTimer -= Time().DeltaTime();
+    return;
+  }
+  ReachCheck();
+}
+
+void Defender::ReachCheck() {
+  tempTimer = attackCooldown;
+  Physics().OverlapSphere(Object().Position(), sphereRadius, kAllLayers, hits_);
+  Animator* anim = animator.Get();
+  for (Collider* hit : hits_) {
+    if (Attacker* attacker = hit->Object().GetComponent<Attacker>()) {
+      if (anim) anim->SetTrigger("Attack");
+      attacker->TakeDamage(damage);
+      return;
+    }
+    if (anim) anim->ResetTrigger("Attack");
+  }
+}
+
+void Defender::TakeDamage(float hit) {
+  health -= hit;
+  if (health > 0) return;
+  ShowDieEffect();
+  Haptics().Impact(HapticStrength::Light);
+  if (isded) return;
+  // Destruction waits for the end of the frame: later hits this frame must not report again.
+  isded = true;
+  ReportDeath();
+  Destroy(Object());
+}
+
+void Defender::ShowDieEffect() {
+  PoolingManager* pools = PoolingManager::instance.Get();
+  if (!pools) {
+    if (!warnedNoPools_)
+      Logger::Log("Defender on " + Name() + ": no PoolingManager; no die effect shown",
+                  Logger::LogLevel::Warning, &Object());
+    warnedNoPools_ = true;
+    return;
+  }
+  // The pool says itself when it has nothing for the recipe.
+  if (StandardPoolable* effect = pools->Request(dieEffectRecipe))
+    effect->Object().SetPosition(Object().Position() + Vec3(0, 1, 0));
+}
+
+void Defender::ReportDeath() {
+  // Logged once: the death is reported (or not) only the first time.
+  PlatformController* platform = Object().GetComponentInParent<PlatformController>();
+  EnemyController* enemy = enemyCont.Get();
+  if (!platform || !enemy) {
+    Logger::Log("Defender on " + Name() +
+                    (platform ? ": no enemyCont; its death is not counted"
+                              : ": no PlatformController above it; its death is not counted"),
+                Logger::LogLevel::Warning, &Object());
+    return;
+  }
+  platform->OnEnemyDeath(*enemy);
 }
 
 }  // namespace sky

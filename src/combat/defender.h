@@ -1,7 +1,9 @@
-// The combat side of an enemy (and, through ChibiBoss, of the boss): its reach, health and
-// cooldown, the animation controller that receives its run and attack triggers, and the enemy
-// component it reports to its platform when it dies. The fight itself comes with the combat layer.
+// The combat side of an enemy (and, through ChibiBoss, of the boss): every cooldown it strikes the
+// first standing ally in reach; when its health runs out it shows its die effect, reports its
+// enemy component to its platform once and is destroyed.
 #pragma once
+
+#include <vector>
 
 #include "core/pool_recipe.h"
 #include "platform/data/asset_ref.h"
@@ -11,6 +13,7 @@
 namespace sky {
 
 class Animator;
+class Collider;
 class EnemyController;
 
 class Defender : public Component {
@@ -26,6 +29,20 @@ class Defender : public Component {
   bool isded = false;
 
   void Reflect(Fields& f) override;
+  // The first-frame and per-frame steps; ChibiBoss extends both.
+  void OnStart() override;
+  void OnUpdate() override;
+
+  // Lowers health; at 0 or below the unit dies (reported and destroyed only the first time).
+  void TakeDamage(float damage);
+
+ private:
+  void ReachCheck();
+  void ShowDieEffect();
+  void ReportDeath();
+
+  std::vector<Collider*> hits_;  // kept, so a check allocates nothing once it has grown
+  bool warnedNoPools_ = false;
 };
 
 }  // namespace sky
