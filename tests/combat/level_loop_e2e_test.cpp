@@ -1,0 +1,94 @@
+// The level loop on the real program, headless, played by a player who only taps: each tap at
+// the continue button's height fires a group at the platform's centre during play and presses
+// continue on the success panel. The trace must show the whole road of a level in order, and a
+// platform that runs out of shots and allies must be tried again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "../support/temp_dir.h"
+
+namespace sky {
+namespace {
+
+const std::string kData = std::string(SKYDROP_SOURCE_DIR) + "/data";
+
+class LevelLoopTest : public testing::Test {
+ protected:
+  // Taps at (360, 973): the start tap at frame 120, then one every 80 frames from frame 300.
+  std::vector<nlohmann::json> Play(const std::string& options, int frames) {
+    nlohmann::json taps = nlohmann::json::array();
+    for (int f = 120; f < frames; f = f < 300 ? 300 : f + 80) {
+      taps.push_back({{"frame", f}, {"type", "down"}, {"x", 360}, {"y", 973}});
+      taps.push_back({{"frame", f + 1}, {"type", "up"}, {"x", 360}, {"y", 973}});
+    }
+    std::ofstream(dir.Path() / "taps.json") << taps.dump();
+    const std::string trace = (dir.Path() / "trace.jsonl").string();
+    const std::string command = std::string(SKYDROP_BINARY) + " --headless --seed 3 --frames " +
+                                std::to_string(frames) + " " + options + " --data " + kData +
+                                " --settings " + (dir.Path() / "settings.db").string() +
+                                " --input " + (dir.Path() / "taps.json").string() + " --trace " +
+                                trace + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(nlohmann::json::parse(line, nullptr, false));
+    return lines;
+  }
+
+  testing_support::TempDir dir{"skydrop-loop"};
+};
+
+// A line as one comparable word: the event's name, "log:<text>", "scene:<index>" or the kind.
+std::string Word(const nlohmann::json& line) {
+  const std::string kind = line.value("kind", "");
+  if (kind == "event") return line.value("name", "");
+  if (kind == "log") return "log:" + line.value("text", "");
+  if (kind == "scene") return "scene:" + std::to_string(line.value("index", -1));
+  return kind;
+}
+
+TEST_F(LevelLoopTest, TheFirstStagePlaysFromTheStartTapToTheNextStage) {
+  const std::vector<nlohmann::json> trace = Play("", 4200);
+  const std::vector<std::string> road = {
+      "scene:1",
+      "GameManager.LevelStartedEvent",
+      "shot",
+      "landing",
+      "PlatformController.PlatformClearedEvent",
+      "PlatformController.PlatformClearedEvent",
+      "PlayerController.FinalGroupLandedEvent",
+      "PlatformController.PlatformClearedEvent",  // the chibi boss's death clears the last one
+      "GameManager.LevelSuccessEvent",
+      "log:(Analytics) LevelPassed: 1",
+      "scene:2",
+  };
+  size_t next = 0;
+  for (const nlohmann::json& line : trace)
+    if (next < road.size() && Word(line) == road[next]) ++next;
+  EXPECT_EQ(next, road.size()) << "the road stopped before: "
+                               << road[std::min(next, road.size() - 1)];
+}
+
+TEST_F(LevelLoopTest, APlatformOutOfShotsAndAlliesIsTriedAgain) {
+  // On the third stage the second platform outlasts a tapping player's three shots.
+  const std::vector<nlohmann::json> trace = Play("--stage 3", 3600);
+  int lastPlatform = -1, lastAmmo = -1;
+  bool retried = false;
+  for (const nlohmann::json& line : trace) {
+    if (line.value("kind", "") != "shot") continue;
+    const int platform = line.value("platform", -1), ammo = line.value("ammo", -1);
+    if (platform == lastPlatform && lastAmmo == 0 && ammo == 2) retried = true;
+    lastPlatform = platform;
+    lastAmmo = ammo;
+  }
+  EXPECT_TRUE(retried) << "no platform was given its shots back";
+}
+
+}  // namespace
+}  // namespace sky
