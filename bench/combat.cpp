@@ -38,8 +38,8 @@ struct WorstPlatform {
     return true;
   }
 
-  // The level started, the first platform rebuilt with 100 enemies, three capped groups fired
-  // at its centre and landed.
+  // The level started, the first platform rebuilt with 100 enemies, and three capped groups fired
+  // at its centre, about to land.
   bool Build() {
     std::vector<Problem> problems;
     assets = LoadGameData(world, SKYDROP_DATA_DIR, problems);
@@ -58,15 +58,17 @@ struct WorstPlatform {
     platform->startingEnemyCount = 100;
     platform->ResetPlatform();
     player->currentAmmo = 3;
+    player->reloadDelay = 0;  // the three groups land together
     for (int shot = 0; shot < 3; ++shot) {
       DeployableAllyController* group = player->deployableAlly.Get();
       if (!group) return false;
       while (group->HeadCount() < group->maxAllies - 1) group->AddAlly();
       aim->AimEvent.Raise(aim->startingPoint->Position(), platform->Object().Position(),
                           aim->lineHeight);
-      Step(75);  // the reload delay, and a little
+      player->currentReloadDelay = 0;
+      Step(3);  // the next group is loaded
     }
-    Step(130);  // the last group lands
+    Step(110);  // timing starts a few frames before the groups land
     return true;
   }
 };
