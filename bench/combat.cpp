@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "core/pooling_manager.h"
+#include "core/standard_poolable.h"
 #include "flow/game_manager.h"
 #include "level/platform_controller.h"
 #include "platform/data/assets.h"
@@ -55,6 +57,17 @@ struct WorstPlatform {
     platform = player ? player->GetActivePlatform() : nullptr;
     AimLine* aim = AimLine::instance.Get();
     if (!platform || !aim) return false;
+    // The pools grown to the fight's size first, as a player's earlier shots would have: what is
+    // timed is the fight, not the pools' first growth.
+    if (PoolingManager* pools = PoolingManager::instance.Get()) {
+      for (const char* recipe : {"StandingAlly", "HitEffect", "AllyCounter"}) {
+        std::vector<StandardPoolable*> lent;
+        for (int i = 0; i < (recipe[0] == 'S' ? 900 : 200); ++i)
+          if (StandardPoolable* p = pools->Request(recipe)) lent.push_back(p);
+        for (StandardPoolable* p : lent) p->Dispose();
+      }
+      Step(2);
+    }
     platform->startingEnemyCount = 100;
     platform->ResetPlatform();
     player->currentAmmo = 3;
