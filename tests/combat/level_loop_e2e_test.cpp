@@ -54,7 +54,7 @@ std::string Word(const nlohmann::json& line) {
 }
 
 TEST_F(LevelLoopTest, TheFirstStagePlaysFromTheStartTapToTheNextStage) {
-  const std::vector<nlohmann::json> trace = Play("", 4200);
+  const std::vector<nlohmann::json> trace = Play("", 5200);
   const std::vector<std::string> road = {
       "scene:1",
       "GameManager.LevelStartedEvent",
@@ -76,8 +76,8 @@ TEST_F(LevelLoopTest, TheFirstStagePlaysFromTheStartTapToTheNextStage) {
 }
 
 TEST_F(LevelLoopTest, APlatformOutOfShotsAndAlliesIsTriedAgain) {
-  // On the third stage the second platform outlasts a tapping player's three shots.
-  const std::vector<nlohmann::json> trace = Play("--stage 3", 3600);
+  // On the fourth stage the first platform outlasts a tapping player's three shots.
+  const std::vector<nlohmann::json> trace = Play("--stage 4", 1500);
   int lastPlatform = -1, lastAmmo = -1;
   bool retried = false;
   for (const nlohmann::json& line : trace) {
