@@ -60,10 +60,15 @@ struct WorstPlatform {
     // The pools grown to the fight's size first, as a player's earlier shots would have: what is
     // timed is the fight, not the pools' first growth.
     if (PoolingManager* pools = PoolingManager::instance.Get()) {
-      for (const char* recipe : {"StandingAlly", "HitEffect", "AllyCounter"}) {
+      struct Warm {
+        const char* recipe;
+        int count;
+      };
+      for (const Warm& warm :
+           {Warm{"StandingAlly", 900}, Warm{"HitEffect", 200}, Warm{"AllyCounter", 200}}) {
         std::vector<StandardPoolable*> lent;
-        for (int i = 0; i < (recipe[0] == 'S' ? 900 : 200); ++i)
-          if (StandardPoolable* p = pools->Request(recipe)) lent.push_back(p);
+        for (int i = 0; i < warm.count; ++i)
+          if (StandardPoolable* p = pools->Request(warm.recipe)) lent.push_back(p);
         for (StandardPoolable* p : lent) p->Dispose();
       }
       Step(2);

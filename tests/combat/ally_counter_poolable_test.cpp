@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,18 +24,10 @@
 namespace sky::test {
 namespace {
 
-std::string ReadSource(const std::string& relative) {
-  std::ifstream in(std::string(SKYDROP_SOURCE_DIR) + "/" + relative);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_FALSE(text.str().empty()) << relative;
-  return text.str();
-}
-
 void WriteCounterData(const TempDataDir& dir) {
   dir.Write("build.json", R"({"scenes": ["S"]})");
-  dir.Write("layers.json", ReadSource("data/layers.json"));
-  dir.Write("templates/AllyCounter.json", ReadSource("data/templates/AllyCounter.json"));
+  dir.Write("layers.json", ReadSourceFile("data/layers.json"));
+  dir.Write("templates/AllyCounter.json", ReadSourceFile("data/templates/AllyCounter.json"));
   dir.Write("templates/Ally.json", R"({"components": [{"type": "StandardPoolable"}]})");
   dir.Write("assets/PoolRecipe/Allies.json",
             R"({"startingPoolSize": 4, "poolType": "Dynamic", "poolablePrefab": "Ally"})");

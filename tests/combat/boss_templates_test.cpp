@@ -26,11 +26,7 @@ class BossTemplatesTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(test::EnterFirstScene(world, kFixture, assets)); }
 
-  SceneObject& Get(const char* path) {
-    SceneObject* o = world.Scene().Find(path);
-    EXPECT_TRUE(o) << path;
-    return o ? *o : world.Scene().CreateObject("missing");
-  }
+  SceneObject& Get(const char* path) { return test::FindOrFail(world, path); }
 
   World world;
   std::unique_ptr<Assets> assets;

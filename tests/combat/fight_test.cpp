@@ -54,7 +54,8 @@ void WriteData(const test::TempDataDir& dir) {
       {"type": "PoolingManager", "poolRecipes": ["Allies", "Bursts"]}]}]})");
 }
 
-struct EnemySpec {
+// The fight values a test enemy is given.
+struct EnemyStats {
   float health = 10;
   float damage = 3;
   float cooldown = 0.5f;
@@ -91,7 +92,7 @@ class FightTest : public testing::Test {
   }
 
   // Built inactive so its fields are in place before it is created, as data would have them.
-  Defender& Enemy(const char* name, Vec3 at, const EnemySpec& spec, SceneObject* parent,
+  Defender& Enemy(const char* name, Vec3 at, const EnemyStats& stats, SceneObject* parent,
                   bool chibi = false) {
     SceneObject& o = world.Scene().CreateObject(name, parent);
     o.SetActive(false);
@@ -100,10 +101,10 @@ class FightTest : public testing::Test {
     auto& enemy = o.AddComponent<EnemyController>();
     Defender& d =
         chibi ? static_cast<Defender&>(o.AddComponent<ChibiBoss>()) : o.AddComponent<Defender>();
-    d.health = spec.health;
-    d.damage = spec.damage;
-    d.attackCooldown = spec.cooldown;
-    d.sphereRadius = spec.radius;
+    d.health = stats.health;
+    d.damage = stats.damage;
+    d.attackCooldown = stats.cooldown;
+    d.sphereRadius = stats.radius;
     d.animator = &o.AddComponent<Animator>();
     d.enemyCont = &enemy;
     if (assets)
@@ -142,7 +143,7 @@ TEST_F(FightTest, EachKindStrikesOnlyTheFirstOpponentInReachOneCooldownAfterItsS
   LoadPools();
   PlatformController& platform = Platform(2);
   // Two enemies that strike nobody, in reach of one ally.
-  const EnemySpec passive{.health = 100, .damage = 0, .cooldown = 1000, .radius = 0};
+  const EnemyStats passive{.health = 100, .damage = 0, .cooldown = 1000, .radius = 0};
   Defender& first = Enemy("First", {0, 0, 1}, passive, &platform.Object());
   Defender& second = Enemy("Second", {0, 0, -1}, passive, &platform.Object());
   Attacker& ally = Ally({0, 0, 0});

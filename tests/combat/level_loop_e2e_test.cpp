@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/temp_dir.h"
+#include "../support/trace_file.h"
 
 namespace sky {
 namespace {
@@ -34,11 +35,7 @@ class LevelLoopTest : public testing::Test {
                                 " --input " + (dir.Path() / "taps.json").string() + " --trace " +
                                 trace + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::vector<nlohmann::json> lines;
-    std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);)
-      lines.push_back(nlohmann::json::parse(line, nullptr, false));
-    return lines;
+    return testing_support::ReadTraceFile(trace);
   }
 
   testing_support::TempDir dir{"skydrop-loop"};

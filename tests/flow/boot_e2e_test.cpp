@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/temp_dir.h"
+#include "../support/trace_file.h"
 #include "flow/game_manager.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
@@ -44,11 +45,7 @@ class BootTest : public testing::Test {
                                 settings + " --input " + (dir / "tap.json").string() + " --trace " +
                                 trace.string() + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::vector<nlohmann::json> lines;
-    std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);)
-      lines.push_back(nlohmann::json::parse(line, nullptr, false));
-    return lines;
+    return testing_support::ReadTraceFile(trace);
   }
 
   // A player who has passed stage 1: the stage after it is stored as the one to open.

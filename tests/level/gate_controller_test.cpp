@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,19 +33,11 @@ using BaseGateSize = GateController::BaseGateSize;
 constexpr auto kNoRing = static_cast<GateLayer>(3);
 constexpr auto kNoFunction = static_cast<Function>(9);
 
-std::string ReadSource(const std::string& relative) {
-  std::ifstream in(std::string(SKYDROP_SOURCE_DIR) + "/" + relative);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_FALSE(text.str().empty()) << relative;
-  return text.str();
-}
-
 // A data folder with the game's layers and its gate template, and a scene of `objects`.
 void WriteGateData(const TempDataDir& dir, const std::string& objects) {
   dir.Write("build.json", R"({"scenes": ["S"]})");
-  dir.Write("layers.json", ReadSource("data/layers.json"));
-  dir.Write("templates/Gate.json", ReadSource("data/templates/Gate.json"));
+  dir.Write("layers.json", ReadSourceFile("data/layers.json"));
+  dir.Write("templates/Gate.json", ReadSourceFile("data/templates/Gate.json"));
   dir.Write("scenes/S.json", R"({"objects": [)" + objects + "]}");
 }
 

@@ -33,11 +33,7 @@ class LevelTemplatesTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(test::EnterFirstScene(world, kFixture, assets)); }
 
-  SceneObject& Get(const char* path) {
-    SceneObject* o = world.Scene().Find(path);
-    EXPECT_TRUE(o) << path;
-    return o ? *o : world.Scene().CreateObject("missing");
-  }
+  SceneObject& Get(const char* path) { return test::FindOrFail(world, path); }
   void Step(int frames = 1) {
     for (int i = 0; i < frames; ++i) world.Step(kDt);
   }

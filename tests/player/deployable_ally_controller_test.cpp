@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../platform/data/data_test_types.h"
+#include "../support/trace_file.h"
 #include "combat/ally_counter_poolable.h"
 #include "combat/standing_ally_poolable.h"
 #include "core/logger.h"
@@ -37,23 +36,15 @@ namespace {
 
 using Function = GateController::Function;
 
-std::string ReadSource(const std::string& relative) {
-  std::ifstream in(std::string(SKYDROP_SOURCE_DIR) + "/" + relative);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_FALSE(text.str().empty()) << relative;
-  return text.str();
-}
-
 // The game's layers and the shipped group, figure, ally, counter and gate templates, with pools
 // that start small so each test builds only what it uses.
 void WriteGroupData(const TempDataDir& dir) {
   dir.Write("build.json", R"({"scenes": ["S"]})");
-  dir.Write("layers.json", ReadSource("data/layers.json"));
+  dir.Write("layers.json", ReadSourceFile("data/layers.json"));
   for (const char* name :
        {"DeployableAlly", "FlyingAlly", "Ally", "AllyCounter", "Gate", "HitEffect"})
     dir.Write(std::string("templates/") + name + ".json",
-              ReadSource(std::string("data/templates/") + name + ".json"));
+              ReadSourceFile(std::string("data/templates/") + name + ".json"));
   dir.Write("assets/PoolRecipe/FlyingAlly.json",
             R"({"startingPoolSize": 4, "poolType": "Dynamic", "poolablePrefab": "FlyingAlly"})");
   dir.Write("assets/PoolRecipe/StandingAlly.json",
@@ -74,11 +65,8 @@ void WriteGroupData(const TempDataDir& dir) {
 
 std::vector<nlohmann::json> TraceLines(const std::string& path, const std::string& kind) {
   std::vector<nlohmann::json> out;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_object() && j.value("kind", "") == kind) out.push_back(j);
-  }
+  for (nlohmann::json& j : testing_support::ReadTraceFile(path))
+    if (j.is_object() && j.value("kind", "") == kind) out.push_back(std::move(j));
   return out;
 }
 

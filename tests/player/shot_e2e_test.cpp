@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "../support/temp_dir.h"
+#include "../support/trace_file.h"
 
 namespace sky {
 namespace {
@@ -26,13 +26,11 @@ std::vector<nlohmann::json> PlayTheShot(const testing_support::TempDir& dir) {
       " >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::vector<nlohmann::json> lines;
-  std::ifstream in(trace);
-  for (std::string line; std::getline(in, line);) {
-    nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
-    const std::string kind = parsed.value("kind", "");
+  for (nlohmann::json& line : testing_support::ReadTraceFile(trace)) {
+    const std::string kind = line.is_object() ? line.value("kind", "") : "";
     if (kind == "shot" || kind == "gate" || kind == "landing" ||
-        (kind == "event" && parsed.value("name", "") == "AimLine.AimEvent"))
-      lines.push_back(std::move(parsed));
+        (kind == "event" && line.value("name", "") == "AimLine.AimEvent"))
+      lines.push_back(std::move(line));
   }
   return lines;
 }

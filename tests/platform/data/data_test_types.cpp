@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
@@ -43,6 +44,20 @@ void TempDataDir::Write(const std::string& relative, const std::string& text) co
   world.Scenes().SetSource(assets.get());
   if (!world.Scenes().LoadNow(0)) return ::testing::AssertionFailure() << "scene 0 not entered";
   return ::testing::AssertionSuccess();
+}
+
+std::string ReadSourceFile(const std::string& relative) {
+  std::ifstream in(std::string(SKYDROP_SOURCE_DIR) + "/" + relative);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_FALSE(text.str().empty()) << relative;
+  return text.str();
+}
+
+SceneObject& FindOrFail(World& world, const char* path) {
+  SceneObject* o = world.Scene().Find(path);
+  EXPECT_TRUE(o) << path;
+  return o ? *o : world.Scene().CreateObject("missing");
 }
 
 }  // namespace sky::test

@@ -113,4 +113,12 @@ class TempDataDir {
 ::testing::AssertionResult EnterFirstScene(World& world, const std::filesystem::path& dir,
                                            std::unique_ptr<Assets>& assets);
 
+// A file of the source tree (e.g. "data/layers.json") as text; an empty or missing one fails the
+// test, so a fixture built from shipped data never silently loses a file.
+std::string ReadSourceFile(const std::string& relative);
+
+// The object at `path` in the world's scene; a missing one fails the test and yields a stand-in,
+// so the rest of the test can go on reporting.
+SceneObject& FindOrFail(World& world, const char* path);
+
 }  // namespace sky::test
