@@ -1,7 +1,8 @@
 // The worst platform a player can make: three groups at the cap (900 standing allies) landed on a
 // platform of 100 enemies, on the first shipped stage, through the real components (claims,
 // re-claims, reach checks, animators, deaths, ragdolls, counters, pools). Prints the median and
-// worst headless frame of 600, and the heap allocations per warm frame (which should be 0).
+// worst headless frame of 600 (and the median of those with a fight still on), and the heap
+// allocations per warm frame (which should be 0).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "combat/ally_counter_poolable.h"
+#include "combat/standing_ally_poolable.h"
 #include "core/pooling_manager.h"
 #include "core/standard_poolable.h"
 #include "flow/game_manager.h"
@@ -28,6 +31,7 @@ namespace sky {
 namespace {
 
 constexpr float kDt = 1.0f / 60;
+constexpr int kLooks = 6;  // the plain figure and five mutant looks
 
 struct WorstPlatform {
   World world;
@@ -40,39 +44,12 @@ struct WorstPlatform {
     return true;
   }
 
-  // The level started, the first platform rebuilt with 100 enemies, and three capped groups fired
-  // at its centre, about to land.
-  bool Build() {
-    std::vector<Problem> problems;
-    assets = LoadGameData(world, SKYDROP_DATA_DIR, problems);
-    if (!assets || !problems.empty()) return false;
-    world.Scenes().SetSource(assets.get());
-    if (!world.Scenes().LoadNow(1)) return false;
-    Step(90);
-    GameManager* game = GameManager::instance.Get();
-    if (!game) return false;
-    game->StartGame();
-    Step(200);
-    player = PlayerController::instance.Get();
-    platform = player ? player->GetActivePlatform() : nullptr;
+  // Rebuilds the active platform with 100 enemies and fires three capped groups at its centre;
+  // returns with the groups a few frames before they land.
+  bool FireThreeGroups() {
+    platform = player->GetActivePlatform();
     AimLine* aim = AimLine::instance.Get();
     if (!platform || !aim) return false;
-    // The pools grown to the fight's size first, as a player's earlier shots would have: what is
-    // timed is the fight, not the pools' first growth.
-    if (PoolingManager* pools = PoolingManager::instance.Get()) {
-      struct Warm {
-        const char* recipe;
-        int count;
-      };
-      for (const Warm& warm :
-           {Warm{"StandingAlly", 900}, Warm{"HitEffect", 200}, Warm{"AllyCounter", 200}}) {
-        std::vector<StandardPoolable*> lent;
-        for (int i = 0; i < warm.count; ++i)
-          if (StandardPoolable* p = pools->Request(warm.recipe)) lent.push_back(p);
-        for (StandardPoolable* p : lent) p->Dispose();
-      }
-      Step(2);
-    }
     platform->startingEnemyCount = 100;
     platform->ResetPlatform();
     player->currentAmmo = 3;
@@ -86,8 +63,58 @@ struct WorstPlatform {
       player->currentReloadDelay = 0;
       Step(3);  // the next group is loaded
     }
-    Step(110);  // timing starts a few frames before the groups land
+    Step(110);
     return true;
+  }
+
+  // The level started; a first fight of the same size played out on the first platform, as a
+  // player's earlier shots would have, so that every pooled figure, effect and counter has been
+  // lent, shown in each of its looks, has fought and has fallen: what is timed is the fight on the
+  // next platform, not any object's first use.
+  bool Build() {
+    std::vector<Problem> problems;
+    assets = LoadGameData(world, SKYDROP_DATA_DIR, problems);
+    if (!assets || !problems.empty()) return false;
+    world.Scenes().SetSource(assets.get());
+    if (!world.Scenes().LoadNow(1)) return false;
+    Step(90);
+    GameManager* game = GameManager::instance.Get();
+    if (!game) return false;
+    game->StartGame();
+    Step(200);
+    player = PlayerController::instance.Get();
+    PoolingManager* pools = PoolingManager::instance.Get();
+    if (!player || !pools) return false;
+    // Every figure shown in each of its looks once: the groups' looks differ from fight to fight.
+    std::vector<StandardPoolable*> lent;
+    for (int i = 0; i < 900; ++i)
+      if (StandardPoolable* p = pools->Request("StandingAlly")) lent.push_back(p);
+    for (int look = kLooks - 1; look >= 0; --look) {
+      for (StandardPoolable* p : lent)
+        if (auto* ally = dynamic_cast<StandingAllyPoolable*>(p)) ally->ChangeMesh(look);
+      Step(1);
+    }
+    // And a dozen counters, each over a full group: their callbacks' room grows here.
+    const std::vector<Ref<StandardPoolable>> group(lent.begin(), lent.begin() + 300);
+    std::vector<StandardPoolable*> counters;  // and effects
+    for (int i = 0; i < 12; ++i)
+      if (auto* counter = dynamic_cast<AllyCounterPoolable*>(pools->Request("AllyCounter"))) {
+        counter->SetAllies(group);
+        counters.push_back(counter);
+      }
+    // As many die effects as allies and enemies: every ally shows one when it goes back.
+    for (int i = 0; i < 1100; ++i)
+      if (StandardPoolable* effect = pools->Request("HitEffect")) counters.push_back(effect);
+    Step(1);
+    for (StandardPoolable* p : counters) p->Dispose();
+    for (StandardPoolable* p : lent) p->Dispose();
+    Step(2);
+    const PlatformController* first = player->GetActivePlatform();
+    if (!FireThreeGroups()) return false;
+    for (int i = 0; i < 3600 && player->GetActivePlatform() == first; ++i) Step(1);
+    if (player->GetActivePlatform() == first) return false;
+    Step(600);  // the helicopter settles at the next platform
+    return FireThreeGroups();
   }
 };
 
@@ -98,16 +125,26 @@ void BM_WorstPlatformFrame(benchmark::State& state) {
     return;
   }
   std::vector<double> ms;
+  std::vector<double> fightMs;  // frames with allies or enemies still on the platform
   ms.reserve(600);
+  fightMs.reserve(600);
+  long long fightAllocations = 0;
   const long long allocationsBefore = bench::allocations.load();
   for (auto _ : state) {
     ms.clear();
+    fightMs.clear();
     for (int f = 0; f < 600; ++f) {
+      const bool fighting = s.player->currentAlly > 0 || s.platform->enemyCount > 0;
+      const long long allocationsAtStart = bench::allocations.load();
       const auto start = std::chrono::steady_clock::now();
       s.world.Step(kDt);
       ms.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count());
+      if (fighting) {
+        fightMs.push_back(ms.back());
+        fightAllocations += bench::allocations.load() - allocationsAtStart;
+      }
     }
   }
   const double frames = 600.0 * static_cast<double>(state.iterations());
@@ -115,6 +152,13 @@ void BM_WorstPlatformFrame(benchmark::State& state) {
   std::sort(sorted.begin(), sorted.end());
   state.counters["median_ms"] = sorted[sorted.size() / 2];
   state.counters["worst_ms"] = sorted.back();
+  std::sort(fightMs.begin(), fightMs.end());
+  state.counters["fight_frames"] = static_cast<double>(fightMs.size());
+  state.counters["fight_median_ms"] = fightMs.empty() ? 0 : fightMs[fightMs.size() / 2];
+  // The frames after the fight include the move to the next platform, whose new group is built
+  // from its template: the allocations of the fight itself are these.
+  state.counters["fight_allocs_per_frame"] =
+      fightMs.empty() ? 0 : static_cast<double>(fightAllocations) / fightMs.size();
   state.counters["allocs_per_frame"] =
       static_cast<double>(bench::allocations.load() - allocationsBefore) / frames;
   state.counters["allies_in_play"] = s.player->currentAlly;

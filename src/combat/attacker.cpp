@@ -31,6 +31,7 @@ void Attacker::Reflect(Fields& f) {
   f("hpBar", hpBar);
   f("hpText", hpText);
   f("healthBar", healthBar);
+  f("opponentLayers", opponentLayers);
   // Run-time state, listed so the scene dump shows where a fight stands.
   f("tempTimer", tempTimer, Range(-3600, 3600));
 }
@@ -54,22 +55,27 @@ void Attacker::OnUpdate() {
 
 void Attacker::ReachCheck() {
   tempTimer = attackCooldown;
-  Physics().OverlapSphere(Object().Position(), sphereRadius, kAllLayers, hits_);
-  for (Collider* hit : hits_) {
-    // The variant shown may have changed since the last check.
-    animator = Object().GetComponentInChildren<Animator>();
-    Animator* anim = animator.Get();
-    if (Defender* defender = hit->Object().GetComponent<Defender>()) {
-      if (anim) {
-        anim->SetInteger("AttackIndex", Random().Range(0, Animator::kAttackVariants));
-        anim->SetTrigger("Attack");
-        anim->ResetTrigger("Run");
-      }
-      defender->TakeDamage(damage);
-      return;
-    }
+  const Vec3 at = Object().Position();
+  Physics().OverlapSphere(at, sphereRadius, opponentLayers, hits_);
+  Defender* victim = nullptr;
+  for (Collider* hit : hits_)
+    if ((victim = hit->Object().GetComponent<Defender>())) break;
+  // Without a victim the check still answers to anything in reach, on any layer, with "Run".
+  if (!victim && hits_.empty() && !Physics().AnyOverlap(at, sphereRadius, kAllLayers)) return;
+  // The variant shown may have changed since the last check; nothing below changes it, so one
+  // lookup and one "Run" stand for the walk's one per collider before the victim.
+  animator = Object().GetComponentInChildren<Animator>();
+  Animator* anim = animator.Get();
+  if (!victim) {
     if (anim) anim->SetTrigger("Run");
+    return;
   }
+  if (anim) {
+    anim->SetInteger("AttackIndex", Random().Range(0, Animator::kAttackVariants));
+    anim->SetTrigger("Attack");
+    anim->ResetTrigger("Run");
+  }
+  victim->TakeDamage(damage);
 }
 
 void Attacker::ShowHealth() {

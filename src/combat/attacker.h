@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/physics/layer_mask.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/routine.h"
@@ -32,6 +33,9 @@ class Attacker : public Component {
   Ref<Image> hpBar;
   Ref<Text> hpText;
   Ref<SceneObject> healthBar;
+  // Where an opponent may stand: a crowd of allies and their bones around an ally costs nothing
+  // once their layers are left out. All layers walk every collider in reach.
+  LayerMask opponentLayers = kAllLayers;
 
   // Seconds a dead ally lies as a ragdoll before it goes back to its pool.
   static constexpr float kReturnDelay = 1;
@@ -52,7 +56,9 @@ class Attacker : public Component {
   StandingAllyPoolable* FindAlly();
   Routine ReturnToPool(Ref<StandingAllyPoolable> ally);
 
-  std::vector<Collider*> hits_;  // kept, so a check allocates nothing once it has grown
+  // One scratch for every ally, read before anything else can query: it grows once for the
+  // whole game rather than once for each of hundreds of pooled figures.
+  inline static std::vector<Collider*> hits_;
   bool warnedNoAlly_ = false;
   bool warnedNoPlayer_ = false;
 };

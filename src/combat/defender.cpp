@@ -26,6 +26,7 @@ void Defender::Reflect(Fields& f) {
   f("attackCooldown", attackCooldown, NonNegative().Max(3600));
   f("animator", animator);
   f("enemyCont", enemyCont);
+  f("opponentLayers", opponentLayers);
   // Run-time state, listed so the scene dump shows where a fight stands.
   f("tempTimer", tempTimer, Range(-3600, 3600));
   f("isded", isded);
@@ -45,16 +46,20 @@ void Defender::OnUpdate() {
 
 void Defender::ReachCheck() {
   tempTimer = attackCooldown;
-  Physics().OverlapSphere(Object().Position(), sphereRadius, kAllLayers, hits_);
+  const Vec3 at = Object().Position();
+  Physics().OverlapSphere(at, sphereRadius, opponentLayers, hits_);
+  Attacker* victim = nullptr;
+  for (Collider* hit : hits_)
+    if ((victim = hit->Object().GetComponent<Attacker>())) break;
   Animator* anim = animator.Get();
-  for (Collider* hit : hits_) {
-    if (Attacker* attacker = hit->Object().GetComponent<Attacker>()) {
-      if (anim) anim->SetTrigger("Attack");
-      attacker->TakeDamage(damage);
-      return;
-    }
-    if (anim) anim->ResetTrigger("Attack");
+  if (victim) {
+    if (anim) anim->SetTrigger("Attack");
+    victim->TakeDamage(damage);
+    return;
   }
+  // Anything else in reach, on any layer, resets the trigger; once is the same as once each.
+  if (anim && (!hits_.empty() || Physics().AnyOverlap(at, sphereRadius, kAllLayers)))
+    anim->ResetTrigger("Attack");
 }
 
 void Defender::TakeDamage(float hit) {

@@ -7,6 +7,7 @@
 
 #include "core/pool_recipe.h"
 #include "platform/data/asset_ref.h"
+#include "platform/physics/layer_mask.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
 
@@ -25,6 +26,8 @@ class Defender : public Component {
   float attackCooldown = 0;
   Ref<Animator> animator;
   Ref<EnemyController> enemyCont;
+  // Where an opponent may stand; all layers walk every collider in reach.
+  LayerMask opponentLayers = kAllLayers;
   float tempTimer = 0;
   bool isded = false;
 
@@ -41,7 +44,9 @@ class Defender : public Component {
   void ShowDieEffect();
   void ReportDeath();
 
-  std::vector<Collider*> hits_;  // kept, so a check allocates nothing once it has grown
+  // One scratch for every unit, read before anything else can query: it grows once for the
+  // whole game rather than once for each unit.
+  inline static std::vector<Collider*> hits_;
   bool warnedNoPools_ = false;
 };
 

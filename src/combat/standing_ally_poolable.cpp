@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "combat/attacker.h"
 #include "core/list_holder.h"
@@ -57,14 +58,37 @@ void StandingAllyPoolable::OnCreate() {
   std::vector<Rigidbody*> bodies;
   Object().GetComponentsInChildren(bodies, true);
   rbs.clear();
+  boneColliders_.clear();
   for (Rigidbody* body : bodies) {
     body->isKinematic = true;
     rbs.emplace_back(body);
+    for (Component* c : body->Object().Components())
+      if (auto* collider = dynamic_cast<Collider*>(c)) boneColliders_.emplace_back(collider);
+  }
+  SetBonesLive(false);
+  std::vector<Ragdoll*> ragdolls;
+  Object().GetComponentsInChildren(ragdolls, true);
+  ragdolls_.clear();
+  for (Ragdoll* ragdoll : ragdolls) {
+    int look = -1;
+    for (const SceneObject* o = &ragdoll->Object(); o && look < 0; o = o->Parent())
+      for (size_t i = 0; i < mutantList.size(); ++i)
+        if (mutantList[i].Get() == o) look = static_cast<int>(i);
+    ragdolls_.push_back({look, Ref<Ragdoll>(ragdoll)});
   }
   if (const Attacker* a = attacker.Get()) {
     fightStart_ = {a->health, a->maxHp, a->damage, a->sphereRadius};
     haveFightStart_ = true;
   }
+}
+
+void StandingAllyPoolable::SetBonesLive(bool live) {
+  if (bonesLive_ == live) return;
+  bonesLive_ = live;
+  for (const Ref<Rigidbody>& ref : rbs)
+    if (Rigidbody* body = ref.Get()) body->SetEnabled(live);
+  for (const Ref<Collider>& ref : boneColliders_)
+    if (Collider* collider = ref.Get()) collider->SetEnabled(live);
 }
 
 Animator* StandingAllyPoolable::LookUpAnimator() {
@@ -84,15 +108,25 @@ void StandingAllyPoolable::RestoreFromTemplate() {
   // A boss unit may have gone back while still growing; its tween must not reach the next life.
   Tweens().Kill(Object());
   Object().SetLocalScale(Vec3(1));
-  std::vector<Ragdoll*> ragdolls;
-  Object().GetComponentsInChildren(ragdolls, true);
-  for (Ragdoll* ragdoll : ragdolls) ragdoll->Restore();
-  for (const Ref<Rigidbody>& ref : rbs)
-    if (Rigidbody* body = ref.Get()) {
-      body->isKinematic = true;
-      body->SetVelocity(Vec3(0));
-      body->SetAngularVelocity(Vec3(0));
-    }
+  // The look shown now is animated from here on, so it counts as posed for the next rest too.
+  uint32_t shown = 0;
+  for (size_t i = 0; i < mutantList.size() && i < 32; ++i)
+    if (const SceneObject* variant = mutantList[i].Get(); variant && variant->ActiveSelf())
+      shown |= 1u << i;
+  const uint32_t looks = std::exchange(posedLooks_, shown) | shown;
+  for (const LookRagdoll& entry : ragdolls_) {
+    const bool posed = entry.look < 0 || entry.look >= 32 || (looks >> entry.look) & 1u;
+    if (Ragdoll* ragdoll = entry.ragdoll.Get(); ragdoll && posed) ragdoll->Restore();
+  }
+  // Only a fall makes bones dynamic and moving.
+  if (looks == kEveryLook)
+    for (const Ref<Rigidbody>& ref : rbs)
+      if (Rigidbody* body = ref.Get()) {
+        body->isKinematic = true;
+        body->SetVelocity(Vec3(0));
+        body->SetAngularVelocity(Vec3(0));
+      }
+  SetBonesLive(false);
 }
 
 void StandingAllyPoolable::OnPoolLeave() {
@@ -242,6 +276,8 @@ void StandingAllyPoolable::OnPlatformCleared() {
 }
 
 void StandingAllyPoolable::Regdol(Vec3 dir) {
+  posedLooks_ = kEveryLook;
+  SetBonesLive(true);
   for (const Ref<Rigidbody>& ref : rbs) {
     Rigidbody* body = ref.Get();
     if (!body) continue;
@@ -270,6 +306,7 @@ void StandingAllyPoolable::ChangeMesh(int32_t index) {
     if (SceneObject* o = variant.Get()) o->SetActive(false);
   if (index >= 0 && static_cast<size_t>(index) < mutantList.size())
     if (SceneObject* o = mutantList[static_cast<size_t>(index)].Get()) o->SetActive(true);
+  if (index >= 0 && index < 32) posedLooks_ |= 1u << index;
   LookUpAnimator();
 }
 

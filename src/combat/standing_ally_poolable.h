@@ -18,6 +18,7 @@ class Attacker;
 class Collider;
 class EnemyController;
 class PlatformController;
+class Ragdoll;
 class Rigidbody;
 
 class StandingAllyPoolable : public StandardPoolable {
@@ -96,13 +97,30 @@ class StandingAllyPoolable : public StandardPoolable {
   // Undoes what a death or the boss conversion left: health and reach, bar, bones and size.
   void RestoreFromTemplate();
   void WarnOnce(Missing what, const char* message);
+  void SetBonesLive(bool live);
 
   FightStart fightStart_;
+  // Every variant's ragdoll, found once, with the index of the look it belongs to (-1: none).
+  struct LookRagdoll {
+    int look;
+    Ref<Ragdoll> ragdoll;
+  };
+  std::vector<LookRagdoll> ragdolls_;
+  // The looks whose figures may be off their rest pose: shown (so animated) or fallen since the
+  // last rest. Only those are put back bone by bone when the ally is lent again.
+  static constexpr uint32_t kEveryLook = ~0u;
+  uint32_t posedLooks_ = kEveryLook;
+  bool bonesLive_ = true;
+  // The bones' colliders. A living figure's bones touch nothing (their layer meets only the
+  // ground, and no one looks for them), so they stay out of the physics world until it falls:
+  // hundreds of animated figures then cost physics nothing.
+  std::vector<Ref<Collider>> boneColliders_;
   bool haveFightStart_ = false;
   uint8_t warned_ = 0;
   bool counted_ = false;  // took part in the player's ally count when it left the pool
   Ref<PlatformController> clearedSource_;  // the platform whose cleared event is subscribed
-  std::vector<Collider*> found_;           // scratch of the fallback search
+  // Scratch of the fallback search, one for every ally: it grows once for the whole game.
+  inline static std::vector<Collider*> found_;
 };
 
 }  // namespace sky

@@ -12,12 +12,14 @@ void ParticlePoolable::OnCreate() {
   particle = Object().GetComponentInChildren<ParticleEffect>(true);
   // Played on leaving the pool only, not whenever the object is activated.
   if (ParticleEffect* effect = particle.Get()) effect->playOnCreate = false;
+  std::vector<ParticleEffect*> found;
+  Object().GetComponentsInChildren(found, true);
+  effects.assign(found.begin(), found.end());
 }
 
 void ParticlePoolable::OnPoolLeave() {
-  std::vector<ParticleEffect*> effects;
-  Object().GetComponentsInChildren(effects, true);
-  for (ParticleEffect* effect : effects) effect->Play();
+  for (const Ref<ParticleEffect>& ref : effects)
+    if (ParticleEffect* effect = ref.Get()) effect->Play();
 }
 
 void ParticlePoolable::OnParticleSystemStopped() {

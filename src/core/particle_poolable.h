@@ -2,6 +2,8 @@
 // rest, so borrowers never return it themselves.
 #pragma once
 
+#include <vector>
+
 #include "core/standard_poolable.h"
 #include "platform/fx/particle_effect.h"
 #include "platform/fx/particle_stop_listener.h"
@@ -13,6 +15,8 @@ class ParticlePoolable : public StandardPoolable, public ParticleStopListener {
   // The first effect on the object or its children, found on creation. Only an effect on this
   // same object reports its stop here.
   Ref<ParticleEffect> particle;
+  // Every effect on the object or its children, found on creation and all played when lent.
+  std::vector<Ref<ParticleEffect>> effects;
 
   void OnCreate() override;
   void OnPoolLeave() override;

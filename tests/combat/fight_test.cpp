@@ -198,6 +198,37 @@ TEST_F(FightTest, NobodyInReachMeansNoHitOnlyAnimationTriggers) {
   EXPECT_EQ(enemy.animator->State(), AnimState::Idle);
 }
 
+TEST_F(FightTest, OpponentsAreSoughtOnlyOnTheirLayersYetAnythingInReachStillCounts) {
+  LoadPools();
+  PlatformController& platform = Platform(1);
+  constexpr int kEnemyLayer = 3;
+  constexpr int kOtherLayer = 4;
+  const EnemyStats passive{.health = 100, .damage = 0, .cooldown = 1000, .radius = 0};
+  Defender& enemy = Enemy("Near", {0, 0, 1}, passive, &platform.Object());
+  enemy.Object().SetLayer(kEnemyLayer);
+  Attacker& ally = Ally({0, 0, 0});
+  ally.opponentLayers = 1u << kOtherLayer;
+  Step(40);
+  EXPECT_EQ(enemy.health, 100) << "an enemy on a layer not searched is no opponent";
+  // Its own collider is still in reach: the check answers with "Run".
+  ASSERT_TRUE(ally.animator);
+  EXPECT_EQ(ally.animator->State(), AnimState::Run);
+  ally.opponentLayers = 1u << kEnemyLayer;
+  Step(30);
+  EXPECT_EQ(enemy.health, 100 - ally.damage);
+
+  // And the other way round: an enemy that looks on the enemies' layer finds no ally.
+  ally.attackCooldown = ally.tempTimer = 1000;
+  Defender& striker =
+      Enemy("Striker", {0, 0, -1}, {.health = 100, .damage = 3, .cooldown = 0.25f}, nullptr);
+  striker.opponentLayers = 1u << kEnemyLayer;
+  Step(40);
+  EXPECT_EQ(ally.health, 10);
+  striker.opponentLayers = kAllLayers;
+  Step(20);
+  EXPECT_EQ(ally.health, 10 - striker.damage);
+}
+
 struct LethalCase {
   const char* name;
   float health;

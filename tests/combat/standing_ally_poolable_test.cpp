@@ -437,9 +437,20 @@ TEST_F(StandingAllyTest, RegdolCollapsesTheShownFigureAsOneJoinedBody) {
                                                       bone.connectedBody->Object().Position())
                                         : 0);
     const Vec3 pelvisBefore = ragdoll->bones[0].body->Object().Position();
+    // A living figure's bones are out of the physics world; a falling one's are in it.
+    auto bonesInPhysics = [&] {
+      std::vector<Collider*> hits;
+      world.Physics().OverlapSphere(pelvisBefore, 5, kAllLayers, hits);
+      int n = 0;
+      for (const Collider* c : hits)
+        for (const RagdollBone& bone : ragdoll->bones) n += &c->Object() == &bone.body->Object();
+      return n;
+    };
+    EXPECT_EQ(bonesInPhysics(), 0);
 
     ally.Regdol(kUp * 0.1f);
     for (const Ref<Rigidbody>& body : ally.rbs) EXPECT_FALSE(body->isKinematic);
+    EXPECT_EQ(bonesInPhysics(), static_cast<int>(ragdoll->bones.size()));
     StepSeconds(1);
 
     EXPECT_GT(glm::length(ragdoll->bones[0].body->Object().Position() - pelvisBefore), 0.5f)
@@ -452,6 +463,12 @@ TEST_F(StandingAllyTest, RegdolCollapsesTheShownFigureAsOneJoinedBody) {
       EXPECT_NEAR(d, rest[i], 0.05f + 0.1f * rest[i]) << bone.body->Object().Name();
     }
     ally.Dispose();
+    Step();
+    StandingAllyPoolable& again = LendAgain(ally);
+    again.ChangeMesh(variant);
+    Step();
+    EXPECT_EQ(bonesInPhysics(), 0) << "lent again, the figure lives";
+    again.Dispose();
     Step();
   }
 }

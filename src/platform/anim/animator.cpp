@@ -28,6 +28,12 @@ void Animator::Reflect(Fields& f) {
 
 // ---- parameters ---------------------------------------------------------------------------
 
+void Animator::OnCreate() {
+  // Room for every parameter a figure's states read, so the first "Attack" of a pooled figure
+  // in the middle of a fight allocates nothing.
+  parameters_.reserve(kParameterRoom);
+}
+
 Animator::Parameter* Animator::FindParameter(std::string_view name) {
   for (Parameter& p : parameters_)
     if (p.name == name) return &p;

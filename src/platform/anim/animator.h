@@ -33,11 +33,13 @@ class Animator : public Component {
   static constexpr int kAttackVariants = 4;
   static constexpr float kRunEndSeconds = 0.35f;
   static constexpr float kAttackSeconds = 0.5f;
+  static constexpr size_t kParameterRoom = 8;
 
   float speed = 1;          // playback rate of every state
   float crossFade = 0.15f;  // seconds from one state's pose to the next
 
   void Reflect(Fields& f) override;
+  void OnCreate() override;
   void OnEnable() override;
   void OnStart() override;
   void OnLateUpdate() override;

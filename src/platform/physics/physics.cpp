@@ -690,16 +690,22 @@ struct Physics::Impl {
     child.joints.push_back(&j);
   }
 
+  // One joint proxy per bone. Made when the ragdoll goes live, so that the first fall in the
+  // middle of a fight allocates nothing; again only when the bones were rebuilt.
+  void FitJoints(RagdollProxy& r) {
+    const size_t bones = r.ragdoll->bones.size();
+    if (r.joints.size() == bones) return;
+    for (auto& j : r.joints) DropJoint(*j);
+    r.joints.resize(bones);
+    for (auto& j : r.joints)
+      if (!j) j = std::make_unique<JointProxy>();
+  }
+
   // Each bone's joint exists exactly while both of its bodies are dynamic.
   void SyncJoints() {
     for (RagdollProxy* r : ragdolls.Live()) {
       const std::vector<RagdollBone>& bones = r->ragdoll->bones;
-      if (r->joints.size() != bones.size()) {
-        for (auto& j : r->joints) DropJoint(*j);
-        r->joints.resize(bones.size());
-        for (auto& j : r->joints)
-          if (!j) j = std::make_unique<JointProxy>();
-      }
+      FitJoints(*r);
       for (size_t i = 0; i < bones.size(); ++i) {
         JointProxy& j = *r->joints[i];
         BodyProxy* child = LiveBody(bones[i].body);
@@ -1034,6 +1040,7 @@ void Physics::AddRagdoll(Ragdoll& ragdoll) {
   RagdollProxy& r = s.ragdolls.Unpark(ragdoll.parked_);
   r.ragdoll = &ragdoll;
   ragdoll.proxy_ = &r;
+  s.FitJoints(r);
 }
 
 void Physics::RemoveRagdoll(Ragdoll& ragdoll) {
@@ -1068,6 +1075,34 @@ int Physics::OverlapSphere(Vec3 center, float radius, uint32_t layerMask,
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [serial, collider] : s.found) out.push_back(collider);
   return static_cast<int>(out.size());
+}
+
+bool Physics::AnyOverlap(Vec3 center, float radius, uint32_t layerMask, bool includeTriggers) {
+  if (!Finite(center) || !std::isfinite(radius) || radius < 0) return false;
+  Impl& s = *impl_;
+  if (autoSync_) s.SyncAll();
+  const btVector3 c = ToBt(center);
+  const btVector3 extent(radius, radius, radius);
+  const btDbvtVolume box = btDbvtVolume::FromMM(c - extent, c + extent);
+  for (int layer = 0; layer < Layers::kCount; ++layer) {
+    if (!InMask(layerMask, layer) || !s.trees[layer].m_root) continue;
+    s.stack.resize(0);
+    s.stack.push_back(s.trees[layer].m_root);
+    while (s.stack.size() > 0) {
+      const btDbvtNode* node = s.stack[s.stack.size() - 1];
+      s.stack.pop_back();
+      if (!Intersect(node->volume, box)) continue;
+      if (node->isinternal()) {
+        s.stack.push_back(node->childs[0]);
+        s.stack.push_back(node->childs[1]);
+        continue;
+      }
+      const auto* p = static_cast<const ColliderProxy*>(node->data);
+      if (p->trigger && !includeTriggers) continue;
+      if (Impl::SphereOverlaps(*p, c, radius)) return true;
+    }
+  }
+  return false;
 }
 
 Collider* Physics::FindNearest(Vec3 point, uint32_t layerMask, float maxDistance, AcceptFn accept,

@@ -47,6 +47,9 @@ class Physics {
   // first) in a stable order: the order colliders became live. Returns the count.
   int OverlapSphere(Vec3 center, float radius, uint32_t layerMask, std::vector<Collider*>& out,
                     bool includeTriggers = true);
+  // Whether any collider on a layer of `layerMask` overlaps the sphere: what OverlapSphere's count
+  // would say is above 0, found without collecting, so it stops at the first it meets.
+  bool AnyOverlap(Vec3 center, float radius, uint32_t layerMask, bool includeTriggers = true);
   // The collider on a layer of `layerMask` whose centre is nearest `point`, no farther than
   // `maxDistance`, that `accept` takes (all, without one); null when there is none. Walks the
   // nearest candidates first, so it costs about as little as a small overlap query.

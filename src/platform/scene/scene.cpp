@@ -1,6 +1,7 @@
 #include "platform/scene/scene.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/scene/scene_host.h"
 
@@ -407,10 +408,13 @@ void Scene::Destroy(SceneObject& object, float delay) {
 void Scene::ProcessDestroyQueue() {
   // OnDestroy handlers may queue more; keep going until none is left.
   while (!destroyQueue_.empty()) {
-    std::vector<Ref<SceneObject>> batch;
-    batch.swap(destroyQueue_);
+    std::vector<Ref<SceneObject>> batch =
+        std::exchange(destroyQueue_, std::move(spareDestroyQueue_));
+    destroyQueue_.clear();
     for (const Ref<SceneObject>& ref : batch)
       if (SceneObject* o = ref.Get()) DestroyNow(*o);
+    batch.clear();
+    spareDestroyQueue_ = std::move(batch);
   }
 }
 
@@ -441,7 +445,9 @@ void Scene::DestroyNow(SceneObject& object) {
   }
   if (&object == prototypeRoot_) prototypeRoot_ = nullptr;
   // Free children before parents; each free releases its slots, so handles read none.
-  std::vector<SceneObject*> order;
+  // The kept scratch, taken rather than shared: a handler that destroys during this gets its own.
+  std::vector<SceneObject*> order = std::move(freeOrder_);
+  order.clear();
   auto collect = [&](auto& self, SceneObject& o) -> void {
     for (SceneObject* c : o.children_) self(self, *c);
     order.push_back(&o);
@@ -458,6 +464,8 @@ void Scene::DestroyNow(SceneObject& object) {
     --objectCount_;
     doomed->owned_.clear();
   }
+  order.clear();
+  freeOrder_ = std::move(order);
 }
 
 void Scene::UnloadUnkept() {

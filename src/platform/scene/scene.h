@@ -147,6 +147,9 @@ class Scene {
   std::vector<InvokeEntry> invokes_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Ref<SceneObject>> destroyQueue_;
+  // Kept between frames so that destroying objects (a killed enemy) allocates nothing once warm.
+  std::vector<Ref<SceneObject>> spareDestroyQueue_;
+  std::vector<SceneObject*> freeOrder_;
 };
 
 }  // namespace sky

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "physics_test_world.h"
 #include "platform/physics/capsule_collider.h"
@@ -56,7 +57,12 @@ TEST_F(QueryTest, OverlapSphereHonoursMaskTriggersAndReach) {
     EXPECT_EQ(w.Physics().OverlapSphere(c.center, c.radius, c.mask, found, c.triggers),
               static_cast<int>(c.expected.size()));
     EXPECT_EQ(Names(found), c.expected);
+    // The early-out question answers what the count says.
+    EXPECT_EQ(w.Physics().AnyOverlap(c.center, c.radius, c.mask, c.triggers),
+              !c.expected.empty());
   }
+  EXPECT_FALSE(w.Physics().AnyOverlap({0, 0, 0}, -1, kAllLayers));
+  EXPECT_FALSE(w.Physics().AnyOverlap({NAN, 0, 0}, 10, kAllLayers));
 }
 
 TEST_F(QueryTest, LinecastFindsTheNearestHitAndAllHitsInOrder) {
