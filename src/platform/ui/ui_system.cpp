@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 
 #include "platform/camera/cameras.h"
 #include "platform/scene/clock.h"
@@ -315,17 +316,24 @@ void UiSystem::DrawWorldItems(Vec2 screen) {
   worldScratch_.clear();
   const CameraView& view = cameras_.View();
   const Quat toView = glm::inverse(view.rotation);
-  auto add = [&](Component* c) {
-    const float depth = (toView * (c->Object().Position() - view.position)).z;
-    if (depth > view.nearPlane) worldScratch_.push_back({depth, c});
+  auto add = [&](Component* c, const SceneObject& group, int rank) {
+    const float depth = (toView * (group.Position() - view.position)).z;
+    if (depth > view.nearPlane) worldScratch_.push_back({depth, c, &group, rank});
   };
   for (WorldText* t : worldTexts_.Items())
-    if (!t->text.empty()) add(t);
-  for (Canvas* c : canvases_)
-    if (c->worldSpace && IsRootCanvas(*c)) add(c);
-  // Far first, so nearer labels cover farther ones.
-  std::sort(worldScratch_.begin(), worldScratch_.end(),
-            [](const WorldItem& a, const WorldItem& b) { return a.depth > b.depth; });
+    if (!t->text.empty()) add(t, t->Object(), 1);
+  for (Canvas* c : canvases_) {
+    if (!c->worldSpace || !IsRootCanvas(*c)) continue;
+    const SceneObject* parent = c->Object().Parent();
+    const WorldText* label = parent ? parent->GetComponentInParent<WorldText>() : nullptr;
+    add(c, label && !label->text.empty() ? label->Object() : c->Object(), 0);
+  }
+  // Far first, so nearer labels cover farther ones; a group's items stay together.
+  std::sort(worldScratch_.begin(), worldScratch_.end(), [](const WorldItem& a, const WorldItem& b) {
+    if (a.depth != b.depth) return a.depth > b.depth;
+    if (a.group != b.group) return std::less<const SceneObject*>()(a.group, b.group);
+    return a.rank < b.rank;
+  });
 
   ImDrawList& list = *ImGui::GetBackgroundDrawList();
   // Whether the list's commands are now tested against the scene's depth.

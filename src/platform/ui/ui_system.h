@@ -63,9 +63,14 @@ class UiSystem {
   void Remove(WorldText& text);
 
  private:
+  // A label and the boards below it (a counter's number and its badge) are one group: drawn
+  // together at the label's depth, board first, so that of two overlapping counters the nearer
+  // one covers the farther one's number as well as its badge.
   struct WorldItem {
     float depth;
     Component* item;
+    const SceneObject* group;
+    int rank;  // boards 0, the label 1
   };
 
   Vec2 Screen() const;

@@ -2,11 +2,14 @@
 // labels follow the camera view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "platform/camera/cameras.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/panel_group.h"
 #include "platform/ui/text.h"
@@ -150,6 +153,50 @@ TEST(UiWorldText, DepthTestedLabelsCarryTheirOwnDepthAndNothingElseIsTested) {
   EXPECT_GT(*nearDepth, 0);
   EXPECT_FALSE(at(labels[2].color)) << "a label told not to test";
   EXPECT_FALSE(at({1, 1, 0, 1})) << "the screen canvas";
+}
+
+// Two counters, each a label with its badge just behind it, nearly at the same distance: the
+// farther one is drawn whole (badge, then number) before the nearer one, so the nearer badge
+// covers the farther number instead of both numbers showing over both badges.
+TEST(UiWorldText, ALabelAndItsBadgeAreDrawnTogetherFarCounterFirst) {
+  UiTestWorld ui;
+  ui.Step();
+  const CameraView view = ui.world.Cameras().View();
+  struct Counter {
+    float ahead;
+    Color text, badge;
+  } const counters[] = {{10, {1, 0, 0, 1}, {0, 0, 1, 1}}, {10.1f, {0, 1, 0, 1}, {1, 1, 0, 1}}};
+  for (const Counter& c : counters) {
+    SceneObject& label = ui.world.Scene().CreateObject("Count");
+    label.SetPosition(view.position + view.rotation * Vec3(0, 0, c.ahead));
+    auto& text = label.AddComponent<WorldText>();
+    text.text = "6";
+    text.color = c.text;
+    SceneObject& board = ui.world.Scene().CreateObject("Badge", &label);
+    board.SetLocalPosition({0, 0, 0.3f});  // behind its number
+    auto& canvas = board.AddComponent<Canvas>();
+    canvas.worldSpace = true;
+    canvas.referenceResolution = {100, 60};
+    UiTestWorld::Box(board, "Back", {50, 30}, {100, 60}).AddComponent<Image>().color = c.badge;
+  }
+  ui.Step();
+
+  // The order in which the colours first appear in what was drawn.
+  std::vector<uint32_t> order;
+  ImGui::SetCurrentContext(ui.world.Ui().Context());
+  const ImDrawList& list = *ImGui::GetBackgroundDrawList();
+  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    if (cmd.UserCallback) continue;
+    for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+      const uint32_t col = list.VtxBuffer[static_cast<int>(
+          cmd.VtxOffset + list.IdxBuffer[static_cast<int>(cmd.IdxOffset + i)])].col;
+      if (std::find(order.begin(), order.end(), col) == order.end()) order.push_back(col);
+    }
+  }
+  const std::vector<uint32_t> expected = {
+      UiPaint::Pack(counters[1].badge), UiPaint::Pack(counters[1].text),
+      UiPaint::Pack(counters[0].badge), UiPaint::Pack(counters[0].text)};
+  EXPECT_EQ(order, expected);
 }
 
 // Sound data can still lay out absurd boxes at run time: scales multiplied down a chain, a
