@@ -2,12 +2,20 @@
 // platform of 100 enemies, on the first shipped stage, through the real components (claims,
 // re-claims, reach checks, animators, deaths, ragdolls, counters, pools). Prints the median and
 // worst headless frame of 600 (and the median of those with a fight still on), and the heap
-// allocations per warm frame (which should be 0).
+// allocations per warm frame (which should be 0); then the same fight drawn by the software
+// renderer in an offscreen window of the game's size, and one group of 300 against 15 enemies
+// drawn likewise.
 #include <benchmark/benchmark.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "alloc_counter.h"
@@ -17,10 +25,13 @@
 #include "core/standard_poolable.h"
 #include "flow/game_manager.h"
 #include "level/platform_controller.h"
+#include "platform/app/window.h"
+#include "platform/camera/cameras.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
+#include "platform/render/gl_renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "player/aim_line.h"
@@ -31,6 +42,7 @@ namespace sky {
 namespace {
 
 constexpr float kDt = 1.0f / 60;
+constexpr int kWidth = 720, kHeight = 1280;
 constexpr int kLooks = 6;  // the plain figure and five mutant looks
 
 struct WorstPlatform {
@@ -44,17 +56,20 @@ struct WorstPlatform {
     return true;
   }
 
-  // Rebuilds the active platform with 100 enemies and fires three capped groups at its centre;
-  // returns with the groups a few frames before they land.
-  bool FireThreeGroups() {
+  int groups = 3;     // capped groups fired at the timed platform
+  int enemies = 100;  // on it
+
+  // Rebuilds the active platform with `enemies` enemies and fires `groups` capped groups at its
+  // centre; returns with the groups a few frames before they land.
+  bool FireGroups() {
     platform = player->GetActivePlatform();
     AimLine* aim = AimLine::instance.Get();
     if (!platform || !aim) return false;
-    platform->startingEnemyCount = 100;
+    platform->startingEnemyCount = enemies;
     platform->ResetPlatform();
-    player->currentAmmo = 3;
-    player->reloadDelay = 0;  // the three groups land together
-    for (int shot = 0; shot < 3; ++shot) {
+    player->currentAmmo = groups;
+    player->reloadDelay = 0;  // the groups land together
+    for (int shot = 0; shot < groups; ++shot) {
       DeployableAllyController* group = player->deployableAlly.Get();
       if (!group) return false;
       while (group->HeadCount() < group->maxAllies - 1) group->AddAlly();
@@ -110,16 +125,34 @@ struct WorstPlatform {
     for (StandardPoolable* p : lent) p->Dispose();
     Step(2);
     const PlatformController* first = player->GetActivePlatform();
-    if (!FireThreeGroups()) return false;
+    if (!FireGroups()) return false;
     for (int i = 0; i < 3600 && player->GetActivePlatform() == first; ++i) Step(1);
     if (player->GetActivePlatform() == first) return false;
     Step(600);  // the helicopter settles at the next platform
-    return FireThreeGroups();
+    return FireGroups();
   }
 };
 
-void BM_WorstPlatformFrame(benchmark::State& state) {
+Window& SharedWindow() {
+  static std::unique_ptr<Window> window = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    auto w = Window::Open(kWidth, kHeight, error);
+    if (!w) {
+      std::fprintf(stderr, "combat bench: %s\n", error.c_str());
+      std::exit(1);
+    }
+    return w;
+  }();
+  return *window;
+}
+
+// 600 frames of the fight; with a renderer, each frame is also drawn (and waited for) at the
+// game's size, as a windowed run would draw it.
+void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* renderer) {
   WorstPlatform s;
+  s.groups = groups;
+  s.enemies = enemies;
   if (!s.Build()) {
     state.SkipWithError("the platform could not be built");
     return;
@@ -129,6 +162,9 @@ void BM_WorstPlatformFrame(benchmark::State& state) {
   ms.reserve(600);
   fightMs.reserve(600);
   long long fightAllocations = 0;
+  int drawCalls = 0;
+  long long triangles = 0;
+  int instances = 0;
   const long long allocationsBefore = bench::allocations.load();
   for (auto _ : state) {
     ms.clear();
@@ -138,6 +174,17 @@ void BM_WorstPlatformFrame(benchmark::State& state) {
       const long long allocationsAtStart = bench::allocations.load();
       const auto start = std::chrono::steady_clock::now();
       s.world.Step(kDt);
+      if (renderer) {
+        renderer->Render(s.world.Graphics(), s.world.Cameras().View(), {kWidth, kHeight});
+        glFinish();
+        drawCalls = std::max(drawCalls, renderer->Stats().drawCalls);
+        triangles = std::max(triangles, renderer->Stats().triangles);
+        if (f == 150) {  // mid-fight
+          state.counters["triangles_mid_fight"] = static_cast<double>(renderer->Stats().triangles);
+          state.counters["instances_mid_fight"] = renderer->Stats().instances;
+        }
+        instances = std::max(instances, renderer->Stats().instances);
+      }
       ms.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count());
@@ -155,16 +202,47 @@ void BM_WorstPlatformFrame(benchmark::State& state) {
   std::sort(fightMs.begin(), fightMs.end());
   state.counters["fight_frames"] = static_cast<double>(fightMs.size());
   state.counters["fight_median_ms"] = fightMs.empty() ? 0 : fightMs[fightMs.size() / 2];
-  // The frames after the fight include the move to the next platform, whose new group is built
-  // from its template: the allocations of the fight itself are these.
-  state.counters["fight_allocs_per_frame"] =
-      fightMs.empty() ? 0 : static_cast<double>(fightAllocations) / fightMs.size();
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::allocations.load() - allocationsBefore) / frames;
+  if (renderer) {
+    state.counters["max_draw_calls"] = drawCalls;
+    state.counters["max_triangles"] = static_cast<double>(triangles);
+    state.counters["max_instances"] = instances;
+  } else {
+    // The driver allocates as it pleases; counted headless only. The frames after the fight
+    // include the move to the next platform, whose new group is built from its template: the
+    // allocations of the fight itself are the first figure.
+    state.counters["fight_allocs_per_frame"] =
+        fightMs.empty() ? 0 : static_cast<double>(fightAllocations) / fightMs.size();
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::allocations.load() - allocationsBefore) / frames;
+  }
   state.counters["allies_in_play"] = s.player->currentAlly;
   state.counters["enemies_left"] = s.platform->enemyCount;
 }
+
+void BM_WorstPlatformFrame(benchmark::State& state) {
+  TimeFight(state, 3, 100, nullptr);
+}
 BENCHMARK(BM_WorstPlatformFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same drawn by the software renderer, and a single group of 300 against a shipped stage's
+// count of enemies (which must hold 60 frames a second there).
+void BM_FightWindowed(benchmark::State& state) {
+  SharedWindow();
+  std::string error;
+  auto renderer = GlRenderer::Create(error);
+  if (!renderer) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  TimeFight(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+            renderer.get());
+}
+BENCHMARK(BM_FightWindowed)
+    ->ArgNames({"groups", "enemies"})
+    ->Args({3, 100})
+    ->Args({1, 15})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace sky

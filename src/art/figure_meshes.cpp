@@ -446,15 +446,28 @@ MeshData GearMesh() {
 constexpr std::size_t kLookCount = 9;
 constexpr std::size_t kMaxGear = 3;
 
+// The same mesh at far detail, which the renderer draws for a figure a few dozen pixels tall.
+template <MeshData (*Build)()>
+MeshData Far() {
+  MeshBuilder::FarDetail far;
+  return Build();
+}
+
+template <MeshData (*Build)()>
+void AddBoth(std::vector<NamedBuilder>& out, const std::string& name) {
+  out.push_back({name, Build});
+  out.push_back({name + std::string(kFarMeshSuffix), &Far<Build>});
+}
+
 template <std::size_t L, std::size_t... G>
 void AddLook(std::vector<NamedBuilder>& out, std::index_sequence<G...>) {
   const Look& look = Looks()[L];
-  out.push_back({look.prefix + "/Pelvis", &BodyMesh<L, BodyPart::Pelvis>});
-  out.push_back({look.prefix + "/Torso", &BodyMesh<L, BodyPart::Torso>});
-  out.push_back({look.prefix + "/Head", &BodyMesh<L, BodyPart::Head>});
-  out.push_back({look.prefix + "/Arm", &BodyMesh<L, BodyPart::Arm>});
-  out.push_back({look.prefix + "/Leg", &BodyMesh<L, BodyPart::Leg>});
-  ((G < look.gear.size() ? out.push_back({look.prefix + "/" + look.gear[G].name, &GearMesh<L, G>})
+  AddBoth<&BodyMesh<L, BodyPart::Pelvis>>(out, look.prefix + "/Pelvis");
+  AddBoth<&BodyMesh<L, BodyPart::Torso>>(out, look.prefix + "/Torso");
+  AddBoth<&BodyMesh<L, BodyPart::Head>>(out, look.prefix + "/Head");
+  AddBoth<&BodyMesh<L, BodyPart::Arm>>(out, look.prefix + "/Arm");
+  AddBoth<&BodyMesh<L, BodyPart::Leg>>(out, look.prefix + "/Leg");
+  ((G < look.gear.size() ? AddBoth<&GearMesh<L, G>>(out, look.prefix + "/" + look.gear[G].name)
                          : void()),
    ...);
 }

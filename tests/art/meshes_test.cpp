@@ -114,6 +114,36 @@ TEST(MeshLibraryTest, ModelMeshesAreClosedAndFaceOutwards) {
   }
 }
 
+// A crowd is drawn with the far meshes: each figure part has one, with far fewer triangles and
+// the same size, so a figure looks the same from where the camera sees it.
+TEST(MeshLibraryTest, EveryFigurePartHasAFarDetailOfTheSameSizeAndFewerTriangles) {
+  int parts = 0;
+  std::size_t fullTriangles = 0, farTriangles = 0;
+  for (const std::string& name : ModelMeshNames()) {
+    const bool figure = name.starts_with("Figure") || name.starts_with("Enemy/") ||
+                        name.starts_with("Boss/");
+    if (!figure || name.ends_with(kFarMeshSuffix)) continue;
+    SCOPED_TRACE(name);
+    ++parts;
+    const MeshData* full = MeshLibrary::Get(name);
+    const MeshData* far = MeshLibrary::Get(name + std::string(kFarMeshSuffix));
+    ASSERT_NE(far, nullptr) << "no far detail";
+    EXPECT_LE(far->indices.size(), full->indices.size());
+    fullTriangles += full->indices.size() / 3;
+    farTriangles += far->indices.size() / 3;
+    const Bounds a = BoundsOf(*full), b = BoundsOf(*far);
+    const Vec3 fullSize = a.hi - a.lo, farSize = b.hi - b.lo;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(farSize[i], fullSize[i], 0.25f * fullSize[i] + 0.01f);
+  }
+  EXPECT_GE(parts, 9 * 5) << "five parts of each of nine looks at least";
+  EXPECT_LT(farTriangles * 5, fullTriangles * 3) << "a crowd costs under 60% as much";
+  // Far detail asked for once does not stay on for what is built next.
+  { MeshBuilder::FarDetail far; }
+  MeshBuilder b;
+  b.Sphere(1, 8, 6, Place({}), Color{});
+  EXPECT_EQ(std::move(b).Build().indices.size() / 3, 6u * 8u * 2u - 2u * 8u) << "full detail";
+}
+
 TEST(MeshBuilderTest, ShapesAreClosedWithTheVolumeTheyShould) {
   const float pi = 3.14159265f;
   const std::vector<Vec2> ell = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};  // area 4

@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 #include <vector>
 
 #include "platform/camera/cameras.h"
@@ -150,6 +151,7 @@ Vec3 ToVec3(Color c) {
 // What every pass of one frame shares: where the camera looks from and the fog.
 struct FrameView {
   Mat4 viewProj{1}, invViewProj{1};
+  float focalPixels = 0;  // pixels per world unit at a view depth of 1
   Vec3 eye{0};
   Color fog;
   Vec3 linearFog{0}, verticalFog{0};  // start, depth, power; start height, depth, blend
@@ -266,20 +268,47 @@ struct GlRenderer::Impl {
   }
 
   // Whether the mesh's bounding sphere, placed by `transform`, touches the view volume.
-  bool Visible(const GpuMesh& m, const Mat4& transform) const {
+  static float MaxScale(const Mat4& transform) {
+    return std::sqrt(std::max({glm::dot(Vec3(transform[0]), Vec3(transform[0])),
+                               glm::dot(Vec3(transform[1]), Vec3(transform[1])),
+                               glm::dot(Vec3(transform[2]), Vec3(transform[2]))}));
+  }
+
+  bool Visible(const GpuMesh& m, const Mat4& transform, float scale) const {
     const Vec3 c = Vec3(transform * Vec4(m.center, 1));
-    const float scale = std::sqrt(std::max({glm::dot(Vec3(transform[0]), Vec3(transform[0])),
-                                            glm::dot(Vec3(transform[1]), Vec3(transform[1])),
-                                            glm::dot(Vec3(transform[2]), Vec3(transform[2]))}));
     const float r = m.radius * scale;
     for (const Vec4& p : planes)
       if (!(glm::dot(Vec3(p), c) + p.w >= -r)) return false;  // NaN poses are not drawn either
     return true;
   }
 
-  void BuildGroups(const Graphics& graphics, int& culled) {
+  // Below this many pixels of bounding radius an instance is drawn with its far mesh.
+  static constexpr float kFarPixels = 20;
+  bool Small(const GpuMesh& m, const Mat4& transform, float scale, const FrameView& f) const {
+    const float depth = (f.viewProj * (transform * Vec4(m.center, 1))).w;
+    return depth > 0 && m.radius * scale * f.focalPixels < kFarPixels * depth;
+  }
+
+  // Each mesh's far detail, looked up once: -1 none, -2 not looked up yet.
+  std::vector<MeshId> farOf;
+  void LookUpFarMeshes(const Graphics& graphics) {
+    for (const DrawInstance& d : frame) {
+      if (d.mesh < 0) continue;
+      const auto id = static_cast<size_t>(d.mesh);
+      if (farOf.size() <= id) farOf.resize(id + 1, -2);
+      if (farOf[id] != -2) continue;
+      // Looking a name up hands out an id, so this runs before the tables are sized.
+      const std::string name = graphics.MeshNameOf(d.mesh) + std::string(kFarMeshSuffix);
+      farOf[id] = MeshLibrary::Has(name) ? graphics.FindMesh(name) : -1;
+    }
+  }
+
+  void BuildGroups(const Graphics& graphics, const FrameView& f, int& culled) {
     graphics.CollectInstances(frame);
+    LookUpFarMeshes(graphics);
     const int meshCount = graphics.MeshCount();
+    // Sized once here, so no upload in the loop below moves a mesh another one points at.
+    if (meshes.size() < static_cast<size_t>(meshCount)) meshes.resize(static_cast<size_t>(meshCount));
     const int materialCount = std::max(graphics.MaterialCount(), 1);
     const size_t keys = static_cast<size_t>(meshCount) * static_cast<size_t>(materialCount);
     // Entries are all -1 between frames, so growing the tables loses nothing.
@@ -297,16 +326,21 @@ struct GlRenderer::Impl {
       if (d.mesh < 0 || d.mesh >= meshCount) continue;
       const GpuMesh* gpu = Upload(graphics, d.mesh);
       if (!gpu) continue;
-      if (!Visible(*gpu, d.transform)) {
+      const float scale = MaxScale(d.transform);
+      if (!Visible(*gpu, d.transform, scale)) {
         ++culled;
         continue;
       }
+      MeshId drawn = d.mesh;
+      if (const MeshId far = farOf[static_cast<size_t>(d.mesh)];
+          far >= 0 && Small(*gpu, d.transform, scale, f) && Upload(graphics, far))
+        drawn = far;
       const MaterialId material = d.material >= 0 && d.material < materialCount ? d.material : 0;
-      const int key = d.mesh * materialCount + material;
+      const int key = drawn * materialCount + material;
       int& g = groupOfKey[static_cast<size_t>(key)];
       if (g < 0) {
         g = static_cast<int>(groups.size());
-        groups.push_back({key, d.mesh, material, 0, 0, 0});
+        groups.push_back({key, drawn, material, 0, 0, 0});
       }
       ++groups[static_cast<size_t>(g)].count;
       groupOf[i] = g;
@@ -362,6 +396,7 @@ struct GlRenderer::Impl {
         glm::lookAtLH(f.eye, f.eye + view.rotation * kForward, view.rotation * kUp);
     f.viewProj = projection * viewMatrix;
     f.invViewProj = glm::inverse(f.viewProj);
+    f.focalPixels = static_cast<float>(size.y) / 2 / std::tan(fov / 2);
     f.fog = graphics.GlobalColor(globals::kFogColor);
     f.linearFog = {graphics.GlobalFloat(globals::kLinearFogStart),
                    graphics.GlobalFloat(globals::kLinearFogDepth),
@@ -416,7 +451,7 @@ struct GlRenderer::Impl {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     SetFrustum(f.viewProj);
-    BuildGroups(graphics, stats.culled);
+    BuildGroups(graphics, f, stats.culled);
     if (!instanceData.empty())
       Stream(GL_ARRAY_BUFFER, instanceVbo, instanceBytes, instanceData.data(),
              instanceData.size() * sizeof(InstanceGpu));
@@ -440,6 +475,7 @@ struct GlRenderer::Impl {
       glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, g.count);
       ++stats.drawCalls;
       stats.instances += g.count;
+      stats.triangles += static_cast<long long>(m->indexCount / 3) * g.count;
     }
   }
 

@@ -18,6 +18,7 @@ struct RenderStats {
   int drawCalls = 0;
   int instances = 0;  // mesh instances drawn, outline hulls not counted
   int culled = 0;     // instances wholly outside the view, not sent to GL
+  long long triangles = 0;  // of the mesh instances drawn: a software rasteriser's main cost
   int lineSegments = 0;
 };
 

@@ -23,6 +23,10 @@ struct MeshData {
   std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
 };
 
+// A mesh named like another with this suffix is its far detail: the renderer draws it instead
+// wherever the other would cover only a few pixels.
+inline constexpr std::string_view kFarMeshSuffix = "@far";
+
 // Named meshes. Builders run once, on first use.
 class MeshLibrary {
  public:

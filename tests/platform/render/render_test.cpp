@@ -25,6 +25,7 @@
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/render/mesh_data.h"
 #include "platform/render/graphics.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
@@ -247,6 +248,39 @@ TEST_F(RenderTest, DrawCallsStayTheSameFrom100To5000Figures) {
   EXPECT_GT(runs[1].stats.culled, 0) << "the far sides of the big crowd are out of view";
   EXPECT_EQ(runs[0].stats.drawCalls, runs[1].stats.drawCalls);
   EXPECT_EQ(runs[0].stats.drawCalls, 1 + 2) << "sky, cubes, spheres";
+}
+
+// A figure part near the camera is drawn whole; far off, where it covers a few pixels, it is
+// drawn with its far mesh, and so is a small part of a crowd; a part without one stays whole.
+TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
+  auto triangles = [](const char* mesh) {
+    return static_cast<long long>(MeshLibrary::Get(mesh)->indices.size() / 3);
+  };
+  const std::string far = std::string("Figure/Head") + std::string(kFarMeshSuffix);
+  const CameraView view = TestView();
+  const Vec3 ahead = view.rotation * kForward;
+  struct Case {
+    const char* mesh;
+    float distance;
+    long long expected;
+  } const cases[] = {
+      {"Figure/Head", 2, triangles("Figure/Head")},
+      {"Figure/Head", 60, triangles(far.c_str())},
+      {"Sphere", 60, triangles("Sphere")},
+  };
+  // One world throughout: a renderer draws the meshes of the world it was made for.
+  SceneObject& head = AddPart(world, nullptr, "Figure/Head", "Ally", Vec3(0), Vec3(1));
+  SceneObject& ball = AddPart(world, nullptr, "Sphere", "Ally", Vec3(0), Vec3(1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mesh << " at " << c.distance);
+    SceneObject& shown = std::string_view(c.mesh) == "Sphere" ? ball : head;
+    head.SetActive(&shown == &head);
+    ball.SetActive(&shown == &ball);
+    shown.SetPosition(view.position + ahead * c.distance);
+    Draw(view);
+    EXPECT_EQ(renderer->Stats().instances, 1);
+    EXPECT_EQ(renderer->Stats().triangles, c.expected);
+  }
 }
 
 TEST_F(RenderTest, SkyAndFogFollowTheGlobalParameters) {

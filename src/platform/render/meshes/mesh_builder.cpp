@@ -5,6 +5,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <initializer_list>
+#include <utility>
 
 namespace sky {
 
@@ -230,7 +231,26 @@ void MeshBuilder::Box(Vec3 size, const Mat4& at, Color color) {
   ChamferBox(size, 0, at, color);
 }
 
+namespace {
+thread_local bool farDetail = false;
+}  // namespace
+
+MeshBuilder::FarDetail::FarDetail() : was_(std::exchange(farDetail, true)) {}
+MeshBuilder::FarDetail::~FarDetail() {
+  farDetail = was_;
+}
+
+MeshBuilder::MeshBuilder() : far_(farDetail) {}
+
+int MeshBuilder::Sides(int sides) const {
+  if (!far_) return sides;
+  // Heads and bodies keep six sides, so they stay as wide from every side; thin limbs can do
+  // with four.
+  return sides >= 8 ? 6 : std::max(std::min(sides, 4), (sides + 1) / 2);
+}
+
 void MeshBuilder::ChamferBox(Vec3 size, float chamfer, const Mat4& at, Color color) {
+  if (far_) chamfer = 0;  // a plain box
   const Vec3 h = size / 2.0f;
   chamfer = std::clamp(chamfer, 0.0f, std::min({h.x, h.y, h.z}) * 0.9f);
   const Vec3 in = h - Vec3(chamfer);
@@ -279,6 +299,7 @@ void MeshBuilder::Lathe(std::span<const Vec2> profile, int sides, const Mat4& at
                         bool loop, float twist) {
   const std::size_t n = profile.size();
   if (n < 2 || sides < 3) return;
+  sides = Sides(sides);
   auto radial = [&](float j) {
     const float angle = glm::radians(twist) + 2 * kPi * j / static_cast<float>(sides);
     return Vec3(std::cos(angle), 0, std::sin(angle));
@@ -324,13 +345,18 @@ void MeshBuilder::Cylinder(float bottomRadius, float topRadius, float height, in
 }
 
 void MeshBuilder::Sphere(float radius, int sides, int rings, const Mat4& at, Color color) {
+  if (far_) rings = std::max(std::min(rings, 3), (rings + 1) / 2);  // 6 rings make 3
   std::vector<Vec2> profile;
   for (int k = 0; k <= rings; ++k) {
     const float phi = -kPi / 2 + kPi * static_cast<float>(k) / static_cast<float>(rings);
     const bool pole = k == 0 || k == rings;
     profile.emplace_back(pole ? 0.0f : radius * std::cos(phi), radius * std::sin(phi));
   }
-  Lathe(profile, sides, at, color, false, 180.0f / static_cast<float>(sides));
+  // Far, a ball keeps up to six sides (fewer would slim a head or a fist) and saves on rings.
+  const int n = far_ ? std::min(sides, 6) : sides;
+  const bool far = std::exchange(far_, false);
+  Lathe(profile, n, at, color, false, 180.0f / static_cast<float>(n));
+  far_ = far;
 }
 
 void MeshBuilder::Capsule(float radius, float length, int sides, const Mat4& at, Color color) {
@@ -347,6 +373,7 @@ void MeshBuilder::Capsule(float radius, float length, int sides, const Mat4& at,
 
 void MeshBuilder::Torus(float radius, float tubeRadius, int sides, int tubeSides, const Mat4& at,
                         Color color) {
+  tubeSides = Sides(tubeSides);
   std::vector<Vec2> profile;
   for (int k = 0; k < tubeSides; ++k) {
     const float a = 2 * kPi * (static_cast<float>(k) + 0.5f) / static_cast<float>(tubeSides);

@@ -29,6 +29,22 @@ Color Rgb(int r, int g, int b);
 
 class MeshBuilder {
  public:
+  // While one lives, builders made on this thread make far meshes: round shapes with about half
+  // their sides and rings, chamfered boxes plain. A figure a few dozen pixels tall looks the
+  // same, at a third of the triangles a software rasteriser has to set up.
+  class FarDetail {
+   public:
+    FarDetail();
+    ~FarDetail();
+    FarDetail(const FarDetail&) = delete;
+    FarDetail& operator=(const FarDetail&) = delete;
+
+   private:
+    bool was_;
+  };
+
+  MeshBuilder();
+
   // A flat convex polygon (or a simple one when `convex` is false: ear-clipped). The points are
   // turned to face `outward` (local direction), so callers need not mind their order.
   void Face(std::span<const Vec3> points, Vec3 outward, const Mat4& at, Color color,
@@ -74,7 +90,10 @@ class MeshBuilder {
 
  private:
   void Triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 normal, Color color);
+  // Sides of a round shape at this builder's detail.
+  int Sides(int sides) const;
   MeshData mesh_;
+  bool far_;
 };
 
 // Width of a glyph's cell and its height; labels advance by kGlyphAdvance per character.
