@@ -25,6 +25,7 @@
 #include "core/standard_poolable.h"
 #include "flow/game_manager.h"
 #include "level/platform_controller.h"
+#include "offscreen_window.h"
 #include "platform/app/window.h"
 #include "platform/camera/cameras.h"
 #include "platform/data/assets.h"
@@ -134,17 +135,7 @@ struct WorstPlatform {
 };
 
 Window& SharedWindow() {
-  static std::unique_ptr<Window> window = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    auto w = Window::Open(kWidth, kHeight, error);
-    if (!w) {
-      std::fprintf(stderr, "combat bench: %s\n", error.c_str());
-      std::exit(1);
-    }
-    return w;
-  }();
-  return *window;
+  return bench::OffscreenWindow(kWidth, kHeight);
 }
 
 // 600 frames of the fight; with a renderer, each frame is also drawn (and waited for) at the

@@ -13,12 +13,13 @@
 #include <memory>
 
 #include "alloc_counter.h"
+#include "offscreen_window.h"
 #include "platform/app/window.h"
 #include "platform/camera/cameras.h"
+#include "platform/engine/world.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/engine/world.h"
 
 namespace sky {
 namespace {
@@ -63,17 +64,7 @@ void BuildScene(World& world, int figures) {
 }
 
 Window& SharedWindow() {
-  static std::unique_ptr<Window> window = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    auto w = Window::Open(kWidth, kHeight, error);
-    if (!w) {
-      std::fprintf(stderr, "render bench: %s\n", error.c_str());
-      std::exit(1);
-    }
-    return w;
-  }();
-  return *window;
+  return bench::OffscreenWindow(kWidth, kHeight);
 }
 
 void BM_RenderFrame(benchmark::State& state) {

@@ -120,8 +120,8 @@ TEST(MeshLibraryTest, EveryFigurePartHasAFarDetailOfTheSameSizeAndFewerTriangles
   int parts = 0;
   std::size_t fullTriangles = 0, farTriangles = 0;
   for (const std::string& name : ModelMeshNames()) {
-    const bool figure = name.starts_with("Figure") || name.starts_with("Enemy/") ||
-                        name.starts_with("Boss/");
+    const bool figure =
+        name.starts_with("Figure") || name.starts_with("Enemy/") || name.starts_with("Boss/");
     if (!figure || name.ends_with(kFarMeshSuffix)) continue;
     SCOPED_TRACE(name);
     ++parts;

@@ -308,7 +308,8 @@ struct GlRenderer::Impl {
     LookUpFarMeshes(graphics);
     const int meshCount = graphics.MeshCount();
     // Sized once here, so no upload in the loop below moves a mesh another one points at.
-    if (meshes.size() < static_cast<size_t>(meshCount)) meshes.resize(static_cast<size_t>(meshCount));
+    if (meshes.size() < static_cast<size_t>(meshCount))
+      meshes.resize(static_cast<size_t>(meshCount));
     const int materialCount = std::max(graphics.MaterialCount(), 1);
     const size_t keys = static_cast<size_t>(meshCount) * static_cast<size_t>(materialCount);
     // Entries are all -1 between frames, so growing the tables loses nothing.

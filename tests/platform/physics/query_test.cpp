@@ -58,8 +58,7 @@ TEST_F(QueryTest, OverlapSphereHonoursMaskTriggersAndReach) {
               static_cast<int>(c.expected.size()));
     EXPECT_EQ(Names(found), c.expected);
     // The early-out question answers what the count says.
-    EXPECT_EQ(w.Physics().AnyOverlap(c.center, c.radius, c.mask, c.triggers),
-              !c.expected.empty());
+    EXPECT_EQ(w.Physics().AnyOverlap(c.center, c.radius, c.mask, c.triggers), !c.expected.empty());
   }
   EXPECT_FALSE(w.Physics().AnyOverlap({0, 0, 0}, -1, kAllLayers));
   EXPECT_FALSE(w.Physics().AnyOverlap({NAN, 0, 0}, 10, kAllLayers));

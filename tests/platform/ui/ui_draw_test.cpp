@@ -58,6 +58,17 @@ TEST(TextLabel, DisabledOrEmptyTextDrawsNothing) {
   EXPECT_EQ(ui.DrawnVertices(), 0);
 }
 
+// A world label `ahead` units straight in front of the camera.
+WorldText& LabelAhead(UiTestWorld& ui, float ahead, const char* text, Color color = {1, 1, 1, 1}) {
+  const CameraView view = ui.world.Cameras().View();
+  SceneObject& o = ui.world.Scene().CreateObject("Count");
+  o.SetPosition(view.position + view.rotation * Vec3(0, 0, ahead));
+  auto& label = o.AddComponent<WorldText>();
+  label.text = text;
+  label.color = color;
+  return label;
+}
+
 TEST(UiWorldText, ShownInFrontOfTheCameraAndHiddenBehindIt) {
   struct Case {
     float ahead;  // world units along the view direction
@@ -67,10 +78,7 @@ TEST(UiWorldText, ShownInFrontOfTheCameraAndHiddenBehindIt) {
     SCOPED_TRACE(c.ahead);
     UiTestWorld ui;
     ui.Step();
-    const CameraView view = ui.world.Cameras().View();
-    SceneObject& label = ui.world.Scene().CreateObject("Count");
-    label.SetPosition(view.position + view.rotation * Vec3(0, 0, c.ahead));
-    label.AddComponent<WorldText>().text = "12";
+    LabelAhead(ui, c.ahead, "12");
     ui.Step();
     EXPECT_EQ(ui.DrawnVertices() > 0, c.drawn);
   }
@@ -106,14 +114,7 @@ TEST(UiWorldText, DepthTestedLabelsCarryTheirOwnDepthAndNothingElseIsTested) {
     bool depthTest;
     Color color;
   } labels[] = {{10, true, {1, 0, 0, 1}}, {40, true, {0, 1, 0, 1}}, {20, false, {0, 0, 1, 1}}};
-  for (const Label& l : labels) {
-    SceneObject& o = ui.world.Scene().CreateObject("Count");
-    o.SetPosition(view.position + view.rotation * Vec3(0, 0, l.ahead));
-    auto& text = o.AddComponent<WorldText>();
-    text.text = "7";
-    text.color = l.color;
-    text.depthTest = l.depthTest;
-  }
+  for (const Label& l : labels) LabelAhead(ui, l.ahead, "7", l.color).depthTest = l.depthTest;
   SceneObject& canvas = ui.MakeCanvas();
   UiTestWorld::Box(canvas, "Bar", {360, 100}, {300, 40}).AddComponent<Image>().color = {1, 1, 0, 1};
   ui.Step();
@@ -161,17 +162,12 @@ TEST(UiWorldText, DepthTestedLabelsCarryTheirOwnDepthAndNothingElseIsTested) {
 TEST(UiWorldText, ALabelAndItsBadgeAreDrawnTogetherFarCounterFirst) {
   UiTestWorld ui;
   ui.Step();
-  const CameraView view = ui.world.Cameras().View();
   struct Counter {
     float ahead;
     Color text, badge;
   } const counters[] = {{10, {1, 0, 0, 1}, {0, 0, 1, 1}}, {10.1f, {0, 1, 0, 1}, {1, 1, 0, 1}}};
   for (const Counter& c : counters) {
-    SceneObject& label = ui.world.Scene().CreateObject("Count");
-    label.SetPosition(view.position + view.rotation * Vec3(0, 0, c.ahead));
-    auto& text = label.AddComponent<WorldText>();
-    text.text = "6";
-    text.color = c.text;
+    SceneObject& label = LabelAhead(ui, c.ahead, "6", c.text).Object();
     SceneObject& board = ui.world.Scene().CreateObject("Badge", &label);
     board.SetLocalPosition({0, 0, 0.3f});  // behind its number
     auto& canvas = board.AddComponent<Canvas>();
@@ -188,8 +184,10 @@ TEST(UiWorldText, ALabelAndItsBadgeAreDrawnTogetherFarCounterFirst) {
   for (const ImDrawCmd& cmd : list.CmdBuffer) {
     if (cmd.UserCallback) continue;
     for (unsigned i = 0; i < cmd.ElemCount; ++i) {
-      const uint32_t col = list.VtxBuffer[static_cast<int>(
-          cmd.VtxOffset + list.IdxBuffer[static_cast<int>(cmd.IdxOffset + i)])].col;
+      const uint32_t col =
+          list.VtxBuffer[static_cast<int>(cmd.VtxOffset +
+                                          list.IdxBuffer[static_cast<int>(cmd.IdxOffset + i)])]
+              .col;
       if (std::find(order.begin(), order.end(), col) == order.end()) order.push_back(col);
     }
   }
