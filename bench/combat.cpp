@@ -12,8 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +24,6 @@
 #include "flow/game_manager.h"
 #include "level/platform_controller.h"
 #include "offscreen_window.h"
-#include "platform/app/window.h"
 #include "platform/camera/cameras.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
@@ -134,10 +131,6 @@ struct WorstPlatform {
   }
 };
 
-Window& SharedWindow() {
-  return bench::OffscreenWindow(kWidth, kHeight);
-}
-
 // 600 frames of the fight; with a renderer, each frame is also drawn (and waited for) at the
 // game's size, as a windowed run would draw it.
 void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* renderer) {
@@ -218,13 +211,8 @@ BENCHMARK(BM_WorstPlatformFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 // The same drawn by the software renderer, and a single group of 300 against a shipped stage's
 // count of enemies (which must hold 60 frames a second there).
 void BM_FightWindowed(benchmark::State& state) {
-  SharedWindow();
-  std::string error;
-  auto renderer = GlRenderer::Create(error);
-  if (!renderer) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto renderer = bench::OffscreenRenderer(state, kWidth, kHeight);
+  if (!renderer) return;
   TimeFight(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
             renderer.get());
 }

@@ -1,5 +1,5 @@
 // The offscreen window (and its GL context) a drawing benchmark renders into: one per program,
-// opened on first use with SDL's offscreen driver, so no display is needed.
+// opened on first use with SDL's offscreen driver, so no display is needed; and a renderer on it.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/app/window.h"
+#include "platform/render/gl_renderer.h"
 
 namespace sky::bench {
 
@@ -23,6 +24,17 @@ inline Window& OffscreenWindow(int width, int height) {
     return w;
   }();
   return *window;
+}
+
+// A renderer on that window's context; none, with the benchmark skipped and told why, when GL
+// cannot give one.
+template <class State>
+std::unique_ptr<GlRenderer> OffscreenRenderer(State& state, int width, int height) {
+  OffscreenWindow(width, height);
+  std::string error;
+  auto renderer = GlRenderer::Create(error);
+  if (!renderer) state.SkipWithError(error.c_str());
+  return renderer;
 }
 
 }  // namespace sky::bench

@@ -63,18 +63,9 @@ void BuildScene(World& world, int figures) {
   }
 }
 
-Window& SharedWindow() {
-  return bench::OffscreenWindow(kWidth, kHeight);
-}
-
 void BM_RenderFrame(benchmark::State& state) {
-  SharedWindow();
-  std::string error;
-  auto renderer = GlRenderer::Create(error);
-  if (!renderer) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto renderer = bench::OffscreenRenderer(state, kWidth, kHeight);
+  if (!renderer) return;
   World world;
   const int figures = static_cast<int>(state.range(0));
   BuildScene(world, figures);
