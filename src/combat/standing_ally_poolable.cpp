@@ -302,10 +302,10 @@ void StandingAllyPoolable::GetSpiked() {
 }
 
 void StandingAllyPoolable::ChangeMesh(int32_t index) {
-  for (const Ref<SceneObject>& variant : mutantList)
-    if (SceneObject* o = variant.Get()) o->SetActive(false);
-  if (index >= 0 && static_cast<size_t>(index) < mutantList.size())
-    if (SceneObject* o = mutantList[static_cast<size_t>(index)].Get()) o->SetActive(true);
+  // The look already shown stays as it is: hiding and showing it again would take its bones,
+  // meshes and animator out of the world and put them back, for the same picture.
+  for (size_t i = 0; i < mutantList.size(); ++i)
+    if (SceneObject* o = mutantList[i].Get()) o->SetActive(static_cast<int32_t>(i) == index);
   if (index >= 0 && index < 32) posedLooks_ |= 1u << index;
   LookUpAnimator();
 }
