@@ -154,6 +154,12 @@ TEST(CheaterTest, StatisticsAreZeroUntilTheFirstWindowClosesThenAverageItsTimedF
   ui.world.Step(1.0f);
   EXPECT_EQ(cheater.FpsText(), "FPS: 50.00");
   EXPECT_EQ(cheater.FrameTimeText(), "Avg. Frame Time (ms): 20.000");
+  // The next window starts from nothing: the closing frame's second is in neither.
+  for (int i = 0; i < 3; ++i) ui.world.Step(0.04f);
+  EXPECT_EQ(cheater.FpsText(), "FPS: 50.00");
+  ui.world.Step(1.0f);
+  EXPECT_EQ(cheater.FpsText(), "FPS: 25.00");
+  EXPECT_EQ(cheater.FrameTimeText(), "Avg. Frame Time (ms): 40.000");
 }
 
 TEST(CheaterTest, GoToStageLoadsTheChosenStageAndStoresItKeepingTheLevelNumber) {
