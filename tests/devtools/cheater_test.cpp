@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../flow/flow_fixture.h"
 #include "../platform/ui/ui_test_world.h"
+#include "../support/temp_dir.h"
+#include "../support/trace_file.h"
 #include "flow/game_manager.h"
 #include "platform/engine/scene_manager.h"
 
@@ -188,6 +191,41 @@ TEST(CheaterTest, GoToStageLoadsTheChosenStageAndStoresItKeepingTheLevelNumber) 
     EXPECT_EQ(store.GetInt(GameManager::cumulativeStagePlayedKey, -1), 7);
     EXPECT_EQ(store.GetInt(GameManager::randomizeStagesKey, -1), -1);
   }
+}
+
+// The shipped stage carries the overlay: ten corner taps open it, three "+" and "Go To Stage"
+// fade the screen out and leave Stage1 for Stage4, stored for the next launch, the way a pass
+// leaves a stage.
+TEST(CheaterTest, ShippedStageJumpsToTheChosenStageInTheTrace) {
+  testing_support::TempDir scratch("skydrop-cheater");
+  const std::filesystem::path trace = scratch.Path() / "trace.jsonl";
+  const std::string source = SKYDROP_SOURCE_DIR;
+  const std::string command = std::string(SKYDROP_BINARY) + " --headless --stage 1 --frames 320" +
+                              " --data " + source + "/data --settings :memory: --input " + source +
+                              "/tests/fixtures/cheater/open_and_go.json --trace " + trace.string() +
+                              " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  std::vector<std::string> seen;
+  int64_t goFrame = -1, loadFrame = -1;
+  for (const nlohmann::json& line : testing_support::ReadTraceFile(trace)) {
+    const std::string kind = line.value("kind", "");
+    if (kind == "scene") {
+      seen.push_back("scene:" + line.value("name", ""));
+      loadFrame = line.value("frame", int64_t{-1});
+    }
+    if (kind == "settings" && line.value("key", "") == GameManager::lastPlayedStageKey)
+      seen.push_back("stored:" + std::to_string(line.value("value", -1)));
+    if (kind == "event" && line.value("name", "") == "GameManager.LevelAboutToChangeEvent") {
+      seen.push_back("aboutToChange");
+      goFrame = line.value("frame", int64_t{-1});
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"scene:Stage1", "stored:4", "aboutToChange",
+                                            "scene:Stage4"}));
+  // The "Go To Stage" tap is on frame 178; the stage is left once the screen has faded.
+  EXPECT_GT(goFrame, 178 + 50);
+  EXPECT_EQ(loadFrame, goFrame);
 }
 
 }  // namespace
