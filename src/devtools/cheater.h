@@ -23,6 +23,8 @@ class Cheater : public Component {
   void OnStart() override;
   void OnUpdate() override;
   void OnGui() override;
+  // A live edit of the background shows at once.
+  void OnValidate() override { areaStyle_.backgroundSprite = labelBackground; }
 
   bool Visible() const { return visible_; }
   int Selector() const { return selector_; }
