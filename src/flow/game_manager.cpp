@@ -1,6 +1,8 @@
 #include "flow/game_manager.h"
 
+#include <algorithm>
 #include <climits>
+#include <string>
 
 #include "combat/boss_controller.h"
 #include "combat/standing_ally_poolable.h"
@@ -9,6 +11,7 @@
 #include "platform/data/fields.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
+#include "platform/services/log.h"
 #include "platform/services/random.h"
 #include "platform/services/settings_store.h"
 
@@ -84,10 +87,24 @@ void GameManager::NextStage() {
       progress.SetInt(randomizeStagesKey, 1);
     }
   }
-  progress.SetInt(lastPlayedStageKey, next);
+  LeaveFor(next, progress);
+}
+
+void GameManager::GoToStage(int buildIndex) {
+  const int count = Scenes().SceneCount();
+  if (count <= kFirstStage) {
+    Log().Warn("No stage in the build to go to (" + std::to_string(count) + " scenes).");
+    return;
+  }
+  SettingsStore::Batch progress(Settings());
+  LeaveFor(std::clamp(buildIndex, kFirstStage, count - 1), progress);
+}
+
+void GameManager::LeaveFor(int stage, SettingsStore::Batch& progress) {
+  progress.SetInt(lastPlayedStageKey, stage);
   progress.Commit();
   LevelAboutToChangeEvent.Raise();
-  Scenes().LoadScene(next);
+  Scenes().LoadScene(stage);
 }
 
 void GameManager::RestartScene() {

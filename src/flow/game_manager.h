@@ -4,6 +4,7 @@
 
 #include "core/mono_singleton.h"
 #include "platform/scene/event.h"
+#include "platform/services/settings_store.h"
 
 namespace sky {
 
@@ -29,12 +30,19 @@ class GameManager : public MonoSingleton<GameManager> {
   void StartGame();
   void EndGame(bool success);
   void NextStage();
+  // Leaves this stage for the stage at `buildIndex` (clamped to the build's stages) the way
+  // NextStage does, remembering it for the next launch; the level number and mode stay as they
+  // are. A build without stages leaves nothing to go to: it logs and stays.
+  void GoToStage(int buildIndex);
   void RestartScene();
   // The level number shown to the player.
   int GetTotalStagePlayed() const;
 
  private:
   int RandomScene();
+  // Stores `stage` as the one to reopen with the writes already in `progress`, then announces
+  // the change and loads it.
+  void LeaveFor(int stage, SettingsStore::Batch& progress);
 };
 
 }  // namespace sky

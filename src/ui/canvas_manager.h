@@ -40,9 +40,11 @@ class CanvasManager : public MonoSingleton<CanvasManager> {
   void FadeInScreen(std::function<void()> callback, float duration);
   void FadeInScreen(float duration);
 
+  // How long the whole screen takes to fade before a stage is left.
+  static constexpr float kScreenFadeSeconds = 1;
+
  private:
   static constexpr float kPanelFadeSeconds = 0.75f;
-  static constexpr float kScreenFadeSeconds = 1;
 
   void FadePanelIn(PanelGroup& panel);
   void FadePanelOut(PanelGroup& panel);
