@@ -41,6 +41,13 @@ constexpr float kMaxStep = 1.0f;
 // The candidate aim points: rings between the radii and directions around the centre.
 constexpr int kRadii = 5;
 constexpr int kAngles = 24;
+// The group's trigger sphere's radius, and the margin by which a sure gate is nearer and a
+// hurtful one is kept farther, for the drift between the choice and the flight.
+constexpr float kGroupSize = 0.6f;
+constexpr float kMargin = 0.35f;
+// Samples of the flight: closer than the gates' thickness, and a bound for a huge ring.
+constexpr float kSampleSpacing = 0.2f;
+constexpr int kMaxSamples = 400;
 }  // namespace
 
 void Autoplay::Reflect(Fields& f) {
@@ -183,7 +190,7 @@ void Autoplay::PlayShot(AimLine& aim) {
     if (!loaded || Input().Held()) return;
     // The best this shot could do while the helicopter circles on for the look-ahead.
     bestAhead_ = 0;
-    constexpr int kSteps = 10;
+    constexpr int kSteps = 30;
     for (int k = 0; k <= kSteps; ++k) {
       const float turn = orbitRate_ * lookaheadSeconds * static_cast<float>(k) / kSteps;
       bestAhead_ = std::max(bestAhead_, ChooseTarget(aim, turn).count);
@@ -202,6 +209,7 @@ void Autoplay::PlayShot(AimLine& aim) {
     const Choice now = ChooseTarget(aim, 0);
     if (now.count < bestAhead_ && Time().Time() < deadline_) return;
     target_ = now.point;
+    planned_ = now.count;
     aimFrames_ = 0;
     pending_ = Vec3(0);
     aim_ = AimState::Holding;
@@ -213,6 +221,14 @@ void Autoplay::PlayShot(AimLine& aim) {
     Up(pointer_);
     aim_ = AimState::Idle;
     return;
+  }
+  // The helicopter drifts while the aim moves: a target that no longer leaves the most is
+  // replaced by the best from where it is now.
+  const Vec3 muzzle = aim.startingPoint ? aim.startingPoint->Position() : aim.Object().Position();
+  if (CountAlong(aim, muzzle, target_) < planned_) {
+    const Choice now = ChooseTarget(aim, 0);
+    target_ = now.point;
+    planned_ = now.count;
   }
   // The move queued last frame is applied only after this update, by the aim line.
   const Vec3 want = LocalAimFor(target_, aim.Object().Position(), aim.aimCenter->Position());
@@ -269,26 +285,41 @@ Autoplay::Choice Autoplay::ChooseTarget(const AimLine& aim, float turn) {
 }
 
 float Autoplay::CountAlong(const AimLine& aim, Vec3 start, Vec3 end) {
-  // The aim line's own test: its curve's segments against the gate layers; each gate counts once,
-  // in the order the group meets them, starting from the one figure a launched group holds.
-  const int n = std::max(aim.resolution, 1);
-  std::vector<const GateController*> passed;
-  std::vector<RaycastHit> hits;
-  int32_t count = 1;
-  Vec3 previous = start;
-  for (int i = 1; i <= n; ++i) {
+  // The group's flight sampled densely along the shot curve, its trigger sphere tested against
+  // the gate layers as the flight will: a gate that grows the group counts only when a sphere
+  // smaller than the group's meets it, one that shrinks it as soon as a larger one does, so the
+  // choice never hopes for a near miss nor risks a hurtful gate the curve skims (gates lie
+  // almost flat, so a descending curve can run along one). Each gate counts once, in the order
+  // met, from the one figure a launched group holds.
+  met_.clear();
+  const float length = glm::length(end - start) + std::abs(aim.lineHeight);
+  const int n = std::clamp(static_cast<int>(length / kSampleSpacing), 1, kMaxSamples);
+  const uint32_t mask = aim.outlineColliderMask;
+  for (int i = 0; i <= n; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(n);
-    const Vec3 point = i == n ? end : AimLine::Parabola(start, end, aim.lineHeight, t);
-    Physics().LinecastAll(previous, point, hits, aim.outlineColliderMask, true);
-    previous = point;
-    for (const RaycastHit& hit : hits) {
-      const Rigidbody* body = hit.collider ? hit.collider->AttachedRigidbody() : nullptr;
+    const Vec3 point = AimLine::Parabola(start, end, aim.lineHeight, t);
+    if (Physics().OverlapSphere(point, kGroupSize + kMargin, mask, overlaps_) <= 0) continue;
+    const bool near = Physics().OverlapSphere(point, kGroupSize - kMargin, mask, inner_) > 0;
+    for (Collider* collider : overlaps_) {
+      const Rigidbody* body = collider->AttachedRigidbody();
       const GateController* gate = body ? body->Object().GetComponent<GateController>() : nullptr;
-      if (!gate || std::find(passed.begin(), passed.end(), gate) != passed.end()) continue;
-      passed.push_back(gate);
-      count = gate->Evaluate(count);
-      if (count == 0) return 0;
+      if (!gate) continue;
+      auto it =
+          std::find_if(met_.begin(), met_.end(), [gate](const Met& m) { return m.gate == gate; });
+      if (it == met_.end()) {
+        met_.push_back({gate, false});
+        it = met_.end() - 1;
+      }
+      if (near && std::find(inner_.begin(), inner_.end(), collider) != inner_.end())
+        it->surely = true;
     }
+  }
+  int32_t count = 1;
+  for (const Met& m : met_) {
+    const int32_t after = m.gate->Evaluate(count);
+    if (after > count && !m.surely) continue;
+    count = after;
+    if (count == 0) return 0;
   }
   return static_cast<float>(count);
 }

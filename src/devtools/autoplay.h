@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
@@ -16,7 +17,9 @@ namespace sky {
 
 class AimLine;
 class Button;
+class Collider;
 class GameManager;
+class GateController;
 
 class Autoplay : public Component {
  public:
@@ -24,7 +27,7 @@ class Autoplay : public Component {
   int32_t levels = 0;           // levels to play before the run ends; 0 plays on
   float stuckSeconds = 600;     // game time a level may take before it counts as stuck
   int32_t maxAimFrames = 90;    // a drag that has not arrived by then is released anyway
-  float lookaheadSeconds = 10;  // how long a loaded shot may wait for the helicopter to circle to
+  float lookaheadSeconds = 30;  // how long a loaded shot may wait for the helicopter to circle to
                                 // where the curve reaches better gates
 
   // Run time.
@@ -76,6 +79,7 @@ class Autoplay : public Component {
   int32_t shotsHere_ = 0;  // shots released on the present platform since its last start
   AimState aim_ = AimState::Idle;
   Vec3 target_{0};
+  float planned_ = 0;
   float bestAhead_ = 0;  // the most a shot could leave within the look-ahead
   double deadline_ = 0;  // when a waiting shot is fired whatever it leaves
   int32_t waitFrames_ = 0;
@@ -84,6 +88,13 @@ class Autoplay : public Component {
   float orbitAngle_ = 0;  // the helicopter's angle about its platform last frame
   float orbitRate_ = 0;   // radians per second, measured
   bool orbitKnown_ = false;
+  // A gate the flight meets, in the order met, and whether the group surely passes it.
+  struct Met {
+    const GateController* gate;
+    bool surely;
+  };
+  std::vector<Met> met_;  // scratch of CountAlong
+  std::vector<Collider*> overlaps_, inner_;
   Vec2 pointer_{0};
   int32_t aimFrames_ = 0;
   Vec3 pending_{0};  // the drag queued last frame, not yet applied
