@@ -111,7 +111,7 @@ void Autoplay::EndLevel(const char* outcome) {
 
 void Autoplay::OnUpdate() {
   GameManager* game = GameManager::instance.Get();
-  if (game != game_.Get()) {
+  if (!begun_ || game != game_.Get()) {
     // A scene was entered: the next stage, or this one again.
     if (finishing_) {
       GetWorld().RequestStop(0);
@@ -119,18 +119,20 @@ void Autoplay::OnUpdate() {
     }
     game_ = Ref<GameManager>(game);
     aim_ = AimState::Idle;
-    if (Scenes().ActiveSceneIndex() == stage_ && !reported_) {
+    if (begun_ && Scenes().ActiveSceneIndex() == stage_ && !reported_) {
       ++retries;
     } else {
       BeginLevel();
     }
+    begun_ = true;
   }
-  if (!game) return;
+  // A scene without a game manager is never cleared either.
   if (!reported_ && Time().Time() - levelStartTime_ > stuckSeconds) {
     EndLevel("stuck");
     GetWorld().RequestStop(1);
     return;
   }
+  if (!game) return;
 
   CanvasManager* canvas = CanvasManager::instance.Get();
   if (game->isLevelSuccessful) {

@@ -69,6 +69,7 @@ class Autoplay : public Component {
   void Move(Vec2 p);
   void Up(Vec2 p);
 
+  bool begun_ = false;     // a level is being counted
   Ref<GameManager> game_;  // the scene's game manager the level counts are for
   int stage_ = -1;         // the build index of the level being played
   int64_t levelStartFrame_ = 0;
