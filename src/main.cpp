@@ -1,5 +1,17 @@
+#include "devtools/autoplay.h"
 #include "platform/app/app.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/world.h"
+#include "platform/scene/scene_object.h"
 
 int main(int argc, char** argv) {
-  return sky::RunApp(argc, argv);
+  sky::AppHooks hooks;
+  // --autoplay: the player driven from code rides on an object that outlives scene loads.
+  hooks.beforeFirstFrame = [](sky::World& world, const sky::AppOptions& options) {
+    if (!options.autoplay) return;
+    sky::SceneObject& object = world.Scene().CreateObject("Autoplay");
+    world.Scenes().KeepAlive(object);
+    object.AddComponent<sky::Autoplay>().levels = options.levels.value_or(0);
+  };
+  return sky::RunApp(argc, argv, hooks);
 }

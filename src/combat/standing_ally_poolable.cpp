@@ -238,8 +238,13 @@ void StandingAllyPoolable::OnUpdate() {
   const Vec3 d = length > kNormalizeEpsilon ? v / length : Vec3(0);
   if (d != Vec3(0)) Object().SetRotation(LookRotation(d));
   if (alliesCanMove) {
+    // The player's boss unit closes in until the chibi boss at the centre is in its reach: one
+    // that stopped at the allies' ring would stand out of reach and the fight would never end.
+    const Attacker* unit = attacker.Get();
+    const float stop =
+        unit && unit->isBoss ? std::min(kBossStopDistance, unit->sphereRadius) : kBossStopDistance;
     const bool walks = !platform || !platform->isBossPhase ||
-                       glm::length(pos - platform->Object().Position()) > kBossStopDistance;
+                       glm::length(pos - platform->Object().Position()) > stop;
     if (walks) Object().SetPosition(pos + d * speed * dt);
     Animator* a = LookUpAnimator();
     if (idling) {

@@ -121,6 +121,7 @@ TEST_F(StandingAllyTest, WhereAnAllyHeadsAndWhenItHoldsStill) {
     std::optional<Vec3> target;  // none: no enemy anywhere
     std::optional<Vec3> facing;  // none: it keeps facing +z
     bool walks;
+    bool bossUnit = false;  // the player's boss unit, whose reach is 3
   };
   const Case cases[] = {
       {"walks to its target", true, false, {0, 0, 20}, Vec3{10, 0, 0}, Vec3{1, 0, 0}, true},
@@ -183,6 +184,24 @@ TEST_F(StandingAllyTest, WhereAnAllyHeadsAndWhenItHoldsStill) {
        Vec3{-10, 0, 0},
        Vec3{-1, 0, 0},
        true},
+      // Stopping at the allies' 5.25 would leave the chibi boss at the centre out of its reach
+      // and the fight without an end.
+      {"the boss unit, out of its reach of the centre: walks in",
+       true,
+       true,
+       {5.2f, 0, 0},
+       {},
+       Vec3{1, 0, 0},
+       true,
+       true},
+      {"the boss unit, within its reach of the centre: turns only",
+       true,
+       true,
+       {2.9f, 0, 0},
+       Vec3{-10, 0, 0},
+       Vec3{-1, 0, 0},
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,6 +210,11 @@ TEST_F(StandingAllyTest, WhereAnAllyHeadsAndWhenItHoldsStill) {
     StandingAllyPoolable& ally = Lend();
     ASSERT_GT(ally.speed, 0);
     ally.timer = 1;  // no re-claim in this frame
+    if (c.bossUnit) {
+      ASSERT_TRUE(ally.attacker);
+      ally.attacker->isBoss = true;
+      ally.attacker->sphereRadius = 3;
+    }
     EnemyController* enemy = nullptr;
     if (c.target) {
       enemy = &AddEnemy(platform, *c.target);

@@ -48,6 +48,7 @@ class AppBackend final : public FrameBackend {
       input.SetScreenSize(size_);
     }
     if (script_) script_->FeedFrame(frame_, input);
+    input.FeedQueued();
     ++frame_;
   }
   void Render(World& world) override {
@@ -149,7 +150,7 @@ int RunFrames(const AppOptions& options, World& world, Window* window, DumpFile*
   auto last = Clock::now();
   int exitCode = 0;
   for (int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
-    if (stopRequested || (window && window->QuitRequested())) break;
+    if (stopRequested || world.StopCode() || (window && window->QuitRequested())) break;
     const auto now = Clock::now();
     float dt = fixedDt > 0 ? fixedDt : std::chrono::duration<float>(now - last).count();
     last = now;
@@ -180,13 +181,14 @@ int RunFrames(const AppOptions& options, World& world, Window* window, DumpFile*
       if (spent < budget) std::this_thread::sleep_for(budget - spent);
     }
   }
+  if (const std::optional<int> asked = world.StopCode(); asked && !exitCode) exitCode = *asked;
   return exitCode;
 }
 
 // Sets up the world on an opened trace and plays. Says once, as a logged error, when the trace
 // stops taking lines; `traceReported` tells the caller it was said.
-int PlayWith(const AppOptions& options, const InputScript* script, Trace* trace, DumpFile* dump,
-             bool& traceReported) {
+int PlayWith(const AppOptions& options, const AppHooks& hooks, const InputScript* script,
+             Trace* trace, DumpFile* dump, bool& traceReported) {
   WorldOptions worldOptions;
   worldOptions.seed = options.seed;
   worldOptions.echoLog = true;
@@ -246,12 +248,13 @@ int PlayWith(const AppOptions& options, const InputScript* script, Trace* trace,
     traceReported = true;
     return 2;
   }
+  if (hooks.beforeFirstFrame) hooks.beforeFirstFrame(world, options);
   return RunFrames(options, world, window.get(), dump, traceReported);
 }
 
 }  // namespace
 
-int Play(const AppOptions& options) {
+int Play(const AppOptions& options, const AppHooks& hooks) {
   std::optional<InputScript> script;
   if (!options.inputFile.empty()) {
     std::string error;
@@ -280,7 +283,8 @@ int Play(const AppOptions& options) {
     }
   }
   bool traceReported = false;
-  int code = PlayWith(options, script ? &*script : nullptr, trace.get(), dump.get(), traceReported);
+  int code =
+      PlayWith(options, hooks, script ? &*script : nullptr, trace.get(), dump.get(), traceReported);
   // A run stopped (a signal, the window closed) before the dump's frame ended without its
   // output, which is no clean run either.
   if (dump && dump->Pending() && code == 0) {
@@ -297,11 +301,11 @@ int Play(const AppOptions& options) {
   return code;
 }
 
-int RunApp(int argc, char** argv) {
+int RunApp(int argc, char** argv, const AppHooks& hooks) {
   const CommandLine line = ParseCommandLine(argc, argv, std::cout, std::cerr);
   switch (line.action) {
     case CommandLine::Action::Play:
-      return Play(line.options);
+      return Play(line.options, hooks);
     case CommandLine::Action::Check:
       return Check(line.checkDir.empty() ? DefaultDataDir() : line.checkDir);
     case CommandLine::Action::Exit:

@@ -91,7 +91,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CommandLine result;
   AppOptions& o = result.options;
   // Numbers are taken as text and read here: CLI11's own conversion accepts octal, hex and NaN.
-  std::string size = "720x1280", frames, seed, fixedDt, stage, atFrame;
+  std::string size = "720x1280", frames, seed, fixedDt, stage, atFrame, levels;
   app.add_flag("--headless", o.headless, "Run without a window or GL (scripted input only)");
   auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")->type_name("INT");
   auto* seedOpt = app.add_option("--seed", seed, "Seed of the random generator")->type_name("UINT");
@@ -115,6 +115,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   auto* socialOpt = app.add_option("--social-init", o.socialInit,
                                    "How the social client's init ends (default ok)")
                         ->type_name("TEXT:{ok,fail,never}");
+
+  app.add_flag("--autoplay", o.autoplay, "Play the stages by itself through the pointer");
+  auto* levelsOpt = app.add_option("--levels", levels, "With --autoplay: play N levels, then exit")
+                        ->type_name("INT");
 
   std::string checkDir;
   CLI::App* check =
@@ -165,6 +169,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     problems.Bad("--fixed-dt", "seconds from 0.0001 to 1", fixedDt);
   ReadWhole(problems, stageOpt, "--stage", stage, INT_MAX, stageIndex);
   ReadWhole(problems, atFrameOpt, "--at-frame", atFrame, INT64_MAX, shotFrame);
+  int levelCount = 0;
+  ReadWhole(problems, levelsOpt, "--levels", levels, 1000000, levelCount);
   if (sizeOpt->count() && !ParseSize(size, o.width, o.height))
     problems.Bad("--size", "WxH such as 720x1280, each from 16 to 8192", size);
   if (socialOpt->count() && o.socialInit != "ok" && o.socialInit != "fail" &&
@@ -193,6 +199,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
                  atFrame);
     return result;
   }
+  if (levelsOpt->count() && !o.autoplay) {
+    problems.Say("--levels needs --autoplay");
+    return result;
+  }
+  if (levelsOpt->count() && levelCount == 0) {
+    problems.Bad("--levels", "a whole number from 1 to 1000000", levels);
+    return result;
+  }
   if (shotOpt->count() && o.headless) {
     problems.Say(
         "--screenshot needs a window; drop --headless (SDL_VIDEODRIVER=offscreen works without a "
@@ -203,6 +217,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   if (dtOpt->count()) o.fixedDt = static_cast<float>(dt);
   if (stageOpt->count()) o.stage = stageIndex;
   if (atFrameOpt->count()) o.screenshotFrame = shotFrame;
+  if (levelsOpt->count()) o.levels = levelCount;
   o.seed = seedValue;
   result.action = CommandLine::Action::Play;
   result.exitCode = 0;

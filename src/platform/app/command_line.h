@@ -26,6 +26,8 @@ struct AppOptions {
   int64_t screenshotFrame = -1;
   std::string dumpFile;           // the scene as JSON at the end of frame --at-frame
   std::string socialInit = "ok";  // how the social client's initialisation ends: ok, fail, never
+  bool autoplay = false;          // a player driven from code plays the stages
+  std::optional<int> levels;      // with autoplay: levels to play before the run ends
 };
 
 struct CommandLine {

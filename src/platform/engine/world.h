@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 
 #include "platform/engine/frame_backend.h"
@@ -63,6 +64,12 @@ class World final : private SceneHost {
   void SetTrace(sky::Trace* trace);
   void ReplaceSettings(std::unique_ptr<SettingsStore> settings);
   bool CursorVisible() const { return cursorVisible_; }
+  // Asks the frame loop to end the run after this frame with exit code `code`; the first ask
+  // wins. Runs without a frame loop (tests) only read it back.
+  void RequestStop(int code) {
+    if (!stopCode_) stopCode_ = code;
+  }
+  std::optional<int> StopCode() const { return stopCode_; }
   void SetCursorVisible(bool visible);
 
  private:
@@ -89,6 +96,7 @@ class World final : private SceneHost {
   sky::Trace* trace_ = nullptr;
   FrameBackend* backend_ = nullptr;
   bool cursorVisible_ = true;
+  std::optional<int> stopCode_;
   // Declared last: its objects go first, while the services they call still stand.
   sky::Scene scene_;
   SceneManager scenes_;

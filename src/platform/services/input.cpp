@@ -22,4 +22,11 @@ void Input::Feed(const PointerEvent& event) {
   }
 }
 
+void Input::FeedQueued() {
+  // Swapped out first: feeding never queues, but a handler that did would not loop here.
+  std::vector<PointerEvent> events;
+  events.swap(queued_);
+  for (const PointerEvent& event : events) Feed(event);
+}
+
 }  // namespace sky

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace sky {
 
@@ -33,12 +34,18 @@ class Input {
   // lost. A down while already held and an up while not held only move the pointer.
   void Feed(const PointerEvent& event);
 
+  // Events made during a frame (a player driven from code) wait here and are fed at the next
+  // frame's input, after the platform's own, so buttons and aiming see them as a finger's.
+  void Queue(const PointerEvent& event) { queued_.push_back(event); }
+  void FeedQueued();
+
  private:
   bool pressed_ = false;
   bool held_ = false;
   bool released_ = false;
   glm::vec2 position_{0.0f, 0.0f};
   glm::ivec2 screenSize_{0, 0};
+  std::vector<PointerEvent> queued_;
 };
 
 }  // namespace sky

@@ -110,6 +110,10 @@ TEST(ParseCommandLineTest, BadValuesExitWithTwoAndNameTheOptionAndTheText) {
        "--at-frame: expected a frame before --frames 3 (frames count from 0), found \"7\""},
       {{"--frames", "1", "--frames", "2"}, "--frames"},
       {{"--no-such-option"}, "--no-such-option"},
+      // A level count means nothing without the player that plays them; none at all is no run.
+      {{"--levels", "2"}, "--levels needs --autoplay"},
+      {{"--autoplay", "--levels", "0"}, "--levels: expected a whole number from 1 to 1000000"},
+      {{"--autoplay", "--levels", "-1"}, "--levels: expected a whole number from 0 to 1000000"},
   };
   for (const Case& c : cases) {
     const Parsed p = Parse(c.args);
@@ -139,6 +143,11 @@ TEST(ParseCommandLineTest, GoodValuesAreReadExactly) {
   EXPECT_EQ(play({"--fixed-dt=1"}).fixedDt, 1.0f);
   EXPECT_EQ(play({"--fixed-dt", "25e-3"}).fixedDt, 0.025f);
   EXPECT_EQ(play({"--stage", "3"}).stage, 3);
+  EXPECT_FALSE(play({}).autoplay);
+  const AppOptions autoplay = play({"--autoplay", "--levels", "3"});
+  EXPECT_TRUE(autoplay.autoplay);
+  EXPECT_EQ(autoplay.levels, 3);
+  EXPECT_EQ(play({"--autoplay"}).levels, std::nullopt);
   const AppOptions sized = play({"--size", "640X480"});
   EXPECT_EQ(sized.width, 640);
   EXPECT_EQ(sized.height, 480);
@@ -173,7 +182,8 @@ TEST(ParseCommandLineTest, HelpAndVersionExitWithZeroOnOut) {
   EXPECT_EQ(help.line.exitCode, 0);
   for (const char* option :
        {"--headless", "--frames", "--seed", "--fixed-dt", "--size", "--stage", "--input", "--trace",
-        "--data", "--settings", "--social-init", "--screenshot", "--dump", "--at-frame", "check"})
+        "--data", "--settings", "--social-init", "--screenshot", "--dump", "--at-frame",
+        "--autoplay", "--levels", "check"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
   const Parsed version = Parse({"--version"});
   EXPECT_EQ(version.line.action, CommandLine::Action::Exit);
