@@ -13,6 +13,11 @@ namespace sky {
 
 namespace {
 
+// A swatch that opens a picker, and the channels as 0..1 numbers in it: four number boxes do not
+// fit half of a phone-wide window.
+constexpr ImGuiColorEditFlags kColorFlags =
+    ImGuiColorEditFlags_Float | ImGuiColorEditFlags_NoInputs;
+
 bool NumberArray(const nlohmann::json& v, size_t n) {
   if (!v.is_array() || v.size() != n) return false;
   return std::all_of(v.begin(), v.end(), [](const nlohmann::json& x) { return x.is_number(); });
@@ -43,6 +48,7 @@ bool Inspector::Open(std::string_view spec, std::string& error) {
     return false;
   }
   open_ = true;
+  revealSelection_ = true;
   if (hash == std::string_view::npos) return true;
   const std::string_view edit = spec.substr(hash + 1);
   const size_t eq = edit.find('=');
@@ -110,8 +116,13 @@ void Inspector::DrawTree() {
   const std::string current = selected ? selected->Path() : std::string();
   for (const InspectorModel::Node& node : model_.Tree()) {
     ImGui::Indent(static_cast<float>(node.depth) * 12 + 1);
-    if (ImGui::Selectable((node.name + "##" + node.path).c_str(), node.path == current))
+    const bool isSelected = node.path == current;
+    if (ImGui::Selectable((node.name + "##" + node.path).c_str(), isSelected))
       model_.Select(node.path);
+    if (isSelected && revealSelection_) {
+      ImGui::SetScrollHereY(0.5f);
+      revealSelection_ = false;
+    }
     ImGui::Unindent(static_cast<float>(node.depth) * 12 + 1);
   }
   ImGui::EndChild();
@@ -119,6 +130,8 @@ void Inspector::DrawTree() {
 
 void Inspector::DrawFields() {
   ImGui::BeginChild("fields", ImVec2(0, 0), true);
+  // Values take the left part of a row, names the rest, so long names stay readable.
+  ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.5f);
   int lastComponent = -1;
   int id = 0;
   for (const InspectorModel::Field& f : model_.Fields()) {
@@ -152,9 +165,8 @@ void Inspector::DrawFields() {
         if (NumberArray(v, 3) || NumberArray(v, 4)) {
           float c[4] = {0, 0, 0, 1};
           for (size_t k = 0; k < v.size(); ++k) c[k] = v[k].get<float>();
-          const bool changed = v.size() == 3
-                                   ? ImGui::ColorEdit3(label, c, ImGuiColorEditFlags_Float)
-                                   : ImGui::ColorEdit4(label, c, ImGuiColorEditFlags_Float);
+          const bool changed = v.size() == 3 ? ImGui::ColorEdit3(label, c, kColorFlags)
+                                             : ImGui::ColorEdit4(label, c, kColorFlags);
           if (changed) {
             nlohmann::json out = nlohmann::json::array();
             for (size_t k = 0; k < v.size(); ++k) out.push_back(c[k]);
@@ -220,6 +232,7 @@ void Inspector::DrawFields() {
     }
     ImGui::PopID();
   }
+  ImGui::PopItemWidth();
   ImGui::EndChild();
 }
 

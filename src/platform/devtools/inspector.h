@@ -28,6 +28,8 @@ class Inspector {
   InspectorModel model_;
   World& world_;
   bool open_ = false;
+  // The tree scrolls to the selection once after it was made from outside the tree.
+  bool revealSelection_ = false;
   std::string status_;
   bool statusIsError_ = false;
   // The text being typed into a text-edited field, kept until it is applied.

@@ -213,7 +213,7 @@ bool InspectorModel::Save(std::string& message) {
   const JsonSpan* components = entry->Member("components");
   for (const EditMark& m : mine) {
     const auto live = o->Components();
-    const Component& c = *live[static_cast<size_t>(m.component)];
+    Component& c = *live[static_cast<size_t>(m.component)];
     int ordinal = 0;
     for (int i = 0; i < m.component; ++i)
       if (&live[static_cast<size_t>(i)]->Type() == &c.Type()) ++ordinal;
@@ -236,7 +236,7 @@ bool InspectorModel::Save(std::string& message) {
     }
     nlohmann::json value;
     FieldCollector fields;
-    const_cast<Component&>(c).Reflect(fields);
+    c.Reflect(fields);
     for (const FieldCollector::Entry& e : fields.entries)
       if (e.name == m.field) value = e.type->Write(e.value);
     if (const JsonSpan* old = target->Member(m.field)) {
