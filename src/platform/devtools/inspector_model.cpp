@@ -40,7 +40,8 @@ void AddNodes(const SceneObject& o, int depth, std::vector<InspectorModel::Node>
 std::string EntryName(std::string_view text, const JsonSpan& entry, const Assets& assets) {
   auto scalar = [&](const JsonSpan* s) -> std::string {
     if (!s || s->kind != JsonSpan::Kind::Scalar) return {};
-    const nlohmann::json v = nlohmann::json::parse(text.substr(s->begin, s->end - s->begin));
+    const nlohmann::json v =
+        nlohmann::json::parse(text.substr(s->begin, s->end - s->begin), nullptr, false);
     return v.is_string() ? v.get<std::string>() : std::string();
   };
   if (const JsonSpan* name = entry.Member("name")) return scalar(name);
@@ -222,8 +223,8 @@ bool InspectorModel::Save(std::string& message) {
       for (const JsonSpan& item : components->items) {
         const JsonSpan* type = item.Member("type");
         if (!type) continue;
-        const nlohmann::json name =
-            nlohmann::json::parse(text.substr(type->begin, type->end - type->begin));
+        const nlohmann::json name = nlohmann::json::parse(
+            text.substr(type->begin, type->end - type->begin), nullptr, false);
         if (name == c.Type().name && ordinal-- == 0) {
           target = &item;
           break;
