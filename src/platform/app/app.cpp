@@ -243,7 +243,8 @@ int PlayWith(const AppOptions& options, const InputScript* script, Trace* trace,
   world.Input().SetScreenSize(size);
   std::unique_ptr<Inspector> inspector;
   if (window) {
-    inspector = std::make_unique<Inspector>(world, *assets);
+    inspector = std::make_unique<Inspector>(world.Scene(), world.Input(), *assets,
+                                            [&world] { return world.Scenes().ActiveSceneName(); });
     backend.SetInspector(inspector.get());
   }
   struct DetachInspector {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/world.h"
+#include "platform/scene/scene_object.h"
 #include "platform/services/input.h"
 #include "platform/ui/font_atlas.h"
 
@@ -79,7 +79,7 @@ void Inspector::Apply(const InspectorModel::Field& field, const nlohmann::json& 
 }
 
 void Inspector::Draw() {
-  if (world_.Input().KeyPressed(Key::F1)) open_ = !open_;
+  if (input_.KeyPressed(Key::F1)) open_ = !open_;
   if (!open_) return;
   const ImGuiIO& io = ImGui::GetIO();
   // Text a fiftieth of the screen's height: readable on a phone-shaped 720x1280 window.

@@ -3,8 +3,10 @@
 // in the engine's GUI pass. Headless runs never make one.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/devtools/inspector_model.h"
 
@@ -12,7 +14,10 @@ namespace sky {
 
 class Inspector {
  public:
-  Inspector(World& world, Assets& assets) : model_(world, assets), world_(world) {}
+  // `input` gives the F1 key; the rest as InspectorModel takes them.
+  Inspector(sky::Scene& scene, const Input& input, Assets& assets,
+            std::function<std::string()> activeScene)
+      : model_(scene, assets, std::move(activeScene)), input_(input) {}
 
   // In the GUI pass: F1 opens and closes it; drawn while open.
   void Draw();
@@ -26,7 +31,7 @@ class Inspector {
   void Apply(const InspectorModel::Field& field, const nlohmann::json& value);
 
   InspectorModel model_;
-  World& world_;
+  const Input& input_;
   bool open_ = false;
   // The tree scrolls to the selection once after it was made from outside the tree.
   bool revealSelection_ = false;

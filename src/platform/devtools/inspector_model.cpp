@@ -8,8 +8,8 @@
 #include "platform/data/assets.h"
 #include "platform/data/field_edit.h"
 #include "platform/devtools/json_span.h"
-#include "platform/engine/world.h"
 #include "platform/scene/component_type.h"
+#include "platform/scene/scene.h"
 
 namespace sky {
 
@@ -72,18 +72,20 @@ bool Inside(const std::filesystem::path& dir, const std::filesystem::path& path)
 
 }  // namespace
 
-InspectorModel::InspectorModel(World& world, Assets& assets) : world_(world), assets_(assets) {}
+InspectorModel::InspectorModel(sky::Scene& scene, Assets& assets,
+                               std::function<std::string()> activeScene)
+    : scene_(scene), assets_(assets), activeScene_(std::move(activeScene)) {}
 
 std::vector<InspectorModel::Node> InspectorModel::Tree() const {
   std::vector<Node> out;
   for (const bool kept : {false, true})
-    for (const SceneObject* root : world_.Scene().Roots())
+    for (const SceneObject* root : scene_.Roots())
       if (!root->IsPrototype() && root->IsKeptAlive() == kept) AddNodes(*root, 0, out);
   return out;
 }
 
 bool InspectorModel::Select(std::string_view path) {
-  SceneObject* o = world_.Scene().Find(path);
+  SceneObject* o = scene_.Find(path);
   selected_ = o && !o->IsPrototype() ? o : nullptr;
   return selected_ != nullptr;
 }
@@ -158,7 +160,7 @@ bool InspectorModel::Save(std::string& message) {
     return false;
   }
 
-  const std::string relative = Assets::SceneFilePath(world_.Scenes().ActiveSceneName());
+  const std::string relative = Assets::SceneFilePath(activeScene_());
   const std::filesystem::path dataDir = assets_.DataDir();
   const std::filesystem::path file = dataDir / relative;
   std::error_code ec;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -35,8 +36,9 @@ class InspectorModel {
     const EnumNames* enumNames = nullptr;  // enums only
   };
 
-  // `assets` gives the data folder, the active scene's file and the names references resolve to.
-  InspectorModel(World& world, Assets& assets);
+  // `assets` gives the data folder and the names references resolve to; `activeScene` the name of
+  // the scene now entered, whose file Save writes.
+  InspectorModel(sky::Scene& scene, Assets& assets, std::function<std::string()> activeScene);
 
   // The active scene's objects, then the kept-alive ones; parents before children.
   std::vector<Node> Tree() const;
@@ -65,8 +67,9 @@ class InspectorModel {
     std::string field;
   };
 
-  World& world_;
+  sky::Scene& scene_;
   Assets& assets_;
+  std::function<std::string()> activeScene_;
   Ref<SceneObject> selected_;
   // Marks of objects gone (a scene change) are dropped when next looked at.
   std::vector<EditMark> edits_;

@@ -46,7 +46,8 @@ class InspectorModelTest : public testing::Test {
     original = ReadText(Scene());
     world = std::make_unique<World>();
     ASSERT_TRUE(test::EnterFirstScene(*world, dir.Path(), assets));
-    model = std::make_unique<InspectorModel>(*world, *assets);
+    model = std::make_unique<InspectorModel>(
+        world->Scene(), *assets, [w = world.get()] { return w->Scenes().ActiveSceneName(); });
   }
   fs::path Scene() const { return dir / "scenes/Room.json"; }
   // Edits the first field of that name on the selected object.
