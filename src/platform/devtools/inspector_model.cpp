@@ -249,7 +249,7 @@ bool InspectorModel::Save(std::string& message) {
     } else {
       // A field the file left at its default goes after the component's last member, laid out
       // like it.
-      const JsonSpan& last = target->members.back().second;
+      const JsonSpan& last = target->items.back();
       const std::string_view body(text.data() + target->begin, target->end - target->begin);
       const bool multiline = body.find('\n') != std::string_view::npos;
       const size_t indent = LineIndent(text, last.begin);

@@ -39,7 +39,8 @@ class SpanParser {
         ++pos_;
         JsonSpan member;
         if (!Value(member, depth + 1)) return false;
-        out.members.emplace_back(std::move(key), std::move(member));
+        out.keys.push_back(std::move(key));
+        out.items.push_back(std::move(member));
         Skip();
         if (Peek('}')) return Close(out);
         if (!Peek(',')) return Fail("expected ',' or '}'");
@@ -153,8 +154,9 @@ void Inline(const nlohmann::json& value, std::string& out) {
 }  // namespace
 
 const JsonSpan* JsonSpan::Member(std::string_view key) const {
-  for (const auto& [name, value] : members)
-    if (name == key) return &value;
+  if (kind != Kind::Object) return nullptr;
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] == key) return &items[i];
   return nullptr;
 }
 

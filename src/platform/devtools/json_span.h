@@ -6,7 +6,6 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace sky {
@@ -16,9 +15,9 @@ struct JsonSpan {
   Kind kind = Kind::Scalar;
   size_t begin = 0;  // the value's first character
   size_t end = 0;    // one past its last
-  // Objects: keys (decoded) and their values, in file order. Arrays: items.
-  std::vector<std::pair<std::string, JsonSpan>> members;
+  // Arrays: the items. Objects: the values, in file order, with their keys (decoded) in `keys`.
   std::vector<JsonSpan> items;
+  std::vector<std::string> keys;
 
   const JsonSpan* Member(std::string_view key) const;
 
