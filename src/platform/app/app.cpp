@@ -12,6 +12,7 @@
 #include "platform/app/input_script.h"
 #include "platform/app/window.h"
 #include "platform/data/assets.h"
+#include "platform/devtools/inspector.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/scene_dump.h"
 #include "platform/engine/world.h"
@@ -57,9 +58,14 @@ class AppBackend final : public FrameBackend {
   void BeginGui() override {
     if (window_) window_->BeginGui();
   }
+  void DrawTools(World& /*world*/) override {
+    if (inspector_) inspector_->Draw();
+  }
   void EndGui() override {
     if (window_) window_->EndGui();
   }
+  // Windowed runs only: headless ones never draw the inspector.
+  void SetInspector(Inspector* inspector) { inspector_ = inspector; }
   void ShowCursor(bool visible) override {
     if (window_) window_->ShowCursor(visible);
   }
@@ -67,6 +73,7 @@ class AppBackend final : public FrameBackend {
  private:
   Window* window_;
   const InputScript* script_;
+  Inspector* inspector_ = nullptr;
   glm::ivec2 size_;
   int64_t frame_ = 0;
 };
@@ -236,10 +243,27 @@ int PlayWith(const AppOptions& options, const AppHooks& hooks, const InputScript
     }
   } detach{world};
   world.Input().SetScreenSize(size);
+  std::unique_ptr<Inspector> inspector;
+  if (window) {
+    inspector = std::make_unique<Inspector>(world.Scene(), world.Input(), *assets,
+                                            [&world] { return world.Scenes().ActiveSceneName(); });
+    backend.SetInspector(inspector.get());
+  }
+  struct DetachInspector {
+    AppBackend& backend;
+    ~DetachInspector() { backend.SetInspector(nullptr); }
+  } detachInspector{backend};
 
   if (!world.Scenes().LoadNow(first)) {
     std::cerr << "skydrop: cannot start: scene " << first << " could not be entered\n";
     return 1;
+  }
+  if (inspector && !options.inspect.empty()) {
+    std::string error;
+    if (!inspector->Open(options.inspect, error)) {
+      std::cerr << "skydrop: bad --inspect: " << error << "\n";
+      return 2;
+    }
   }
   // Entering the scene wrote the first lines: a trace that cannot take them is refused before
   // any frame runs, like one that cannot be opened.

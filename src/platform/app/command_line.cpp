@@ -112,6 +112,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
                                  "Write the scene as JSON at the end of frame --at-frame to FILE");
   auto* atFrameOpt = app.add_option("--at-frame", atFrame, "Frame of the screenshot and the dump")
                          ->type_name("INT");
+  auto* inspectOpt =
+      app.add_option("--inspect", o.inspect,
+                     "Open the F1 inspector on object PATH, optionally setting FIELD to JSON")
+          ->type_name("PATH[#FIELD=JSON]");
   auto* socialOpt = app.add_option("--social-init", o.socialInit,
                                    "How the social client's init ends (default ok)")
                         ->type_name("TEXT:{ok,fail,never}");
@@ -182,6 +186,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   RefuseEmpty(problems, settingsOpt, "--settings", o.settingsFile, "a file");
   RefuseEmpty(problems, shotOpt, "--screenshot", o.screenshotFile, "a file");
   RefuseEmpty(problems, dumpOpt, "--dump", o.dumpFile, "a file");
+  RefuseEmpty(problems, inspectOpt, "--inspect", o.inspect, "an object path");
   if (problems.Any()) return result;
 
   if (shotOpt->count() && !atFrameOpt->count()) {

@@ -24,7 +24,10 @@ struct AppOptions {
   std::string screenshotFile;
   // --at-frame: the frame of the screenshot and of the scene dump alike.
   int64_t screenshotFrame = -1;
-  std::string dumpFile;           // the scene as JSON at the end of frame --at-frame
+  std::string dumpFile;  // the scene as JSON at the end of frame --at-frame
+  // --inspect PATH[#FIELD=JSON]: opens the inspector (windowed) on that object at the start,
+  // setting the first of its fields so named, as an edit in the inspector would.
+  std::string inspect;
   std::string socialInit = "ok";  // how the social client's initialisation ends: ok, fail, never
   bool autoplay = false;          // a player driven from code plays the stages
   std::optional<int> levels;      // with autoplay: levels to play before the run ends

@@ -100,6 +100,9 @@ void Window::PollInput(Input& input) {
           if (paused_) pauseChange_ = +1, paused_ = false;
         }
         break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat && e.key.keysym.sym == SDLK_F1) input.FeedKeyDown(Key::F1);
+        break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;

@@ -11,6 +11,8 @@ class FrameBackend {
   virtual void PollInput(Input& /*input*/) {}
   virtual void Render(World& /*world*/) {}
   virtual void BeginGui() {}
+  // In the GUI pass, after the components' OnGui: the engine's own tool windows.
+  virtual void DrawTools(World& /*world*/) {}
   virtual void EndGui() {}
   // The pointer cursor shown over the window or not (the game hides it while playing).
   virtual void ShowCursor(bool /*visible*/) {}

@@ -119,6 +119,7 @@ void World::Step(float dt) {
   if (backend_) backend_->BeginGui();
   ui_->BeginGui();
   scene_.RunGui();
+  if (backend_) backend_->DrawTools(*this);
   ui_->EndGui();
   if (backend_) backend_->EndGui();
   graphics_->EndFrame();

@@ -1,5 +1,5 @@
 // Pointer input state for one frame (a finger or the mouse), fed with events by the app or by an
-// input script in headless runs.
+// input script in headless runs, and the few keys the engine's tools listen to.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -14,6 +14,9 @@ struct PointerEvent {
   glm::vec2 position;  // pixels from the top-left
 };
 
+// Keys a desktop window reports; the game itself is played by pointer only.
+enum class Key { F1, Count };
+
 class Input {
  public:
   // Went down this frame.
@@ -26,9 +29,14 @@ class Input {
   glm::ivec2 ScreenSize() const { return screenSize_; }
   void SetScreenSize(glm::ivec2 size) { screenSize_ = size; }
 
+  // Went down this frame (a key held down does not repeat).
+  bool KeyPressed(Key key) const { return keysPressed_[static_cast<int>(key)]; }
+  void FeedKeyDown(Key key) { keysPressed_[static_cast<int>(key)] = true; }
+
   void BeginFrame() {
     pressed_ = false;
     released_ = false;
+    for (bool& k : keysPressed_) k = false;
   }
   // A down and an up within one frame report both Pressed and Released, so a quick tap is never
   // lost. A down while already held and an up while not held only move the pointer.
@@ -46,6 +54,7 @@ class Input {
   glm::vec2 position_{0.0f, 0.0f};
   glm::ivec2 screenSize_{0, 0};
   std::vector<PointerEvent> queued_;
+  bool keysPressed_[static_cast<int>(Key::Count)] = {};
 };
 
 }  // namespace sky

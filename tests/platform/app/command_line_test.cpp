@@ -102,6 +102,7 @@ TEST(ParseCommandLineTest, BadValuesExitWithTwoAndNameTheOptionAndTheText) {
       {{"--headless", "--screenshot", "shot.png", "--at-frame", "1"}, "needs a window"},
       {{"--dump", "", "--at-frame", "1"}, "--dump: expected a file, found \"\""},
       {{"--dump", "scene.json"}, "--dump needs --at-frame N"},
+      {{"--inspect", ""}, "--inspect: expected an object path, found \"\""},
       // A dump the run never reaches: frames count from 0, so 5 frames end with frame 4.
       {{"--frames", "5", "--dump", "scene.json", "--at-frame", "5"},
        "--at-frame: expected a frame before --frames 5 (frames count from 0), found \"5\""},

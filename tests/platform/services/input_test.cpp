@@ -62,5 +62,15 @@ TEST(InputTest, UnpairedEventsOnlyMoveThePointer) {
   EXPECT_EQ(input.Position(), glm::vec2(5, 6));
 }
 
+TEST(InputTest, KeyPressCountsForItsFrameOnly) {
+  Input input;
+  input.BeginFrame();
+  EXPECT_FALSE(input.KeyPressed(Key::F1));
+  input.FeedKeyDown(Key::F1);
+  EXPECT_TRUE(input.KeyPressed(Key::F1));
+  input.BeginFrame();
+  EXPECT_FALSE(input.KeyPressed(Key::F1));
+}
+
 }  // namespace
 }  // namespace sky

@@ -1,0 +1,184 @@
+// The inspector's model: the scene tree and field list, edits applied to the live components,
+// and saving edited fields into the scene file while every other byte of it stays as it was.
+#include "platform/devtools/inspector_model.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "../../support/temp_dir.h"
+#include "../data/data_test_types.h"
+#include "level/ambiance_manager.h"
+#include "platform/camera/virtual_camera.h"
+#include "platform/engine/game_data.h"
+#include "platform/engine/world.h"
+#include "platform/render/color_space.h"
+#include "platform/render/graphics.h"
+
+namespace sky {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
+// A copy of the inspector fixture in a scratch folder, entered at its one scene.
+class InspectorModelTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy(std::string(SKYDROP_SOURCE_DIR) + "/tests/fixtures/inspector", dir.Path(),
+             fs::copy_options::recursive);
+    original = ReadText(Scene());
+    world = std::make_unique<World>();
+    ASSERT_TRUE(test::EnterFirstScene(*world, dir.Path(), assets));
+    model = std::make_unique<InspectorModel>(
+        world->Scene(), *assets, [w = world.get()] { return w->Scenes().ActiveSceneName(); });
+  }
+  fs::path Scene() const { return dir / "scenes/Room.json"; }
+  // Edits the first field of that name on the selected object.
+  bool Edit(const std::string& field, const nlohmann::json& value, std::string& error) {
+    for (const InspectorModel::Field& f : model->Fields())
+      if (f.name == field) return model->Edit(f.component, field, value, error);
+    error = "no field " + field;
+    return false;
+  }
+
+  testing_support::TempDir dir{"inspector"};
+  std::string original;
+  std::unique_ptr<World> world;
+  std::unique_ptr<Assets> assets;
+  std::unique_ptr<InspectorModel> model;
+};
+
+TEST_F(InspectorModelTest, TreeListsObjectsParentsFirstAndFieldsAsFilesWriteThem) {
+  std::vector<std::string> paths;
+  for (const InspectorModel::Node& n : model->Tree()) paths.push_back(n.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"Camera", "Ambiance", "Marker"}));
+
+  ASSERT_TRUE(model->Select("Camera"));
+  bool sawEnum = false, sawRef = false;
+  for (const InspectorModel::Field& f : model->Fields()) {
+    if (f.name == "followSpace") {
+      sawEnum = true;
+      EXPECT_EQ(f.value, "World");
+      ASSERT_NE(f.enumNames, nullptr);
+      EXPECT_EQ(f.enumNames->Names(), (std::vector<std::string>{"World", "Target"}));
+    }
+    if (f.name == "lookAt") {
+      sawRef = true;
+      EXPECT_EQ(f.value, "Ambiance");
+    }
+  }
+  EXPECT_TRUE(sawEnum && sawRef);
+  EXPECT_FALSE(model->Select("Nowhere"));
+  EXPECT_EQ(model->Selected(), nullptr);
+}
+
+TEST_F(InspectorModelTest, EditsApplyAtOnceAndSaveOnlyTheirValuesIntoTheFile) {
+  std::string error;
+  ASSERT_TRUE(model->Select("Ambiance"));
+  ASSERT_TRUE(Edit("linearFogBlend", 2.5, error)) << error;
+  ASSERT_TRUE(Edit("fogColor", {0.5, 0.25, 0.125, 1}, error)) << error;
+  ASSERT_TRUE(Edit("skyColor", {0.1, 0.2, 0.3, 1}, error)) << error;
+  ASSERT_TRUE(Edit("verticalFogDepth", 20, error)) << error;  // not in the file yet
+  // The manager republished its fog at once.
+  const Color fog = world->Graphics().GlobalColor("_fogColor", {});
+  EXPECT_NEAR(fog.r, LinearFromSrgb(Color{0.5f, 0.25f, 0.125f, 1}).r, 1e-5);
+  EXPECT_TRUE(model->Unsaved());
+  ASSERT_TRUE(model->Save(error)) << error;
+  EXPECT_FALSE(model->Unsaved());
+
+  ASSERT_TRUE(model->Select("Camera"));
+  ASSERT_TRUE(Edit("followSpace", "Target", error)) << error;
+  ASSERT_TRUE(model->Save(error)) << error;
+
+  // Each value is rewritten where it stood, in the layout it had; the rest is byte for byte the
+  // same ("horizonShift": 0.0 keeps its spelling).
+  std::string want = original;
+  Replace(want, "\"followSpace\": \"World\"", "\"followSpace\": \"Target\"");
+  Replace(want, "\"linearFogBlend\": 1.2",
+          "\"linearFogBlend\": 2.5,\n     \"verticalFogDepth\": 20");
+  Replace(want, "\"fogColor\": [0.78, 0.89, 0.9, 1]", "\"fogColor\": [0.5, 0.25, 0.125, 1]");
+  Replace(want, "[\n      0.33,\n      0.62,\n      0.93,\n      1\n     ]",
+          "[\n      0.1,\n      0.2,\n      0.3,\n      1\n     ]");
+  EXPECT_EQ(ReadText(Scene()), want);
+  EXPECT_TRUE(CheckData(dir.Path()).empty());
+  EXPECT_FALSE(fs::exists(dir / "scenes/Room.json.saving"));
+
+  // A fresh load sees the saved values (after the first world, whose ambiance is the one there
+  // may be).
+  model.reset();
+  world.reset();
+  assets.reset();
+  World fresh;
+  std::unique_ptr<Assets> freshAssets;
+  ASSERT_TRUE(test::EnterFirstScene(fresh, dir.Path(), freshAssets));
+  auto* m = test::FindOrFail(fresh, "Ambiance").GetComponent<AmbianceManager>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_FLOAT_EQ(m->linearFogBlend, 2.5f);
+  EXPECT_FLOAT_EQ(m->fogColor.g, 0.25f);
+  EXPECT_FLOAT_EQ(m->skyColor.b, 0.3f);
+  EXPECT_FLOAT_EQ(m->verticalFogDepth, 20);
+  auto* cam = test::FindOrFail(fresh, "Camera").GetComponent<VirtualCamera>();
+  ASSERT_NE(cam, nullptr);
+  EXPECT_EQ(cam->followSpace, CameraFollowSpace::Target);
+}
+
+TEST_F(InspectorModelTest, RefusedEditsAndUnsavableObjectsLeaveTheFileAsItWas) {
+  std::string error;
+  ASSERT_TRUE(model->Select("Ambiance"));
+  // Out of its range: refused, the live value kept, nothing to save.
+  EXPECT_FALSE(Edit("linearFogBlend", 99, error));
+  EXPECT_NE(error.find("linearFogBlend"), std::string::npos) << error;
+  EXPECT_FLOAT_EQ(
+      test::FindOrFail(*world, "Ambiance").GetComponent<AmbianceManager>()->linearFogBlend, 1.2f);
+  EXPECT_FALSE(model->Unsaved());
+  EXPECT_FALSE(model->Save(error));
+
+  // A template instance's values belong to the template: edited live, never saved.
+  ASSERT_TRUE(model->Select("Marker"));
+  ASSERT_TRUE(Edit("fieldOfView", 45, error)) << error;
+  EXPECT_FALSE(model->Save(error));
+  EXPECT_NE(error.find("template"), std::string::npos) << error;
+
+  // An object made at run time is in no file.
+  SceneObject& extra = world->Scene().CreateObject("Extra");
+  extra.AddComponent<VirtualCamera>();
+  ASSERT_TRUE(model->Select("Extra"));
+  ASSERT_TRUE(Edit("fieldOfView", 45, error)) << error;
+  EXPECT_FALSE(model->Save(error));
+  EXPECT_EQ(ReadText(Scene()), original);
+}
+
+TEST_F(InspectorModelTest, NeverWritesThroughALinkOutOfTheDataFolder) {
+  // The scene file is a link to a file outside the data folder.
+  testing_support::TempDir outside{"inspector-outside"};
+  const fs::path target = outside / "Room.json";
+  fs::copy_file(Scene(), target);
+  fs::remove(Scene());
+  fs::create_symlink(target, Scene());
+  std::string error;
+  ASSERT_TRUE(model->Select("Ambiance"));
+  ASSERT_TRUE(Edit("linearFogBlend", 2.5, error)) << error;
+  EXPECT_FALSE(model->Save(error));
+  EXPECT_EQ(ReadText(target), original);
+  EXPECT_TRUE(fs::is_symlink(Scene()));
+}
+
+}  // namespace
+}  // namespace sky
