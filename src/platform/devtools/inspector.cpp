@@ -40,9 +40,9 @@ bool InputString(const char* label, std::string& text, ImGuiInputTextFlags flags
 
 }  // namespace
 
-bool Inspector::Open(std::string_view spec, std::string& error) {
-  const size_t hash = spec.find('#');
-  const std::string_view path = spec.substr(0, hash);
+bool Inspector::Open(std::string_view request, std::string& error) {
+  const size_t hash = request.find('#');
+  const std::string_view path = request.substr(0, hash);
   if (!model_.Select(path)) {
     error = "no object \"" + std::string(path) + "\" in the scene";
     return false;
@@ -50,7 +50,7 @@ bool Inspector::Open(std::string_view spec, std::string& error) {
   open_ = true;
   revealSelection_ = true;
   if (hash == std::string_view::npos) return true;
-  const std::string_view edit = spec.substr(hash + 1);
+  const std::string_view edit = request.substr(hash + 1);
   const size_t eq = edit.find('=');
   if (eq == std::string_view::npos) {
     error = "expected FIELD=JSON after '#', found \"" + std::string(edit) + "\"";

@@ -21,9 +21,9 @@ class Inspector {
 
   // In the GUI pass: F1 opens and closes it; drawn while open.
   void Draw();
-  // Opens it on `path`; "PATH#FIELD=JSON" also sets the first field of that name. False, with
-  // `error`, when the object or the value is refused.
-  bool Open(std::string_view spec, std::string& error);
+  // Opens it on the object at `request` ("PATH"); "PATH#FIELD=JSON" also sets the first field of
+  // that name. False, with `error`, when the object or the value is refused.
+  bool Open(std::string_view request, std::string& error);
 
  private:
   void DrawTree();
