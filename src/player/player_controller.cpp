@@ -123,8 +123,14 @@ void PlayerController::DecrementAlly() {
 }
 
 void PlayerController::DeployableAllyLanded(DeployableAllyController& ally) {
+  // Gone groups count as ended too: nothing else would ever take them off.
+  std::erase_if(groupsInFlight, [&ally](const Ref<DeployableAllyController>& group) {
+    return !group || group.Get() == &ally;
+  });
   PlatformController* platform = activePlatform.Get();
-  if (!platform || !platform->isBossPhase || currentAmmo != 0 || &ally != flyingAlly.Get()) return;
+  // The boss fight starts once the shots are spent and every group fired is down: allies that
+  // landed after it started would stand beside it for ever, and no retry would come.
+  if (!platform || !platform->isBossPhase || currentAmmo != 0 || !groupsInFlight.empty()) return;
   StandingAllyPoolable::alliesCanMove = true;
   BossController::bossCanAttack = true;
   if (CanvasManager* canvas = CanvasManager::instance.Get())
@@ -167,6 +173,7 @@ void PlayerController::OnAim(Vec3 startPos, Vec3 endPos, float height) {
     CanPlay = false;
   }
   flyingAlly = deployableAlly;
+  groupsInFlight.push_back(deployableAlly);
   deployableAlly = {};
   group->Shoot(startPos, endPos, height);
   --currentAmmo;

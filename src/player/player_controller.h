@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/mono_singleton.h"
 #include "platform/data/template_ref.h"
@@ -39,6 +40,9 @@ class PlayerController : public MonoSingleton<PlayerController> {
   Ref<DeployableAllyController> deployableAlly;  // loaded in the cannon; none while empty
   Ref<PlatformController> activePlatform;
   Ref<DeployableAllyController> flyingAlly;  // the group fired last
+  // Every group fired and not yet ended. A group cut to nothing at a gate ends before one fired
+  // earlier lands, so the last shot's group is not always the last to come down.
+  std::vector<Ref<DeployableAllyController>> groupsInFlight;
   bool canShoot = false;
   int32_t currentPlatformIndex = 0;
   float currentReloadDelay = 1.0f;

@@ -149,6 +149,41 @@ TEST_F(PlayerControllerTest, OnlyTheGroupOfTheLastShotStartsTheBossFight) {
             player->finalCamTarget);
 }
 
+// The last shot's group cut to nothing at a gate ends at once, while the group fired before it is
+// still in the air: the fight waits for that one, so its allies merge into the boss unit instead
+// of landing beside a fight they can never join.
+TEST_F(PlayerControllerTest, TheBossFightWaitsForEveryGroupInTheAir) {
+  for (size_t i = 0; i + 1 < level->levelPlatforms.size(); ++i) {
+    ClearActivePlatform();
+    Frames(160);
+  }
+  PlatformController* boss = player->GetActivePlatform();
+  ASSERT_TRUE(boss && boss->isBossPhase);
+  player->reloadDelay = 0;  // the next group loads at once
+  while (player->currentAmmo > 2) {
+    Fire();
+    Frames(130);  // landed
+  }
+  Fire();
+  Frames(3);
+  ASSERT_TRUE(player->deployableAlly);
+  DeployableAllyController* last = player->deployableAlly.Get();
+  Fire();
+  ASSERT_EQ(player->currentAmmo, 0);
+  Frames(2);
+  ASSERT_EQ(player->groupsInFlight.size(), 2u);
+  // A subtracting gate takes every figure of the last group before the first one lands: the
+  // group reports its end, as it does at such a gate, and is cleaned up.
+  player->DeployableAllyLanded(*last);
+  last->CleanUp();
+  Frames(1);
+  EXPECT_FALSE(boss->chibiBoss) << "a group is still in the air";
+  EXPECT_EQ(Priority(CameraManager::CamType::Final), 0);
+  Frames(125);
+  EXPECT_TRUE(player->groupsInFlight.empty());
+  EXPECT_TRUE(boss->chibiBoss) << "the fight starts once the last group in the air is down";
+}
+
 // A level cut short under the player: the way to the next platform finds none, says so once and
 // leaves the helicopter where it is, never reading past the level's platforms.
 TEST_F(PlayerControllerTest, AMissingNextPlatformIsOneWarningNotACrash) {
