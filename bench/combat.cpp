@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,14 @@ struct WorstPlatform {
   }
 };
 
+// CPU time of the calling thread: the renderer's own share of a frame, apart from its wait for
+// the rasterizer's threads.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // 600 frames of the fight; with a renderer, each frame is also drawn (and waited for) at the
 // game's size, as a windowed run would draw it.
 void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* renderer) {
@@ -143,7 +152,10 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
   }
   std::vector<double> ms;
   std::vector<double> fightMs;  // frames with allies or enemies still on the platform
+  std::vector<double> drawMs;   // of those, the drawing and its wait
+  std::vector<double> drawCpuMs;  // and the drawing thread's own work in it
   ms.reserve(600);
+  drawMs.reserve(600);
   fightMs.reserve(600);
   long long fightAllocations = 0;
   int drawCalls = 0;
@@ -153,11 +165,14 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
   for (auto _ : state) {
     ms.clear();
     fightMs.clear();
+    drawMs.clear();
     for (int f = 0; f < 600; ++f) {
       const bool fighting = s.player->currentAlly > 0 || s.platform->enemyCount > 0;
       const long long allocationsAtStart = bench::allocations.load();
       const auto start = std::chrono::steady_clock::now();
       s.world.Step(kDt);
+      const auto stepped = std::chrono::steady_clock::now();
+      const double cpuBefore = ThreadCpuMs();
       if (renderer) {
         renderer->Render(s.world.Graphics(), s.world.Cameras().View(), {kWidth, kHeight});
         glFinish();
@@ -168,6 +183,11 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
           state.counters["instances_mid_fight"] = renderer->Stats().instances;
         }
         instances = std::max(instances, renderer->Stats().instances);
+        if (fighting) drawCpuMs.push_back(ThreadCpuMs() - cpuBefore);
+        if (fighting)
+          drawMs.push_back(std::chrono::duration<double, std::milli>(
+                               std::chrono::steady_clock::now() - stepped)
+                               .count());
       }
       ms.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -187,6 +207,11 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
   state.counters["fight_frames"] = static_cast<double>(fightMs.size());
   state.counters["fight_median_ms"] = fightMs.empty() ? 0 : fightMs[fightMs.size() / 2];
   if (renderer) {
+    std::sort(drawMs.begin(), drawMs.end());
+    state.counters["fight_draw_median_ms"] = drawMs.empty() ? 0 : drawMs[drawMs.size() / 2];
+    std::sort(drawCpuMs.begin(), drawCpuMs.end());
+    state.counters["fight_draw_thread_cpu_ms"] =
+        drawCpuMs.empty() ? 0 : drawCpuMs[drawCpuMs.size() / 2];
     state.counters["max_draw_calls"] = drawCalls;
     state.counters["max_triangles"] = static_cast<double>(triangles);
     state.counters["max_instances"] = instances;

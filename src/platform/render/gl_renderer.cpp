@@ -427,9 +427,12 @@ struct GlRenderer::Impl {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
-  // Sky: behind everything, so it neither tests nor writes depth.
+  // Sky: after the meshes, at the far plane, so only the pixels they left are shaded; it tests
+  // depth but does not write it.
   void DrawSky(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     Use(sky, f);
     glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, glm::value_ptr(f.invViewProj));
@@ -441,6 +444,8 @@ struct GlRenderer::Impl {
     glUniform1f(sky.horizonShift, graphics.GlobalFloat(globals::kHorizonShift));
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
     ++stats.drawCalls;
   }
 
@@ -565,10 +570,10 @@ void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::i
 
   const FrameView camera = Impl::ViewOf(graphics, view, size);
   Impl::Clear(size);
-  s.DrawSky(graphics, camera, stats_);
   s.DrawMeshes(graphics, camera, stats_);
   s.DrawOutlines(graphics, camera, stats_);
   s.ResetGroups();
+  s.DrawSky(graphics, camera, stats_);
   s.DrawLines(graphics, camera, stats_);
 
   glFrontFace(GL_CCW);
