@@ -161,6 +161,8 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
   int drawCalls = 0;
   long long triangles = 0;
   int instances = 0;
+  double worstLanding = 0, worstOther = 0, worstCpu = 0;
+  int worstCpuFrame = -1;
   const long long allocationsBefore = bench::allocations.load();
   for (auto _ : state) {
     ms.clear();
@@ -168,7 +170,9 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
     drawMs.clear();
     for (int f = 0; f < 600; ++f) {
       const bool fighting = s.player->currentAlly > 0 || s.platform->enemyCount > 0;
+      const int alliesBefore = s.player->currentAlly;
       const long long allocationsAtStart = bench::allocations.load();
+      const double cpuStart = ThreadCpuMs();
       const auto start = std::chrono::steady_clock::now();
       s.world.Step(kDt);
       const auto stepped = std::chrono::steady_clock::now();
@@ -192,6 +196,16 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
       ms.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count());
+      // On a shared machine a frame can wait for a core; its own work is the thread's CPU time.
+      if (!renderer && ThreadCpuMs() - cpuStart > worstCpu) {
+        worstCpu = ThreadCpuMs() - cpuStart;
+        worstCpuFrame = f;
+      }
+      // A group's landing turns all its flying figures into standing ones in one frame.
+      if (s.player->currentAlly > alliesBefore)
+        worstLanding = std::max(worstLanding, ms.back());
+      else
+        worstOther = std::max(worstOther, ms.back());
       if (fighting) {
         fightMs.push_back(ms.back());
         fightAllocations += bench::allocations.load() - allocationsAtStart;
@@ -203,6 +217,12 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
   std::sort(sorted.begin(), sorted.end());
   state.counters["median_ms"] = sorted[sorted.size() / 2];
   state.counters["worst_ms"] = sorted.back();
+  state.counters["worst_landing_ms"] = worstLanding;
+  state.counters["worst_other_ms"] = worstOther;
+  if (!renderer) {
+    state.counters["worst_cpu_ms"] = worstCpu;
+    state.counters["worst_cpu_frame"] = worstCpuFrame;
+  }
   std::sort(fightMs.begin(), fightMs.end());
   state.counters["fight_frames"] = static_cast<double>(fightMs.size());
   state.counters["fight_median_ms"] = fightMs.empty() ? 0 : fightMs[fightMs.size() / 2];
