@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -36,18 +37,77 @@ void AddNodes(const SceneObject& o, int depth, std::vector<InspectorModel::Node>
   for (const SceneObject* child : o.Children()) AddNodes(*child, depth + 1, out);
 }
 
+// The string a scalar span holds; none when it is absent or not a string.
+std::optional<std::string> StringAt(std::string_view text, const JsonSpan* s) {
+  if (!s || s->kind != JsonSpan::Kind::Scalar) return std::nullopt;
+  const nlohmann::json v =
+      nlohmann::json::parse(text.substr(s->begin, s->end - s->begin), nullptr, false);
+  if (!v.is_string()) return std::nullopt;
+  return v.get<std::string>();
+}
+
+std::string ScalarString(std::string_view text, const JsonSpan* s) {
+  return StringAt(text, s).value_or("");
+}
+
 // The entry's name as the loader gives it: its "name", or the placed template's root name.
 std::string EntryName(std::string_view text, const JsonSpan& entry, const Assets& assets) {
-  auto scalar = [&](const JsonSpan* s) -> std::string {
-    if (!s || s->kind != JsonSpan::Kind::Scalar) return {};
-    const nlohmann::json v =
-        nlohmann::json::parse(text.substr(s->begin, s->end - s->begin), nullptr, false);
-    return v.is_string() ? v.get<std::string>() : std::string();
-  };
-  if (const JsonSpan* name = entry.Member("name")) return scalar(name);
-  const std::string tmpl = scalar(entry.Member("template"));
+  if (const JsonSpan* name = entry.Member("name")) return ScalarString(text, name);
+  const std::string tmpl = ScalarString(text, entry.Member("template"));
   const TemplateRef found = assets.FindTemplate(tmpl);
   return found.prototype ? found.prototype->Name() : tmpl;
+}
+
+using Members = std::vector<std::pair<std::string, nlohmann::json>>;
+
+// Text replacing [begin, end) of the file.
+struct Change {
+  size_t begin, end;
+  std::string with;
+};
+
+bool Multiline(std::string_view text, const JsonSpan& s) {
+  return text.substr(s.begin, s.end - s.begin).find('\n') != std::string_view::npos;
+}
+
+// Fields the file left out, added after the object's last member and laid out like it.
+Change AddMembers(std::string_view text, const JsonSpan& into, const Members& members) {
+  std::string with;
+  if (into.items.empty()) {
+    for (const auto& [key, value] : members)
+      with += (with.empty() ? "" : ", ") + nlohmann::json(key).dump() + ": " +
+              FormatJsonLike(value, "", 0);
+    return {into.begin, into.end, "{" + with + "}"};
+  }
+  const JsonSpan& last = into.items.back();
+  const bool multiline = Multiline(text, into);
+  const size_t indent = LineIndent(text, last.begin);
+  const std::string sep = multiline ? ",\n" + std::string(indent, ' ') : ", ";
+  const std::string_view was = text.substr(last.begin, last.end - last.begin);
+  for (const auto& [key, value] : members)
+    with += sep + nlohmann::json(key).dump() + ": " +
+            FormatJsonLike(value, multiline ? was : "", indent);
+  return {last.end, last.end, with};
+}
+
+// A new object laid out like `sibling` beside it: on one line, or one member a line at the
+// sibling's indents when it spans lines.
+std::string ObjectLike(std::string_view text, const JsonSpan* sibling, const Members& members) {
+  std::string out = "{";
+  if (!sibling || sibling->items.empty() || !Multiline(text, *sibling)) {
+    for (size_t i = 0; i < members.size(); ++i)
+      out += (i ? ", " : "") + nlohmann::json(members[i].first).dump() + ": " +
+             FormatJsonLike(members[i].second, "", 0);
+    return out + "}";
+  }
+  const size_t inner = LineIndent(text, sibling->items.front().begin);
+  for (size_t i = 0; i < members.size(); ++i) {
+    const JsonSpan* like = sibling->Member(members[i].first);
+    const std::string_view was = like ? text.substr(like->begin, like->end - like->begin) : "";
+    out += (i ? ",\n" : "\n") + std::string(inner, ' ') + nlohmann::json(members[i].first).dump() +
+           ": " + FormatJsonLike(members[i].second, was, inner);
+  }
+  return out + "\n" + std::string(LineIndent(text, sibling->end - 1), ' ') + "}";
 }
 
 bool ReadText(const std::filesystem::path& path, std::string& out) {
@@ -180,14 +240,24 @@ bool InspectorModel::Save(std::string& message) {
     return false;
   }
 
-  // The object's entry: down the chain of names from the root, refusing template instances on
-  // the way (their content lives in the template file).
+  // The object's entry: down the chain of names from the root. Below a template instance the
+  // next object is either the template's (its values then go into the instance's overrides) or
+  // one that the instance's own "children" add.
+  struct Instance {
+    const JsonSpan* entry;
+    const SceneObject* object;
+  };
+  std::vector<Instance> instances;
   std::vector<const SceneObject*> chain;
   for (const SceneObject* p = o; p; p = p->Parent()) chain.insert(chain.begin(), p);
   const JsonSpan* list = doc.Member("objects");
-  const JsonSpan* entry = nullptr;
-  for (const SceneObject* step : chain) {
-    entry = nullptr;
+  const JsonSpan* plain = nullptr;        // o's entry, when the file lists it as an object
+  const SceneObject* original = nullptr;  // else o's original in the innermost template
+  std::string overridePath;               // and the path to o from that instance
+  std::string tmpl;
+  for (size_t k = 0; k < chain.size() && !original; ++k) {
+    const SceneObject* step = chain[k];
+    const JsonSpan* entry = nullptr;
     if (list && list->kind == JsonSpan::Kind::Array)
       for (const JsonSpan& item : list->items)
         if (item.kind == JsonSpan::Kind::Object && EntryName(text, item, assets_) == step->Name()) {
@@ -198,66 +268,159 @@ bool InspectorModel::Save(std::string& message) {
       message = "not saved: " + relative + " does not list " + step->Path() + " (made at run time)";
       return false;
     }
-    if (entry->Member("template")) {
-      message = "not saved: " + step->Path() +
-                " is an instance of a template; edit the template's file or the instance's "
-                "overrides by hand";
+    list = entry->Member("children");
+    if (!entry->Member("template")) {
+      if (k + 1 == chain.size()) plain = entry;
+      continue;
+    }
+    instances.push_back({entry, step});
+    tmpl = ScalarString(text, entry->Member("template"));
+    const SceneObject* proto = assets_.FindTemplate(tmpl).Prototype();
+    if (!proto) {
+      message = "not saved: template " + tmpl + " of " + step->Path() + " is not loaded";
       return false;
     }
-    list = entry->Member("children");
+    // The copy holds the template's children before the instance's additions and a path takes
+    // the first of a name, as the loader's do.
+    if (k + 1 < chain.size() && !proto->Find(chain[k + 1]->Name())) continue;
+    for (size_t i = k + 1; i < chain.size(); ++i)
+      overridePath += (i > k + 1 ? "/" : "") + chain[i]->Name();
+    original = proto->Find(overridePath);
+    if (!original) {
+      message =
+          "not saved: " + o->Path() + " is not part of template " + tmpl + " (made at run time)";
+      return false;
+    }
   }
 
-  // The component's entry: the n-th of its type, as the loader adds them in order.
-  struct Change {
-    size_t begin, end;
-    std::string with;
-  };
+  // Per field, the places a load takes its value from, in the order it applies them: the
+  // object's own component entry, then the overrides that reach the component, innermost
+  // instance first. The last one holding the field decides, so that is the one rewritten.
   std::vector<Change> changes;
-  const JsonSpan* components = entry->Member("components");
+  std::vector<std::pair<const JsonSpan*, Members>> added;     // into objects the file has
+  std::vector<std::pair<std::string, Members>> newOverrides;  // by type, on the innermost
+  auto group = [](auto& groups, const auto& key, const std::string& field,
+                  const nlohmann::json& value) {
+    auto it =
+        std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == key; });
+    if (it == groups.end()) it = groups.insert(groups.end(), {key, Members{}});
+    it->second.emplace_back(field, value);
+  };
+  bool overridden = false;  // some value went into an instance's overrides
   for (const EditMark& m : mine) {
     const auto live = o->Components();
     Component& c = *live[static_cast<size_t>(m.component)];
     int ordinal = 0;
     for (int i = 0; i < m.component; ++i)
       if (&live[static_cast<size_t>(i)]->Type() == &c.Type()) ++ordinal;
-    const JsonSpan* target = nullptr;
-    if (components && components->kind == JsonSpan::Kind::Array)
-      for (const JsonSpan& item : components->items) {
-        const JsonSpan* type = item.Member("type");
-        if (!type) continue;
-        const nlohmann::json name = nlohmann::json::parse(
-            text.substr(type->begin, type->end - type->begin), nullptr, false);
-        if (name == c.Type().name && ordinal-- == 0) {
-          target = &item;
-          break;
+    std::vector<const JsonSpan*> writers;
+    if (plain) {
+      const JsonSpan* components = plain->Member("components");
+      int seen = 0;
+      if (components && components->kind == JsonSpan::Kind::Array)
+        for (const JsonSpan& item : components->items)
+          if (ScalarString(text, item.Member("type")) == c.Type().name && seen++ == ordinal) {
+            writers.push_back(&item);
+            break;
+          }
+      if (writers.empty()) {
+        message = "not saved: " + relative + " lists no " + c.Type().name + " on " + o->Path() +
+                  " (added at run time)";
+        return false;
+      }
+    } else {
+      if (ordinal > 0) {
+        message = "not saved: the edit is on " + c.Type().name + " #" +
+                  std::to_string(ordinal + 1) + " of " + o->Path() + ", and an override of " +
+                  instances.back().object->Path() + " reaches only the first " + c.Type().name;
+        return false;
+      }
+      const auto kept = original->Components();
+      if (std::none_of(kept.begin(), kept.end(),
+                       [&](const Component* k) { return &k->Type() == &c.Type(); })) {
+        message = "not saved: template " + tmpl + " has no " + c.Type().name + " on " + o->Path() +
+                  " (added at run time)";
+        return false;
+      }
+    }
+    if (ordinal == 0)
+      for (auto in = instances.rbegin(); in != instances.rend(); ++in) {
+        const JsonSpan* overrides = in->entry->Member("overrides");
+        if (!overrides || overrides->kind != JsonSpan::Kind::Array) continue;
+        for (const JsonSpan& item : overrides->items) {
+          const JsonSpan* fields = item.Member("fields");
+          const ComponentType* type = ComponentTypes::Find(ScalarString(text, item.Member("type")));
+          const JsonSpan* path = item.Member("path");
+          const std::optional<std::string> at = path ? StringAt(text, path) : "";
+          if (fields && fields->kind == JsonSpan::Kind::Object && type == &c.Type() && at &&
+              in->object->Find(*at) == o)
+            writers.push_back(fields);
         }
       }
-    if (!target) {
-      message = "not saved: " + relative + " lists no " + c.Type().name + " on " + o->Path() +
-                " (added at run time)";
-      return false;
-    }
+
     nlohmann::json value;
     FieldCollector fields;
     c.Reflect(fields);
     for (const FieldCollector::Entry& e : fields.entries)
       if (e.name == m.field) value = e.type->Write(e.value);
-    if (const JsonSpan* old = target->Member(m.field)) {
+    const JsonSpan* old = nullptr;
+    for (const JsonSpan* w : writers)
+      if (const JsonSpan* v = w->Member(m.field)) old = v;
+    const bool intoEntry = plain && (!old || old == writers.front()->Member(m.field));
+    overridden = overridden || !intoEntry;
+    if (old) {
       const std::string_view was(text.data() + old->begin, old->end - old->begin);
       changes.push_back(
           {old->begin, old->end, FormatJsonLike(value, was, LineIndent(text, old->begin))});
+    } else if (!writers.empty()) {
+      group(added, writers.front(), m.field, value);
     } else {
-      // A field the file left at its default goes after the component's last member, laid out
-      // like it.
-      const JsonSpan& last = target->items.back();
-      const std::string_view body(text.data() + target->begin, target->end - target->begin);
-      const bool multiline = body.find('\n') != std::string_view::npos;
-      const size_t indent = LineIndent(text, last.begin);
-      const std::string sep = multiline ? ",\n" + std::string(indent, ' ') : ", ";
-      const std::string_view was(text.data() + last.begin, last.end - last.begin);
-      changes.push_back({last.end, last.end,
-                         sep + nlohmann::json(m.field).dump() + ": " +
-                             FormatJsonLike(value, multiline ? was : "", indent)});
+      group(newOverrides, c.Type().name, m.field, value);
+    }
+  }
+  for (const auto& [into, members] : added) changes.push_back(AddMembers(text, *into, members));
+  if (!newOverrides.empty()) {
+    const JsonSpan& entry = *instances.back().entry;
+    const JsonSpan* overrides = entry.Member("overrides");
+    if (overrides && overrides->kind != JsonSpan::Kind::Array) {
+      message = "not saved: the overrides of " + instances.back().object->Path() + " in " +
+                relative + " are not a list";
+      return false;
+    }
+    const JsonSpan* sibling =
+        overrides && !overrides->items.empty() ? &overrides->items.back() : nullptr;
+    std::vector<std::string> items;
+    for (const auto& [type, members] : newOverrides) {
+      nlohmann::json values = nlohmann::json::object();
+      for (const auto& [field, value] : members) values[field] = value;
+      items.push_back(
+          ObjectLike(text, sibling, {{"path", overridePath}, {"type", type}, {"fields", values}}));
+    }
+    if (sibling) {
+      const std::string sep = Multiline(text, *overrides)
+                                  ? ",\n" + std::string(LineIndent(text, sibling->begin), ' ')
+                                  : ", ";
+      std::string with;
+      for (const std::string& item : items) with += sep + item;
+      changes.push_back({sibling->end, sibling->end, with});
+    } else {
+      std::string array = "[";
+      for (size_t i = 0; i < items.size(); ++i) array += (i ? ", " : "") + items[i];
+      array += "]";
+      if (overrides) {
+        changes.push_back({overrides->begin, overrides->end, array});
+      } else {
+        // A new "overrides" goes where the loader's key order has it, before the instance's own
+        // children, laid out like the member it follows.
+        size_t after = entry.items.size() - 1;
+        for (size_t i = 1; i < entry.keys.size(); ++i)
+          if (entry.keys[i] == "children") after = i - 1;
+        const JsonSpan& anchor = entry.items[after];
+        const std::string sep = Multiline(text, entry)
+                                    ? ",\n" + std::string(LineIndent(text, anchor.begin), ' ')
+                                    : ", ";
+        changes.push_back({anchor.end, anchor.end, sep + "\"overrides\": " + array});
+      }
     }
   }
   std::sort(changes.begin(), changes.end(),
@@ -293,7 +456,7 @@ bool InspectorModel::Save(std::string& message) {
   }
   std::erase_if(edits_, [&](const EditMark& m) { return m.object == o; });
   message = "saved " + std::to_string(mine.size()) + (mine.size() == 1 ? " field" : " fields") +
-            " of " + o->Path() + " to " + relative;
+            " of " + o->Path() + " to " + relative + (overridden ? " (as instance overrides)" : "");
   return true;
 }
 

@@ -52,12 +52,13 @@ class InspectorModel {
   // The selected object has edits not yet saved.
   bool Unsaved() const;
 
-  // Writes the selected object's edited fields into its entry in the active scene's file,
-  // keeping every other byte of the file. Refused, with the file untouched, for objects the file
-  // does not list as plain objects: template instances and what is inside them (their values
-  // belong to the template or to the instance's overrides), parts made at run time and objects
-  // kept alive from an earlier scene. The new text is checked as a scene before it replaces
-  // the file. `message` says what was written or why nothing was.
+  // Writes the selected object's edited fields into the active scene's file, keeping every
+  // other byte of it: into the object's own entry, or for a template instance and what its
+  // template made, into the instance's overrides (the one already reaching that component, else
+  // a new one). Refused, with the file untouched, for what the file cannot say: parts and
+  // objects made at run time, objects kept alive from an earlier scene, and a second component
+  // of one type inside an instance (an override reaches only the first). The new text is checked
+  // as a scene before it replaces the file. `message` says what was written or why nothing was.
   bool Save(std::string& message);
 
  private:

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -68,7 +69,10 @@ class InspectorModelTest : public testing::Test {
 TEST_F(InspectorModelTest, TreeListsObjectsParentsFirstAndFieldsAsFilesWriteThem) {
   std::vector<std::string> paths;
   for (const InspectorModel::Node& n : model->Tree()) paths.push_back(n.path);
-  EXPECT_EQ(paths, (std::vector<std::string>{"Camera", "Ambiance", "Marker"}));
+  // An instance shows its template's objects before its own additions.
+  EXPECT_EQ(paths, (std::vector<std::string>{"Camera", "Ambiance", "Marker", "North", "North/Lamp",
+                                             "North/Top", "North/Sign", "South", "South/Lamp",
+                                             "South/Top", "South/Flag"}));
 
   ASSERT_TRUE(model->Select("Camera"));
   bool sawEnum = false, sawRef = false;
@@ -150,12 +154,6 @@ TEST_F(InspectorModelTest, RefusedEditsAndUnsavableObjectsLeaveTheFileAsItWas) {
   EXPECT_FALSE(model->Unsaved());
   EXPECT_FALSE(model->Save(error));
 
-  // A template instance's values belong to the template: edited live, never saved.
-  ASSERT_TRUE(model->Select("Marker"));
-  ASSERT_TRUE(Edit("fieldOfView", 45, error)) << error;
-  EXPECT_FALSE(model->Save(error));
-  EXPECT_NE(error.find("template"), std::string::npos) << error;
-
   // An object made at run time is in no file.
   SceneObject& extra = world->Scene().CreateObject("Extra");
   extra.AddComponent<VirtualCamera>();
@@ -163,6 +161,124 @@ TEST_F(InspectorModelTest, RefusedEditsAndUnsavableObjectsLeaveTheFileAsItWas) {
   ASSERT_TRUE(Edit("fieldOfView", 45, error)) << error;
   EXPECT_FALSE(model->Save(error));
   EXPECT_EQ(ReadText(Scene()), original);
+}
+
+TEST_F(InspectorModelTest, RefusesInstanceEditsThatNoOverrideCanSay) {
+  // Tower's root carries two cameras; an override reaches only the first of a type. The rest was
+  // added at run time, under the instance or under what its template made.
+  SceneObject& north = test::FindOrFail(*world, "North");
+  SceneObject& lamp = test::FindOrFail(*world, "North/Lamp");
+  world->Scene().CreateObject("Extra", &north).AddComponent<VirtualCamera>();
+  world->Scene().CreateObject("Extra", &lamp).AddComponent<VirtualCamera>();
+  lamp.AddComponent<test::DataHealth>();
+  const struct {
+    const char* path;
+    int component;
+    const char* field;
+    const char* says;
+  } cases[] = {
+      {"North", 1, "priority", "reaches only the first VirtualCamera"},
+      {"North/Extra", 0, "priority", "does not list North/Extra (made at run time)"},
+      {"North/Lamp/Extra", 0, "priority", "is not part of template Tower (made at run time)"},
+      {"North/Lamp", 1, "hp", "template Tower has no DataHealth on North/Lamp (added at run time)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    ASSERT_TRUE(model->Select(c.path));
+    ASSERT_TRUE(model->Edit(c.component, c.field, 5, error)) << error;
+    EXPECT_FALSE(model->Save(error));
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+  EXPECT_EQ(ReadText(Scene()), original);
+}
+
+// Saves of template instances and what their templates made, one after another into the same
+// file: each lands in the instance's overrides (the one already reaching the component, else a
+// new one) and changes nothing else; a fresh load then shows every saved value.
+TEST_F(InspectorModelTest, InstanceEditsSaveIntoTheInstancesOverrides) {
+  using Values = std::vector<std::pair<std::string, nlohmann::json>>;
+  const struct {
+    const char* path;
+    Values edits;
+    std::vector<std::pair<std::string, std::string>> text;  // what each save rewrites
+  } cases[] = {
+      // An instance with no overrides gets the list, on the entry's one line.
+      {"Marker",
+       {{"fieldOfView", 45}},
+       {{"\"position\": [0, 2, 0]}",
+         "\"position\": [0, 2, 0], \"overrides\": [{\"path\": \"\", \"type\": \"VirtualCamera\", "
+         "\"fields\": {\"fieldOfView\": 45}}]}"}}},
+      // Saved again: the value is replaced, not written twice.
+      {"Marker", {{"fieldOfView", 47}}, {{"\"fieldOfView\": 45}", "\"fieldOfView\": 47}"}}},
+      // The override already reaching the lamp's camera: one value replaced, one added.
+      {"North/Lamp",
+       {{"fieldOfView", 35}, {"priority", 6}},
+       {{"{\"priority\": 4}", "{\"priority\": 6, \"fieldOfView\": 35}"}}},
+      // New overrides follow the list's last one, a line each: the root's, then one inside an
+      // instance that the template itself places.
+      {"North",
+       {{"damping", 2}},
+       {{"{\"fieldOfView\": 70}}",
+         "{\"fieldOfView\": 70}},\n    {\"path\": \"\", \"type\": \"VirtualCamera\", \"fields\": "
+         "{\"damping\": 2}}"}}},
+      {"North/Top",
+       {{"fieldOfView", 20}},
+       {{"{\"damping\": 2}}",
+         "{\"damping\": 2}},\n    {\"path\": \"Top\", \"type\": \"VirtualCamera\", \"fields\": "
+         "{\"fieldOfView\": 20}}"}}},
+      // An object the instance adds keeps its own entry, except for what an override of the
+      // instance sets on it: that is applied after the entry, so it is rewritten there.
+      {"North/Sign",
+       {{"fieldOfView", 65}, {"priority", 2}},
+       {{"{\"fieldOfView\": 70}", "{\"fieldOfView\": 65}"},
+        {"\"priority\": 1, \"fieldOfView\": 40}", "\"priority\": 2, \"fieldOfView\": 40}"}}},
+      // A new list goes before the instance's children, laid out like the member before it.
+      {"South",
+       {{"priority", 1}, {"fieldOfView", 33}},
+       {{"\"position\": [-4, 0, 0],",
+         "\"position\": [-4, 0, 0],\n   \"overrides\": [{\"path\": \"\", \"type\": "
+         "\"VirtualCamera\", \"fields\": {\"fieldOfView\": 33, \"priority\": 1}}],"}}},
+      // An instance the instance adds takes its own overrides.
+      {"South/Flag",
+       {{"fieldOfView", 25}},
+       {{"\"name\": \"Flag\"}",
+         "\"name\": \"Flag\", \"overrides\": [{\"path\": \"\", \"type\": \"VirtualCamera\", "
+         "\"fields\": {\"fieldOfView\": 25}}]}"}}},
+  };
+  std::string want = original;
+  std::map<std::pair<std::string, std::string>, nlohmann::json> saved;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    ASSERT_TRUE(model->Select(c.path));
+    for (const auto& [field, value] : c.edits) {
+      ASSERT_TRUE(Edit(field, value, error)) << error;
+      saved[{c.path, field}] = value;
+    }
+    ASSERT_TRUE(model->Save(error)) << error;
+    EXPECT_NE(error.find("instance overrides"), std::string::npos) << error;
+    for (const auto& [from, to] : c.text) Replace(want, from, to);
+    ASSERT_EQ(ReadText(Scene()), want);
+  }
+  EXPECT_TRUE(CheckData(dir.Path()).empty());
+
+  model.reset();
+  world.reset();
+  assets.reset();
+  World fresh;
+  std::unique_ptr<Assets> freshAssets;
+  ASSERT_TRUE(test::EnterFirstScene(fresh, dir.Path(), freshAssets));
+  InspectorModel reloaded(fresh.Scene(), *freshAssets, [] { return std::string("Room"); });
+  for (const auto& [where, value] : saved) {
+    SCOPED_TRACE(where.first + " " + where.second);
+    ASSERT_TRUE(reloaded.Select(where.first));
+    nlohmann::json got;
+    for (const InspectorModel::Field& f : reloaded.Fields())
+      if (f.component == 0 && f.name == where.second) got = f.value;
+    EXPECT_EQ(got, value);
+  }
 }
 
 TEST_F(InspectorModelTest, NeverWritesThroughALinkOutOfTheDataFolder) {
