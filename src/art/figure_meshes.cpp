@@ -1,6 +1,7 @@
 // Figures: one set of proportions per look drives both the part meshes and the rig's joints, so
 // a mesh always meets its neighbours at the joint the rig puts it on.
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "art/model_meshes.h"
@@ -53,6 +54,25 @@ const Color kBone = Rgb(246, 238, 214);
 const Color kRed = Rgb(226, 44, 58);
 const Color kLeather = Rgb(140, 82, 44);
 
+// A small dark feature on the front of a head (eye, brow, mouth): a box near; far, where it is
+// a pixel or two, its front face with a point behind it, closed like every model mesh.
+void FrontDetail(MeshBuilder& b, Vec3 size, float chamfer, const Mat4& at, Color color) {
+  if (!b.Far()) {
+    b.ChamferBox(size, chamfer, at, color);
+    return;
+  }
+  const Vec3 h = size / 2.0f;
+  const std::array<Vec3, 4> front = {Vec3(-h.x, -h.y, h.z), Vec3(h.x, -h.y, h.z),
+                                     Vec3(h.x, h.y, h.z), Vec3(-h.x, h.y, h.z)};
+  b.Face(front, kForward, at, color);
+  const Vec3 apex(0, 0, -h.z);
+  for (std::size_t i = 0; i < front.size(); ++i) {
+    const Vec3 a = front[i], c = front[(i + 1) % front.size()];
+    const std::array<Vec3, 3> side = {a, c, apex};
+    b.Face(side, Vec3((a.x + c.x) / 2, (a.y + c.y) / 2, 0), at, color);
+  }
+}
+
 MeshData Pelvis(const Look& l) {
   MeshBuilder b;
   b.ChamferBox({l.pelvisWidth, 0.2f, l.torsoDepth * 0.92f}, 0.05f, Place({0, -0.03f, 0}), kShorts);
@@ -89,25 +109,27 @@ MeshData Head(const Look& l) {
     case HeadShape::Round:
       b.Sphere(r, 8, 6, Place({0, r, 0}), kWhite);
       for (float s : {-1.0f, 1.0f})
-        b.ChamferBox({r * 0.22f, r * 0.34f, r * 0.2f}, 0.01f,
-                     Place({s * r * 0.36f, r * 1.05f, r * 0.86f}), kDark);
+        FrontDetail(b, {r * 0.22f, r * 0.34f, r * 0.2f}, 0.01f,
+                    Place({s * r * 0.36f, r * 1.05f, r * 0.86f}), kDark);
       break;
     case HeadShape::Angular:
       b.ChamferBox({r * 2.1f, r * 1.8f, r * 1.9f}, r * 0.28f, Place({0, r * 0.9f, 0}), kWhite);
       for (float s : {-1.0f, 1.0f}) {
         // Brows slant down to the middle: the enemy always looks cross.
-        b.Box({r * 0.55f, r * 0.14f, r * 0.16f},
-              Place({s * r * 0.38f, r * 1.25f, r * 0.92f}, {0, 0, s * 18}), kDark);
-        b.Box({r * 0.26f, r * 0.2f, r * 0.12f}, Place({s * r * 0.38f, r * 1.0f, r * 0.94f}), kDark);
+        FrontDetail(b, {r * 0.55f, r * 0.14f, r * 0.16f}, 0,
+                    Place({s * r * 0.38f, r * 1.25f, r * 0.92f}, {0, 0, s * 18}), kDark);
+        FrontDetail(b, {r * 0.26f, r * 0.2f, r * 0.12f}, 0,
+                    Place({s * r * 0.38f, r * 1.0f, r * 0.94f}), kDark);
       }
-      b.Box({r * 0.9f, r * 0.1f, r * 0.12f}, Place({0, r * 0.5f, r * 0.94f}), kDark);
+      FrontDetail(b, {r * 0.9f, r * 0.1f, r * 0.12f}, 0, Place({0, r * 0.5f, r * 0.94f}), kDark);
       break;
     case HeadShape::Big:
       b.Sphere(r, 10, 8, Place({0, r * 0.95f, 0}), kWhite);
       for (float s : {-1.0f, 1.0f})
-        b.ChamferBox({r * 0.24f, r * 0.36f, r * 0.16f}, 0.02f,
-                     Place({s * r * 0.38f, r * 1.0f, r * 0.88f}), kDark);
-      b.ChamferBox({r * 0.5f, r * 0.1f, r * 0.14f}, 0.01f, Place({0, r * 0.55f, r * 0.86f}), kDark);
+        FrontDetail(b, {r * 0.24f, r * 0.36f, r * 0.16f}, 0.02f,
+                    Place({s * r * 0.38f, r * 1.0f, r * 0.88f}), kDark);
+      FrontDetail(b, {r * 0.5f, r * 0.1f, r * 0.14f}, 0.01f, Place({0, r * 0.55f, r * 0.86f}),
+                  kDark);
       break;
   }
   return std::move(b).Build();
@@ -116,7 +138,8 @@ MeshData Head(const Look& l) {
 MeshData Arm(const Look& l) {
   MeshBuilder b;
   b.Capsule(l.armRadius, l.armLength + l.armRadius, 6, Place({0, -l.armLength, 0}), kWhite);
-  b.Sphere(l.handRadius, 6, 4, Place({0, -l.armLength, 0}), kWhite);
+  // Far, a fist is a few pixels: two rings do.
+  b.Sphere(l.handRadius, 6, b.Far() ? 2 : 4, Place({0, -l.armLength, 0}), kWhite);
   return std::move(b).Build();
 }
 

@@ -361,6 +361,12 @@ void MeshBuilder::Sphere(float radius, int sides, int rings, const Mat4& at, Col
 
 void MeshBuilder::Capsule(float radius, float length, int sides, const Mat4& at, Color color) {
   radius = std::min(radius, length / 2);
+  if (far_) {
+    const std::array<Vec2, 4> profile = {Vec2(0, 0), Vec2(radius, radius),
+                                         Vec2(radius, length - radius), Vec2(0, length)};
+    Lathe(profile, sides, at, color, false, 180.0f / static_cast<float>(Sides(sides)));
+    return;
+  }
   const float c = 0.70710678f;
   const std::array<Vec2, 6> profile = {Vec2(0, 0),
                                        Vec2(radius * c, radius * (1 - c)),

@@ -66,7 +66,8 @@ class MeshBuilder {
                 Color color);
   // Centred on its origin.
   void Sphere(float radius, int sides, int rings, const Mat4& at, Color color);
-  // Cylinder with pointed-round ends, from y = 0 to `length` (ends included).
+  // Cylinder with pointed-round ends, from y = 0 to `length` (ends included); far, each end is
+  // one cone.
   void Capsule(float radius, float length, int sides, const Mat4& at, Color color);
   // Ring about +y in the xz plane; the tube's cross-section has `tubeSides` corners.
   void Torus(float radius, float tubeRadius, int sides, int tubeSides, const Mat4& at, Color color);
@@ -86,6 +87,8 @@ class MeshBuilder {
   void Append(const MeshData& other, const Mat4& at);
 
   std::size_t VertexCount() const { return mesh_.vertices.size(); }
+  // Whether this builder makes a far mesh, for art that drops details a few pixels wide.
+  bool Far() const { return far_; }
   MeshData Build() && { return std::move(mesh_); }
 
  private:
