@@ -104,7 +104,8 @@ MeshData Torso(const Look& l) {
 MeshData Head(const Look& l) {
   const float r = l.headRadius;
   MeshBuilder b;
-  b.Cylinder(r * 0.42f, r * 0.42f, r * 0.4f, 6, Place({0, -0.05f, 0}), kWhite);
+  // Tiny, the neck is hidden between head and shoulders anyway.
+  if (!b.Tiny()) b.Cylinder(r * 0.42f, r * 0.42f, r * 0.4f, 6, Place({0, -0.05f, 0}), kWhite);
   switch (l.head) {
     case HeadShape::Round:
       b.Sphere(r, 8, 6, Place({0, r, 0}), kWhite);
@@ -138,8 +139,10 @@ MeshData Head(const Look& l) {
 MeshData Arm(const Look& l) {
   MeshBuilder b;
   b.Capsule(l.armRadius, l.armLength + l.armRadius, 6, Place({0, -l.armLength, 0}), kWhite);
-  // Far, a fist is a few pixels: two rings do.
-  b.Sphere(l.handRadius, 6, b.Far() ? 2 : 4, Place({0, -l.armLength, 0}), kWhite);
+  // Far, a fist is a few pixels: two rings do; tiny, the arm's end is the fist, unless the fist
+  // is the bigger (a boss's).
+  if (!b.Tiny() || l.handRadius > l.armRadius * 1.25f)
+    b.Sphere(l.handRadius, 6, b.Far() ? 2 : 4, Place({0, -l.armLength, 0}), kWhite);
   return std::move(b).Build();
 }
 
@@ -469,17 +472,20 @@ MeshData GearMesh() {
 constexpr std::size_t kLookCount = 9;
 constexpr std::size_t kMaxGear = 3;
 
-// The same mesh at far detail, which the renderer draws for a figure a few dozen pixels tall.
-template <MeshData (*Build)()>
-MeshData Far() {
-  MeshBuilder::FarDetail far;
+// The same mesh at far detail, which the renderer draws for a figure a few dozen pixels tall,
+// and at tiny detail, for one whose parts are a few pixels wide.
+template <MeshData (*Build)(), MeshBuilder::Detail D>
+MeshData AtDetail() {
+  MeshBuilder::FarDetail far(D);
   return Build();
 }
 
 template <MeshData (*Build)()>
 void AddBoth(std::vector<NamedBuilder>& out, const std::string& name) {
   out.push_back({name, Build});
-  out.push_back({name + std::string(kFarMeshSuffix), &Far<Build>});
+  out.push_back({name + std::string(kFarMeshSuffix), &AtDetail<Build, MeshBuilder::Detail::Far>});
+  out.push_back(
+      {name + std::string(kTinyMeshSuffix), &AtDetail<Build, MeshBuilder::Detail::Tiny>});
 }
 
 template <std::size_t L, std::size_t... G>

@@ -114,31 +114,42 @@ TEST(MeshLibraryTest, ModelMeshesAreClosedAndFaceOutwards) {
   }
 }
 
-// A crowd is drawn with the far meshes: each figure part has one, with far fewer triangles and
-// the same size, so a figure looks the same from where the camera sees it.
-TEST(MeshLibraryTest, EveryFigurePartHasAFarDetailOfTheSameSizeAndFewerTriangles) {
+// A crowd is drawn with the far and tiny meshes: each figure part has both, each with fewer
+// triangles than the one before and the same size, so a figure looks the same from where the
+// camera sees it.
+TEST(MeshLibraryTest, EveryFigurePartHasFarAndTinyDetailsOfTheSameSizeAndFewerTriangles) {
   int parts = 0;
-  std::size_t fullTriangles = 0, farTriangles = 0;
+  std::size_t fullTriangles = 0, farTriangles = 0, tinyTriangles = 0;
   for (const std::string& name : ModelMeshNames()) {
     const bool figure =
         name.starts_with("Figure") || name.starts_with("Enemy/") || name.starts_with("Boss/");
-    if (!figure || name.ends_with(kFarMeshSuffix)) continue;
+    if (!figure || name.ends_with(kFarMeshSuffix) || name.ends_with(kTinyMeshSuffix)) continue;
     SCOPED_TRACE(name);
     ++parts;
     const MeshData* full = MeshLibrary::Get(name);
     const MeshData* far = MeshLibrary::Get(name + std::string(kFarMeshSuffix));
+    const MeshData* tiny = MeshLibrary::Get(name + std::string(kTinyMeshSuffix));
     ASSERT_NE(far, nullptr) << "no far detail";
+    ASSERT_NE(tiny, nullptr) << "no tiny detail";
     EXPECT_LE(far->indices.size(), full->indices.size());
+    EXPECT_LE(tiny->indices.size(), far->indices.size());
     fullTriangles += full->indices.size() / 3;
     farTriangles += far->indices.size() / 3;
-    const Bounds a = BoundsOf(*full), b = BoundsOf(*far);
-    const Vec3 fullSize = a.hi - a.lo, farSize = b.hi - b.lo;
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(farSize[i], fullSize[i], 0.25f * fullSize[i] + 0.01f);
+    tinyTriangles += tiny->indices.size() / 3;
+    const Bounds a = BoundsOf(*full);
+    const Vec3 fullSize = a.hi - a.lo;
+    for (const MeshData* detail : {far, tiny}) {
+      const Bounds b = BoundsOf(*detail);
+      const Vec3 size = b.hi - b.lo;
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(size[i], fullSize[i], 0.25f * fullSize[i] + 0.01f);
+    }
   }
   EXPECT_GE(parts, 9 * 5) << "five parts of each of nine looks at least";
   EXPECT_LT(farTriangles * 5, fullTriangles * 3) << "a crowd costs under 60% as much";
+  EXPECT_LT(tinyTriangles * 10, farTriangles * 7) << "and seen whole, under 70% of that";
   // Far detail asked for once does not stay on for what is built next.
   { MeshBuilder::FarDetail far; }
+  { MeshBuilder::FarDetail tiny(MeshBuilder::Detail::Tiny); }
   MeshBuilder b;
   b.Sphere(1, 8, 6, Place({}), Color{});
   EXPECT_EQ(std::move(b).Build().indices.size() / 3, 6u * 8u * 2u - 2u * 8u) << "full detail";

@@ -282,24 +282,31 @@ struct GlRenderer::Impl {
     return true;
   }
 
-  // Below this many pixels of bounding radius an instance is drawn with its far mesh.
+  // Below this many pixels of bounding radius an instance is drawn with its far mesh, and below
+  // the second with its tiny one.
   static constexpr float kFarPixels = 20;
-  bool Small(const GpuMesh& m, const Mat4& transform, float scale, const FrameView& f) const {
-    const float depth = (f.viewProj * (transform * Vec4(m.center, 1))).w;
-    return depth > 0 && m.radius * scale * f.focalPixels < kFarPixels * depth;
+  static constexpr float kTinyPixels = 10;
+  // The radius in pixels times the depth, so no division: compared with a threshold times it.
+  static float PixelsTimesDepth(const GpuMesh& m, const Mat4& transform, float scale,
+                                const FrameView& f, float& depth) {
+    depth = (f.viewProj * (transform * Vec4(m.center, 1))).w;
+    return m.radius * scale * f.focalPixels;
   }
 
-  // Each mesh's far detail, looked up once: -1 none, -2 not looked up yet.
-  std::vector<MeshId> farOf;
+  // Each mesh's far and tiny detail, looked up once: -1 none, -2 not looked up yet.
+  std::vector<MeshId> farOf, tinyOf;
   void LookUpFarMeshes(const Graphics& graphics) {
     for (const DrawInstance& d : frame) {
       if (d.mesh < 0) continue;
       const auto id = static_cast<size_t>(d.mesh);
-      if (farOf.size() <= id) farOf.resize(id + 1, -2);
+      if (farOf.size() <= id) farOf.resize(id + 1, -2), tinyOf.resize(id + 1, -2);
       if (farOf[id] != -2) continue;
       // Looking a name up hands out an id, so this runs before the tables are sized.
-      const std::string name = graphics.MeshNameOf(d.mesh) + std::string(kFarMeshSuffix);
-      farOf[id] = MeshLibrary::Has(name) ? graphics.FindMesh(name) : -1;
+      const std::string name = graphics.MeshNameOf(d.mesh);
+      const std::string far = name + std::string(kFarMeshSuffix);
+      const std::string tiny = name + std::string(kTinyMeshSuffix);
+      farOf[id] = MeshLibrary::Has(far) ? graphics.FindMesh(far) : -1;
+      tinyOf[id] = MeshLibrary::Has(tiny) ? graphics.FindMesh(tiny) : -1;
     }
   }
 
@@ -333,9 +340,17 @@ struct GlRenderer::Impl {
         continue;
       }
       MeshId drawn = d.mesh;
-      if (const MeshId far = farOf[static_cast<size_t>(d.mesh)];
-          far >= 0 && Small(*gpu, d.transform, scale, f) && Upload(graphics, far))
-        drawn = far;
+      if (const MeshId far = farOf[static_cast<size_t>(d.mesh)]; far >= 0) {
+        float depth = 0;
+        const float size = PixelsTimesDepth(*gpu, d.transform, scale, f, depth);
+        const MeshId tiny = tinyOf[static_cast<size_t>(d.mesh)];
+        if (depth <= 0) {
+        } else if (tiny >= 0 && size < kTinyPixels * depth && Upload(graphics, tiny)) {
+          drawn = tiny;
+        } else if (size < kFarPixels * depth && Upload(graphics, far)) {
+          drawn = far;
+        }
+      }
       const MaterialId material = d.material >= 0 && d.material < materialCount ? d.material : 0;
       const int key = drawn * materialCount + material;
       int& g = groupOfKey[static_cast<size_t>(key)];

@@ -24,8 +24,10 @@ struct MeshData {
 };
 
 // A mesh named like another with this suffix is its far detail: the renderer draws it instead
-// wherever the other would cover only a few pixels.
+// wherever the other would cover only a few pixels; the tiny detail, where it would cover fewer
+// still (a crowd seen whole).
 inline constexpr std::string_view kFarMeshSuffix = "@far";
+inline constexpr std::string_view kTinyMeshSuffix = "@tiny";
 
 // Named meshes. Builders run once, on first use.
 class MeshLibrary {

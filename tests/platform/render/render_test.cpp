@@ -250,13 +250,14 @@ TEST_F(RenderTest, DrawCallsStayTheSameFrom100To5000Figures) {
   EXPECT_EQ(runs[0].stats.drawCalls, 1 + 2) << "sky, cubes, spheres";
 }
 
-// A figure part near the camera is drawn whole; far off, where it covers a few pixels, it is
-// drawn with its far mesh, and so is a small part of a crowd; a part without one stays whole.
+// A figure part near the camera is drawn whole; farther, where it covers a few dozen pixels, it
+// is drawn with its far mesh, and where a few, with its tiny one; a part without them stays whole.
 TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
   auto triangles = [](const char* mesh) {
     return static_cast<long long>(MeshLibrary::Get(mesh)->indices.size() / 3);
   };
   const std::string far = std::string("Figure/Head") + std::string(kFarMeshSuffix);
+  const std::string tiny = std::string("Figure/Head") + std::string(kTinyMeshSuffix);
   const CameraView view = TestView();
   const Vec3 ahead = view.rotation * kForward;
   struct Case {
@@ -265,7 +266,8 @@ TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
     long long expected;
   } const cases[] = {
       {"Figure/Head", 2, triangles("Figure/Head")},
-      {"Figure/Head", 60, triangles(far.c_str())},
+      {"Figure/Head", 5, triangles(far.c_str())},
+      {"Figure/Head", 60, triangles(tiny.c_str())},
       {"Sphere", 60, triangles("Sphere")},
   };
   // One world throughout: a renderer draws the meshes of the world it was made for.

@@ -232,25 +232,32 @@ void MeshBuilder::Box(Vec3 size, const Mat4& at, Color color) {
 }
 
 namespace {
-thread_local bool farDetail = false;
+thread_local MeshBuilder::Detail threadDetail = MeshBuilder::Detail::Full;
 }  // namespace
 
-MeshBuilder::FarDetail::FarDetail() : was_(std::exchange(farDetail, true)) {}
+MeshBuilder::FarDetail::FarDetail(Detail detail) : was_(std::exchange(threadDetail, detail)) {}
 MeshBuilder::FarDetail::~FarDetail() {
-  farDetail = was_;
+  threadDetail = was_;
 }
 
-MeshBuilder::MeshBuilder() : far_(farDetail) {}
+MeshBuilder::MeshBuilder() : detail_(threadDetail) {}
 
 int MeshBuilder::Sides(int sides) const {
-  if (!far_) return sides;
-  // Heads and bodies keep six sides, so they stay as wide from every side; thin limbs can do
-  // with four.
-  return sides >= 8 ? 6 : std::max(std::min(sides, 4), (sides + 1) / 2);
+  switch (detail_) {
+    case Detail::Full:
+      return sides;
+    case Detail::Far:
+      // Heads and bodies keep six sides, so they stay as wide from every side; thin limbs can
+      // do with four.
+      return sides >= 8 ? 6 : std::max(std::min(sides, 4), (sides + 1) / 2);
+    case Detail::Tiny:
+      return std::min(sides, 4);
+  }
+  return sides;
 }
 
 void MeshBuilder::ChamferBox(Vec3 size, float chamfer, const Mat4& at, Color color) {
-  if (far_) chamfer = 0;  // a plain box
+  if (Far()) chamfer = 0;  // a plain box
   const Vec3 h = size / 2.0f;
   chamfer = std::clamp(chamfer, 0.0f, std::min({h.x, h.y, h.z}) * 0.9f);
   const Vec3 in = h - Vec3(chamfer);
@@ -299,7 +306,10 @@ void MeshBuilder::Lathe(std::span<const Vec2> profile, int sides, const Mat4& at
                         bool loop, float twist) {
   const std::size_t n = profile.size();
   if (n < 2 || sides < 3) return;
+  const int asked = sides;
   sides = Sides(sides);
+  // With fewer sides a turn of half a facet stays half a facet, so a body still faces forward.
+  twist *= static_cast<float>(asked) / static_cast<float>(sides);
   auto radial = [&](float j) {
     const float angle = glm::radians(twist) + 2 * kPi * j / static_cast<float>(sides);
     return Vec3(std::cos(angle), 0, std::sin(angle));
@@ -345,7 +355,8 @@ void MeshBuilder::Cylinder(float bottomRadius, float topRadius, float height, in
 }
 
 void MeshBuilder::Sphere(float radius, int sides, int rings, const Mat4& at, Color color) {
-  if (far_) rings = std::max(std::min(rings, 3), (rings + 1) / 2);  // 6 rings make 3
+  if (Tiny()) rings = 2;
+  if (Far()) rings = std::max(std::min(rings, 3), (rings + 1) / 2);  // 6 rings make 3
   std::vector<Vec2> profile;
   for (int k = 0; k <= rings; ++k) {
     const float phi = -kPi / 2 + kPi * static_cast<float>(k) / static_cast<float>(rings);
@@ -353,18 +364,22 @@ void MeshBuilder::Sphere(float radius, int sides, int rings, const Mat4& at, Col
     profile.emplace_back(pole ? 0.0f : radius * std::cos(phi), radius * std::sin(phi));
   }
   // Far, a ball keeps up to six sides (fewer would slim a head or a fist) and saves on rings.
-  const int n = far_ ? std::min(sides, 6) : sides;
-  const bool far = std::exchange(far_, false);
+  const int n = Far() ? std::min(sides, 6) : sides;
+  const Detail detail = std::exchange(detail_, Detail::Full);
   Lathe(profile, n, at, color, false, 180.0f / static_cast<float>(n));
-  far_ = far;
+  detail_ = detail;
 }
 
 void MeshBuilder::Capsule(float radius, float length, int sides, const Mat4& at, Color color) {
   radius = std::min(radius, length / 2);
-  if (far_) {
+  if (Tiny()) {
+    Cylinder(radius, radius, length, sides, at, color);
+    return;
+  }
+  if (Far()) {
     const std::array<Vec2, 4> profile = {Vec2(0, 0), Vec2(radius, radius),
                                          Vec2(radius, length - radius), Vec2(0, length)};
-    Lathe(profile, sides, at, color, false, 180.0f / static_cast<float>(Sides(sides)));
+    Lathe(profile, sides, at, color, false, 180.0f / static_cast<float>(sides));
     return;
   }
   const float c = 0.70710678f;

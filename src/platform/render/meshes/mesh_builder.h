@@ -29,18 +29,23 @@ Color Rgb(int r, int g, int b);
 
 class MeshBuilder {
  public:
-  // While one lives, builders made on this thread make far meshes: round shapes with about half
-  // their sides and rings, chamfered boxes plain. A figure a few dozen pixels tall looks the
-  // same, at a third of the triangles a software rasteriser has to set up.
+  // How much a builder keeps of the shapes it is asked for.
+  //  Far: round shapes with about half their sides and rings, chamfered boxes plain, capsule
+  //    ends one cone. A figure a few dozen pixels tall looks the same, at a third of the
+  //    triangles a software rasteriser has to set up.
+  //  Tiny: four sides to anything round but a ball, balls of six sides and two rings; for parts
+  //    a few pixels wide, where a facet is a pixel.
+  enum class Detail { Full, Far, Tiny };
+  // While one lives, builders made on this thread make meshes at `detail`.
   class FarDetail {
    public:
-    FarDetail();
+    explicit FarDetail(Detail detail = Detail::Far);
     ~FarDetail();
     FarDetail(const FarDetail&) = delete;
     FarDetail& operator=(const FarDetail&) = delete;
 
    private:
-    bool was_;
+    Detail was_;
   };
 
   MeshBuilder();
@@ -67,7 +72,7 @@ class MeshBuilder {
   // Centred on its origin.
   void Sphere(float radius, int sides, int rings, const Mat4& at, Color color);
   // Cylinder with pointed-round ends, from y = 0 to `length` (ends included); far, each end is
-  // one cone.
+  // one cone, and tiny, a flat cap.
   void Capsule(float radius, float length, int sides, const Mat4& at, Color color);
   // Ring about +y in the xz plane; the tube's cross-section has `tubeSides` corners.
   void Torus(float radius, float tubeRadius, int sides, int tubeSides, const Mat4& at, Color color);
@@ -87,8 +92,10 @@ class MeshBuilder {
   void Append(const MeshData& other, const Mat4& at);
 
   std::size_t VertexCount() const { return mesh_.vertices.size(); }
-  // Whether this builder makes a far mesh, for art that drops details a few pixels wide.
-  bool Far() const { return far_; }
+  // Whether this builder makes a far (or tiny) mesh, for art that drops details a few pixels
+  // wide; and whether a tiny one.
+  bool Far() const { return detail_ != Detail::Full; }
+  bool Tiny() const { return detail_ == Detail::Tiny; }
   MeshData Build() && { return std::move(mesh_); }
 
  private:
@@ -96,7 +103,7 @@ class MeshBuilder {
   // Sides of a round shape at this builder's detail.
   int Sides(int sides) const;
   MeshData mesh_;
-  bool far_;
+  Detail detail_;
 };
 
 // Width of a glyph's cell and its height; labels advance by kGlyphAdvance per character.
