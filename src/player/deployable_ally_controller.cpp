@@ -112,7 +112,8 @@ void DeployableAllyController::Land() {
   if (onTarget) {
     PoolingManager* pools = PoolingManager::instance.Get();
     if (!pools) WarnOnce(kNoPools, "no PoolingManager; no one lands");
-    std::vector<Ref<StandardPoolable>> standing;
+    std::vector<Ref<StandardPoolable>>& standing = landing_;
+    standing.clear();
     if (pools) {
       standing.reserve(flyingAllyList.size());
       for (const Ref<StandardPoolable>& ref : flyingAllyList) {
@@ -139,6 +140,7 @@ void DeployableAllyController::Land() {
       else
         WarnOnce(kNoCounter, "no AllyCounterPoolable from allyCounterRecipe; no head-count shown");
     }
+    standing.clear();
   }
 
   flyRoutine = {};

@@ -70,6 +70,9 @@ class DeployableAllyController : public Component {
 
   Routine FlyRoutine(Vec3 start, Vec3 end, float height);
   void Land();
+  // The figures of the landing under way; one list for every group (each shot's group is new),
+  // so a warm landing allocates nothing.
+  inline static std::vector<Ref<StandardPoolable>> landing_;
   // The landing as the player controller and the trace see it; `landed` says whether anyone
   // was put on the platform.
   void ReportLanding(bool landed, int32_t allies);

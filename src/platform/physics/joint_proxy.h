@@ -5,6 +5,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -16,10 +17,32 @@ namespace sky::detail {
 
 struct BodyProxy;
 
+// The constraint is built in the slot's own storage: a figure that falls makes its joints
+// without the heap, however often it is lent again.
 struct JointProxy {
-  std::unique_ptr<btTypedConstraint> constraint;
+  JointProxy() = default;
+  JointProxy(const JointProxy&) = delete;
+  JointProxy& operator=(const JointProxy&) = delete;
+  ~JointProxy() { Destroy(); }
+
+  template <class Constraint, class... A>
+  Constraint& Make(A&&... a) {
+    static_assert(sizeof(Constraint) <= sizeof(storage) && alignof(Constraint) <= 16);
+    Destroy();
+    auto* made = ::new (static_cast<void*>(storage)) Constraint(std::forward<A>(a)...);
+    constraint = made;
+    return *made;
+  }
+  void Destroy() {
+    if (constraint) constraint->~btTypedConstraint();
+    constraint = nullptr;
+  }
+
+  btTypedConstraint* constraint = nullptr;  // in `storage`, while it exists
   BodyProxy* parent = nullptr;  // the bodies it was made between, while it exists
   BodyProxy* child = nullptr;
+  alignas(16) unsigned char storage[std::max(sizeof(btHingeConstraint),
+                                             sizeof(btConeTwistConstraint))];
 };
 
 struct RagdollProxy {

@@ -625,10 +625,10 @@ struct Physics::Impl {
 
   void DropJoint(JointProxy& j) {
     if (!j.constraint) return;
-    world.removeConstraint(j.constraint.get());
+    world.removeConstraint(j.constraint);
     std::erase(j.parent->joints, &j);
     std::erase(j.child->joints, &j);
-    j.constraint.reset();
+    j.Destroy();
     j.parent = j.child = nullptr;
   }
 
@@ -671,19 +671,15 @@ struct Physics::Impl {
     const btTransform inChild = JointFrame(joint.axis, column, Quat(1, 0, 0, 0), Vec3(0));
     const btTransform inParent = JointFrame(joint.axis, column, rest, FromBt(pivot));
     if (hinge) {
-      auto h = std::make_unique<btHingeConstraint>(*parent.bullet, *child.bullet, inParent, inChild,
-                                                   false);
+      auto& h = j.Make<btHingeConstraint>(*parent.bullet, *child.bullet, inParent, inChild, false);
       // Bullet measures the child's turn the other way round.
-      h->setLimit(glm::radians(-joint.high), glm::radians(-joint.low));
-      j.constraint = std::move(h);
+      h.setLimit(glm::radians(-joint.high), glm::radians(-joint.low));
     } else {
-      auto c =
-          std::make_unique<btConeTwistConstraint>(*parent.bullet, *child.bullet, inParent, inChild);
+      auto& c = j.Make<btConeTwistConstraint>(*parent.bullet, *child.bullet, inParent, inChild);
       const btScalar swing = glm::radians(joint.swing);
-      c->setLimit(swing, swing, glm::radians(joint.twist));
-      j.constraint = std::move(c);
+      c.setLimit(swing, swing, glm::radians(joint.twist));
     }
-    world.addConstraint(j.constraint.get(), true);
+    world.addConstraint(j.constraint, true);
     j.parent = &parent;
     j.child = &child;
     parent.joints.push_back(&j);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -88,6 +89,10 @@ class Routine {
     void return_void() noexcept {}
     // Game logic throws nothing; an escaping exception is a programming error.
     void unhandled_exception() noexcept { std::terminate(); }
+    // Frames are kept when they end and handed to the next routine of their size, so a warm
+    // game starts routines (a death, a door, a fly) without the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 
