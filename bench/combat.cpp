@@ -30,6 +30,7 @@
 #include "platform/engine/game_data.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
+#include "platform/physics/physics.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
@@ -151,8 +152,8 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
     return;
   }
   std::vector<double> ms;
-  std::vector<double> fightMs;  // frames with allies or enemies still on the platform
-  std::vector<double> drawMs;   // of those, the drawing and its wait
+  std::vector<double> fightMs;    // frames with allies or enemies still on the platform
+  std::vector<double> drawMs;     // of those, the drawing and its wait
   std::vector<double> drawCpuMs;  // and the drawing thread's own work in it
   ms.reserve(600);
   drawMs.reserve(600);
@@ -162,6 +163,7 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
   long long triangles = 0;
   int instances = 0;
   double worstLanding = 0, worstOther = 0, worstCpu = 0;
+  double fightPhysicsMs = 0, fightTotalMs = 0;  // the physics step's share of the fight frames
   int worstCpuFrame = -1;
   const long long allocationsBefore = bench::allocations.load();
   for (auto _ : state) {
@@ -189,9 +191,9 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
         instances = std::max(instances, renderer->Stats().instances);
         if (fighting) drawCpuMs.push_back(ThreadCpuMs() - cpuBefore);
         if (fighting)
-          drawMs.push_back(std::chrono::duration<double, std::milli>(
-                               std::chrono::steady_clock::now() - stepped)
-                               .count());
+          drawMs.push_back(
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepped)
+                  .count());
       }
       ms.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -207,6 +209,8 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
       else
         worstOther = std::max(worstOther, ms.back());
       if (fighting) {
+        fightPhysicsMs += s.world.Physics().LastStepMs();
+        fightTotalMs += ms.back();
         fightMs.push_back(ms.back());
         fightAllocations += bench::allocations.load() - allocationsAtStart;
       }
@@ -225,6 +229,8 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
   }
   std::sort(fightMs.begin(), fightMs.end());
   state.counters["fight_frames"] = static_cast<double>(fightMs.size());
+  if (!renderer)
+    state.counters["fight_physics_share"] = fightTotalMs > 0 ? fightPhysicsMs / fightTotalMs : 0;
   state.counters["fight_median_ms"] = fightMs.empty() ? 0 : fightMs[fightMs.size() / 2];
   if (renderer) {
     std::sort(drawMs.begin(), drawMs.end());

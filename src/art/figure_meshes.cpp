@@ -484,8 +484,7 @@ template <MeshData (*Build)()>
 void AddBoth(std::vector<NamedBuilder>& out, const std::string& name) {
   out.push_back({name, Build});
   out.push_back({name + std::string(kFarMeshSuffix), &AtDetail<Build, MeshBuilder::Detail::Far>});
-  out.push_back(
-      {name + std::string(kTinyMeshSuffix), &AtDetail<Build, MeshBuilder::Detail::Tiny>});
+  out.push_back({name + std::string(kTinyMeshSuffix), &AtDetail<Build, MeshBuilder::Detail::Tiny>});
 }
 
 template <std::size_t L, std::size_t... G>

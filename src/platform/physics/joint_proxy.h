@@ -39,10 +39,10 @@ struct JointProxy {
   }
 
   btTypedConstraint* constraint = nullptr;  // in `storage`, while it exists
-  BodyProxy* parent = nullptr;  // the bodies it was made between, while it exists
+  BodyProxy* parent = nullptr;              // the bodies it was made between, while it exists
   BodyProxy* child = nullptr;
-  alignas(16) unsigned char storage[std::max(sizeof(btHingeConstraint),
-                                             sizeof(btConeTwistConstraint))];
+  alignas(
+      16) unsigned char storage[std::max(sizeof(btHingeConstraint), sizeof(btConeTwistConstraint))];
 };
 
 struct RagdollProxy {

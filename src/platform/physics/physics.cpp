@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -937,6 +938,7 @@ int Physics::ColliderCount() const {
 }
 
 void Physics::Step(float dt) {
+  const auto start = std::chrono::steady_clock::now();
   Impl& s = *impl_;
   if (!std::isfinite(dt) || dt < 0) dt = 0;
   s.SyncAll();
@@ -951,6 +953,8 @@ void Physics::Step(float dt) {
     s.UpdateNearField(dt);
   }
   s.FindEntries();
+  lastStepMs_ =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   s.DispatchEntries();
 }
 

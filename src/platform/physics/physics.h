@@ -31,6 +31,9 @@ class Physics {
 
   // Moves colliders to their objects, steps bodies and reports trigger entries.
   void Step(float dt);
+  // Milliseconds the last Step took before the trigger callbacks it ran: the frame's own share
+  // of physics, for benchmarks and the frame statistics.
+  double LastStepMs() const { return lastStepMs_; }
 
   // The layer table (names and collision matrix); the data loader sets it from layers.json.
   void SetLayers(const sky::Layers& layers);
@@ -93,6 +96,7 @@ class Physics {
   void ForgetRagdoll(Ragdoll& ragdoll);
 
   std::unique_ptr<Impl> impl_;
+  double lastStepMs_ = 0;
   bool autoSync_ = false;
 };
 

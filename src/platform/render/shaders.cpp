@@ -30,13 +30,13 @@ namespace {
 // Shared by every fragment stage: the output is encoded to sRGB by hand, since GL ES has no
 // switch for an sRGB default framebuffer. Three square roots fit the curve within half a percent
 // where its exact form takes three powers, the dearest part of a pixel on a software rasteriser.
-#define SKY_COMMON_FRAGMENT                                                \
-  "uniform vec3 uCameraPos;\n"                                             \
-  "uniform vec4 uFogColor;\n"                                              \
-  "vec3 SrgbFromLinear(vec3 c) {\n"                                        \
-  "  c = clamp(c, 0.0, 1.0);\n"                                            \
-  "  vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);\n"                   \
-  "  vec3 curve = 0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3;\n" \
+#define SKY_COMMON_FRAGMENT                                                      \
+  "uniform vec3 uCameraPos;\n"                                                   \
+  "uniform vec4 uFogColor;\n"                                                    \
+  "vec3 SrgbFromLinear(vec3 c) {\n"                                              \
+  "  c = clamp(c, 0.0, 1.0);\n"                                                  \
+  "  vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);\n"                         \
+  "  vec3 curve = 0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3;\n"     \
   "  return clamp(mix(c * 12.92, curve, step(vec3(0.0031308), c)), 0.0, 1.0);\n" \
   "}\n"
 

@@ -52,7 +52,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
   const std::size_t c = ClassOf(size);
   if (!kRecycle || c >= kClasses) return ::operator new(size);
   std::vector<void*>& bin = Bins().kept[c];
-  if (bin.empty()) return ::operator new(c * kStep);
+  if (bin.empty()) return ::operator new(c* kStep);
   void* frame = bin.back();
   bin.pop_back();
   return frame;
