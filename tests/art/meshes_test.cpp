@@ -146,7 +146,7 @@ TEST(MeshLibraryTest, EveryFigurePartHasFarAndTinyDetailsOfTheSameSizeAndFewerTr
   }
   EXPECT_GE(parts, 9 * 5) << "five parts of each of nine looks at least";
   EXPECT_LT(farTriangles * 5, fullTriangles * 3) << "a crowd costs under 60% as much";
-  EXPECT_LT(tinyTriangles * 10, farTriangles * 7) << "and seen whole, under 70% of that";
+  EXPECT_LT(tinyTriangles * 5, farTriangles * 4) << "and seen whole, under 80% of that";
   // Far detail asked for once does not stay on for what is built next.
   { MeshBuilder::FarDetail far; }
   { MeshBuilder::FarDetail tiny(MeshBuilder::Detail::Tiny); }

@@ -285,7 +285,7 @@ struct GlRenderer::Impl {
   // Below this many pixels of bounding radius an instance is drawn with its far mesh, and below
   // the second with its tiny one.
   static constexpr float kFarPixels = 20;
-  static constexpr float kTinyPixels = 10;
+  static constexpr float kTinyPixels = 16;
   // The radius in pixels times the depth, so no division: compared with a threshold times it.
   static float PixelsTimesDepth(const GpuMesh& m, const Mat4& transform, float scale,
                                 const FrameView& f, float& depth) {

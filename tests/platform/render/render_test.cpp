@@ -266,7 +266,7 @@ TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
     long long expected;
   } const cases[] = {
       {"Figure/Head", 2, triangles("Figure/Head")},
-      {"Figure/Head", 5, triangles(far.c_str())},
+      {"Figure/Head", 4, triangles(far.c_str())},
       {"Figure/Head", 60, triangles(tiny.c_str())},
       {"Sphere", 60, triangles("Sphere")},
   };

@@ -251,7 +251,8 @@ int MeshBuilder::Sides(int sides) const {
       // do with four.
       return sides >= 8 ? 6 : std::max(std::min(sides, 4), (sides + 1) / 2);
     case Detail::Tiny:
-      return std::min(sides, 4);
+      // Bodies still keep six, or they turn into boxes.
+      return sides >= 8 ? 6 : std::min(sides, 4);
   }
   return sides;
 }

@@ -33,8 +33,8 @@ class MeshBuilder {
   //  Far: round shapes with about half their sides and rings, chamfered boxes plain, capsule
   //    ends one cone. A figure a few dozen pixels tall looks the same, at a third of the
   //    triangles a software rasteriser has to set up.
-  //  Tiny: four sides to anything round but a ball, balls of six sides and two rings; for parts
-  //    a few pixels wide, where a facet is a pixel.
+  //  Tiny: bodies of six sides, four to anything thinner but a ball, balls of six sides and two
+  //    rings, capsules with flat ends; for parts a few pixels wide, where a facet is a pixel.
   enum class Detail { Full, Far, Tiny };
   // While one lives, builders made on this thread make meshes at `detail`.
   class FarDetail {
