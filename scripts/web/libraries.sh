@@ -8,11 +8,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 SRC_DIR="$SKYDROP_WEB_CACHE/src"
 
-# The unpacked source of one package (sources.sh keeps exactly one per version).
+# The unpacked source of one package (sources.sh keeps one version of each).
 source_of() {
   local dirs=("$SRC_DIR/$1"_*/)
-  local dir="${dirs[${#dirs[@]} - 1]}"
-  [ -f "$dir/.unpacked" ] || {
+  local dir="${dirs[0]}"
+  [ ${#dirs[@]} -eq 1 ] && [ -f "$dir/.unpacked" ] || {
     echo "web: no unpacked source of $1 in $SRC_DIR (run scripts/web/sources.sh)" >&2
     exit 1
   }
@@ -185,4 +185,6 @@ rm -rf "$OBJ"
 touch "$WORK/.built"
 rm -rf "$PREFIX"
 mv "$WORK" "$PREFIX"
+# Checkouts of older scripts may still use their builds: the three newest stay.
+ls -1dt "$SKYDROP_WEB_CACHE"/libs/*/ | tail -n +4 | xargs -r rm -rf
 echo "$PREFIX"

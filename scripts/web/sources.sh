@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Unpacks the Debian source packages of the browser build's libraries into the cache, each in
-# src/<package>_<version>/. Uses a private apt list of source archives, derived from this
+# src/<package>_<version>/, one version of each. Uses a private apt list of source archives, derived from this
 # machine's own package sources, so the machine's apt set-up is never changed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -65,9 +65,19 @@ for pkg in "${SKYDROP_WEB_SOURCES[@]}"; do
   [ -f "$dir/.unpacked" ] && continue
   web_log "fetching the source of $pkg $version"
   work="$(mktemp -d "$SRC_DIR/.fetch.XXXXXX")"
-  (cd "$work" && apt_private apt-get source -qq --download-only "$pkg=$version" >/dev/null)
+  # Old lists may name a version the archive has since replaced: read them again, once.
+  if ! (cd "$work" && apt_private apt-get source -qq --download-only "$pkg=$version" >/dev/null); then
+    refresh_lists
+    version="$(source_version "$pkg")"
+    dir="$SRC_DIR/${pkg}_${version#*:}"
+    (cd "$work" && apt_private apt-get source -qq --download-only "$pkg=$version" >/dev/null)
+  fi
   rm -rf "$dir"
   dpkg-source --no-check --no-copy -x "$work"/"${pkg}"_*.dsc "$dir" >/dev/null
   rm -rf "$work"
   touch "$dir/.unpacked"
+  # One version of each package: the one just unpacked.
+  for old in "$SRC_DIR/${pkg}"_*; do
+    [ "$old" = "$dir" ] || rm -rf "$old"
+  done
 done
