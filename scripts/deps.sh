@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The one list of Debian packages Skydrop needs to build, test and play.
-# Sourced by run.sh and test.sh; a no-op when everything is already installed.
+# The one list of Debian packages Skydrop needs to build, test and play, and the few more the
+# browser build needs. Sourced by run.sh, test.sh and web.sh; a no-op when all are installed.
 set -euo pipefail
 
 SKYDROP_PACKAGES=(
@@ -11,10 +11,24 @@ SKYDROP_PACKAGES=(
   clang libclang-rt-14-dev
 )
 
+# The WebAssembly build: the compiler, a browser to run it in, and brotli for its sizes. The
+# libraries come from Debian's source packages (scripts/web/libraries.sh), never from -dev ones.
+SKYDROP_WEB_PACKAGES=(
+  emscripten chromium brotli dpkg-dev tcl
+)
+
 skydrop_install_deps() {
+  skydrop_install "${SKYDROP_PACKAGES[@]}"
+}
+
+skydrop_install_web_deps() {
+  skydrop_install "${SKYDROP_WEB_PACKAGES[@]}"
+}
+
+skydrop_install() {
   local missing=()
   local pkg
-  for pkg in "${SKYDROP_PACKAGES[@]}"; do
+  for pkg in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$pkg")
     fi

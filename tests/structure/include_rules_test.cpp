@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kGameFolders = {"core/",   "flow/", "level/",    "player/",
                                                "combat/", "ui/",   "devtools/", "art/"};
-const std::vector<std::string> kLibraryPrefixes = {"SDL",     "GL/",         "EGL/",  "btBullet",
-                                                   "Bullet",  "LinearMath/", "imgui", "backends/",
-                                                   "sqlite3", "spdlog/",     "stb_",  "CLI/"};
+const std::vector<std::string> kLibraryPrefixes = {
+    "SDL",   "GL/",       "EGL/",    "GLES3/",  "btBullet", "Bullet", "LinearMath/",
+    "imgui", "backends/", "sqlite3", "spdlog/", "stb_",     "CLI/",   "emscripten"};
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -66,6 +66,8 @@ TEST(IncludeRulesTest, EachRuleCatchesWhatItIsFor) {
       {"platform/engine/world.cpp", "ui/canvas_manager.h", false},
       {"core/pool.cpp", "SDL.h", false},
       {"art/figure_meshes.cpp", "btBulletDynamicsCommon.h", false},
+      {"flow/game_manager.cpp", "emscripten.h", false},
+      {"art/figure_meshes.cpp", "GLES3/gl3.h", false},
       {"ui/canvas_manager.cpp", "imgui.h", false},
       {"flow/game_manager.cpp", "spdlog/spdlog.h", false},
       {"flow/game_manager.cpp", "platform/physics/physics.h", true},
@@ -110,6 +112,24 @@ TEST(IncludeRulesTest, TheSourceTreeKeepsEveryRule) {
   }
   EXPECT_GT(files, 100) << "the source tree was not found at " << src;
   for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// The browser build differs from the desktop's only inside the engine: a game file that asks
+// which target it is built for would make the two games differ.
+TEST(IncludeRulesTest, OnlyTheEngineAsksWhichTargetItIsBuiltFor) {
+  const fs::path src = fs::path(SKYDROP_SOURCE_DIR) / "src";
+  std::vector<std::string> problems;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string file = fs::relative(entry.path(), src).generic_string();
+    if (StartsWith(file, "platform/")) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number)
+      if (line.find("__EMSCRIPTEN__") != std::string::npos)
+        problems.push_back(file + ":" + std::to_string(number));
+  }
+  for (const std::string& p : problems) ADD_FAILURE() << p << ": a target test in game code";
 }
 
 }  // namespace

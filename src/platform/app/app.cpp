@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "platform/app/dump_file.h"
+#include "platform/app/frame_loop.h"
 #include "platform/app/input_script.h"
 #include "platform/app/window.h"
 #include "platform/data/assets.h"
@@ -143,186 +143,233 @@ int WriteDump(World& world, DumpFile& dump) {
   return 4;
 }
 
-// Steps frames until --frames, a stop signal or the window closing; windowed runs present each
-// frame, take the screenshot and keep to the target frame rate.
-int RunFrames(const AppOptions& options, World& world, Window* window, DumpFile* dump,
-              bool& traceReported) {
-  std::signal(SIGINT, RequestStop);
-  std::signal(SIGTERM, RequestStop);
-  // Headless runs and screenshots step game time by a fixed 1/60 s, so frame N is the same
-  // moment of play however fast the machine draws.
-  const bool fixedByDefault = options.headless || !options.screenshotFile.empty();
-  const float fixedDt = options.fixedDt.value_or(fixedByDefault ? 1.0f / 60 : 0.0f);
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  int exitCode = 0;
-  for (int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
-    if (stopRequested || world.StopCode() || (window && window->QuitRequested())) break;
+// One play, from the opened files to the last frame. Everything a frame needs is held here, not
+// on a caller's stack, since in a browser the frames run after the call that started them
+// returned (platform/app/frame_loop.h).
+class PlayRun {
+ public:
+  explicit PlayRun(const AppOptions& options) : options_(options) {}
+  PlayRun(const PlayRun&) = delete;
+  PlayRun& operator=(const PlayRun&) = delete;
+  ~PlayRun() { CloseWorld(); }
+
+  // Opens the input script, the trace and the dump, sets up the world and enters the first
+  // scene; a non-zero exit code when the run cannot start.
+  int Start(const AppHooks& hooks) {
+    if (!options_.inputFile.empty()) {
+      std::string error;
+      script_ = InputScript::LoadFile(options_.inputFile, error);
+      if (!script_) {
+        std::cerr << "skydrop: bad --input: " << error << "\n";
+        return 2;
+      }
+    }
+    if (!options_.traceFile.empty()) {
+      std::string error;
+      trace_ = Trace::Open(options_.traceFile, error);
+      if (!trace_) {
+        std::cerr << "skydrop: bad --trace: " << error << "\n";
+        return 2;
+      }
+    }
+    if (!options_.dumpFile.empty()) {
+      std::string error;
+      dump_ = DumpFile::Open(options_.dumpFile, error);
+      if (!dump_) {
+        std::cerr << "skydrop: bad --dump: " << error << "\n";
+        return 2;
+      }
+    }
+    return OpenWorld(hooks);
+  }
+
+  // Steps one frame; false once the run is over (--frames, a stop signal, the window closing,
+  // or a stop the game asked for), with the exit code kept for Finish.
+  bool StepFrame() {
+    if (options_.frames && frame_ >= *options_.frames) return false;
+    World& world = *world_;
+    if (stopRequested || world.StopCode() || (window_ && window_->QuitRequested())) return false;
     const auto now = Clock::now();
-    float dt = fixedDt > 0 ? fixedDt : std::chrono::duration<float>(now - last).count();
-    last = now;
+    float dt = fixedDt_ > 0 ? fixedDt_ : std::chrono::duration<float>(now - last_).count();
+    last_ = now;
     dt = std::min(dt, 0.1f);  // a stall (debugger, dragged window) is not a jump in game time
     world.Step(dt);
-    if (!traceReported && world.Trace() && world.Trace()->Failed()) {
-      traceReported = true;
+    if (!traceReported_ && world.Trace() && world.Trace()->Failed()) {
+      traceReported_ = true;
       world.Log().Error("trace: " + world.Trace()->Error() + "; no more lines are written");
     }
     // The one compare a frame without the dump pays.
-    if (dump && frame == options.screenshotFrame) {
-      if (const int code = WriteDump(world, *dump); code && !exitCode) exitCode = code;
+    if (dump_ && frame_ == options_.screenshotFrame) {
+      if (const int code = WriteDump(world, *dump_); code && !exitCode_) exitCode_ = code;
     }
-    if (!window) continue;
-    if (const int change = window->TakePauseChange()) world.NotifyAppPause(change < 0);
-    if (frame == options.screenshotFrame && !options.screenshotFile.empty()) {
-      std::string error;
-      if (!window->SaveScreenshot(options.screenshotFile, error)) {
-        world.Log().Error(error);
-        exitCode = 1;
+    if (window_) {
+      if (const int change = window_->TakePauseChange()) world.NotifyAppPause(change < 0);
+      if (frame_ == options_.screenshotFrame && !options_.screenshotFile.empty()) {
+        std::string error;
+        if (!window_->SaveScreenshot(options_.screenshotFile, error)) {
+          world.Log().Error(error);
+          exitCode_ = 1;
+        }
       }
+      window_->Present();
     }
-    window->Present();
-    const int fps = world.Time().TargetFrameRate();
-    if (fps > 0 && fixedDt <= 0) {
-      const auto budget = std::chrono::duration<double>(1.0 / fps);
-      const auto spent = Clock::now() - now;
-      if (spent < budget) std::this_thread::sleep_for(budget - spent);
+    ++frame_;
+    return true;
+  }
+
+  // What is left of the frame's time budget at the target frame rate, for a loop that paces
+  // itself; zero when the run steps fixed frames or sets no rate.
+  std::chrono::duration<double> FrameTimeLeft() const {
+    const int fps = world_->Time().TargetFrameRate();
+    if (!window_ || fps <= 0 || fixedDt_ > 0) return {};
+    const auto budget = std::chrono::duration<double>(1.0 / fps);
+    const std::chrono::duration<double> spent = Clock::now() - last_;
+    return spent < budget ? budget - spent : std::chrono::duration<double>{};
+  }
+
+  // Ends the run: the world goes, then the trace and the dump are checked for what they missed.
+  // `code` is a set-up failure's exit code, or 0 after the frames.
+  int Finish(int code) {
+    if (code == 0 && world_) {
+      code = exitCode_;
+      if (const std::optional<int> asked = world_->StopCode(); asked && !code) code = *asked;
     }
-  }
-  if (const std::optional<int> asked = world.StopCode(); asked && !exitCode) exitCode = *asked;
-  return exitCode;
-}
-
-// Sets up the world on an opened trace and plays. Says once, as a logged error, when the trace
-// stops taking lines; `traceReported` tells the caller it was said.
-int PlayWith(const AppOptions& options, const AppHooks& hooks, const InputScript* script,
-             Trace* trace, DumpFile* dump, bool& traceReported) {
-  WorldOptions worldOptions;
-  worldOptions.seed = options.seed;
-  worldOptions.echoLog = true;
-  worldOptions.settingsPath =
-      options.settingsFile.empty() ? DefaultSettingsPath() : options.settingsFile;
-  // The trace outlives the world, which lets go of it when it goes.
-  World world(worldOptions);
-  world.SetTrace(trace);
-  world.Social().SetInitOutcome(options.socialInit == "fail" ? SocialClient::InitOutcome::Fail
-                                : options.socialInit == "never"
-                                    ? SocialClient::InitOutcome::Never
-                                    : SocialClient::InitOutcome::Succeed);
-
-  const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-  std::vector<Problem> problems;
-  std::unique_ptr<Assets> assets = LoadGameData(world, dataDir, problems);
-  for (const Problem& p : problems) world.Log().Error(p.ToString());
-  if (!assets) {
-    std::cerr << "skydrop: cannot read the game data in " << dataDir << "\n";
-    return 1;
-  }
-  world.Scenes().SetSource(assets.get());
-  // The build list's length is known only now, so --stage is checked here, still as a bad
-  // command line.
-  const int sceneCount = world.Scenes().SceneCount();
-  const int first = options.stage.value_or(0);
-  if (options.stage && first >= sceneCount) {
-    std::cerr << "skydrop: --stage: expected a build index from 0 to " << sceneCount - 1
-              << ", found \"" << first << "\" (the build list has " << sceneCount << " scenes)\n";
-    return 2;
-  }
-
-  std::unique_ptr<Window> window;
-  if (const int code = OpenWindow(options, world, window)) return code;
-  const glm::ivec2 size{options.width, options.height};
-  AppBackend backend(window.get(), script, size);
-  world.SetBackend(&backend);
-  // The window and backend go before the world (the window draws the world's GUI), so the world
-  // lets go of them first: objects destroyed with it may still ask for the cursor or a pulse.
-  struct Detach {
-    World& world;
-    ~Detach() {
-      world.SetBackend(nullptr);
-      world.Haptics().SetDevice({});
+    CloseWorld();
+    // A run stopped (a signal, the window closed) before the dump's frame ended without its
+    // output, which is no clean run either.
+    if (dump_ && dump_->Pending() && code == 0) {
+      std::cerr << "skydrop: --dump: the run stopped before frame " << options_.screenshotFrame
+                << " ended; nothing was written to " << options_.dumpFile << "\n";
+      code = 4;
     }
-  } detach{world};
-  world.Input().SetScreenSize(size);
-  std::unique_ptr<Inspector> inspector;
-  if (window) {
-    inspector = std::make_unique<Inspector>(world.Scene(), world.Input(), *assets,
-                                            [&world] { return world.Scenes().ActiveSceneName(); });
-    backend.SetInspector(inspector.get());
+    // Lines written while the world shut down are checked too; a run whose trace is incomplete
+    // does not pass as a clean one.
+    if (trace_ && trace_->Failed()) {
+      if (!traceReported_) std::cerr << "skydrop: --trace: " << trace_->Error() << "\n";
+      if (code == 0) code = 4;
+    }
+    return code;
   }
-  struct DetachInspector {
-    AppBackend& backend;
-    ~DetachInspector() { backend.SetInspector(nullptr); }
-  } detachInspector{backend};
 
-  if (!world.Scenes().LoadNow(first)) {
-    std::cerr << "skydrop: cannot start: scene " << first << " could not be entered\n";
-    return 1;
-  }
-  if (inspector && !options.inspect.empty()) {
-    std::string error;
-    if (!inspector->Open(options.inspect, error)) {
-      std::cerr << "skydrop: bad --inspect: " << error << "\n";
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // Sets up the world on the opened trace and enters the first scene. Says once, as a logged
+  // error, when the trace stops taking lines.
+  int OpenWorld(const AppHooks& hooks) {
+    WorldOptions worldOptions;
+    worldOptions.seed = options_.seed;
+    worldOptions.echoLog = true;
+    worldOptions.settingsPath =
+        options_.settingsFile.empty() ? DefaultSettingsPath() : options_.settingsFile;
+    // The trace outlives the world, which lets go of it when it goes.
+    world_ = std::make_unique<World>(worldOptions);
+    World& world = *world_;
+    world.SetTrace(trace_.get());
+    world.Social().SetInitOutcome(options_.socialInit == "fail" ? SocialClient::InitOutcome::Fail
+                                  : options_.socialInit == "never"
+                                      ? SocialClient::InitOutcome::Never
+                                      : SocialClient::InitOutcome::Succeed);
+
+    const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    std::vector<Problem> problems;
+    assets_ = LoadGameData(world, dataDir, problems);
+    for (const Problem& p : problems) world.Log().Error(p.ToString());
+    if (!assets_) {
+      std::cerr << "skydrop: cannot read the game data in " << dataDir << "\n";
+      return 1;
+    }
+    world.Scenes().SetSource(assets_.get());
+    // The build list's length is known only now, so --stage is checked here, still as a bad
+    // command line.
+    const int sceneCount = world.Scenes().SceneCount();
+    const int first = options_.stage.value_or(0);
+    if (options_.stage && first >= sceneCount) {
+      std::cerr << "skydrop: --stage: expected a build index from 0 to " << sceneCount - 1
+                << ", found \"" << first << "\" (the build list has " << sceneCount << " scenes)\n";
       return 2;
     }
+
+    if (const int code = OpenWindow(options_, world, window_)) return code;
+    const glm::ivec2 size{options_.width, options_.height};
+    backend_ = std::make_unique<AppBackend>(window_.get(), script_ ? &*script_ : nullptr, size);
+    world.SetBackend(backend_.get());
+    world.Input().SetScreenSize(size);
+    if (window_) {
+      inspector_ = std::make_unique<Inspector>(world.Scene(), world.Input(), *assets_, [&world] {
+        return world.Scenes().ActiveSceneName();
+      });
+      backend_->SetInspector(inspector_.get());
+    }
+
+    if (!world.Scenes().LoadNow(first)) {
+      std::cerr << "skydrop: cannot start: scene " << first << " could not be entered\n";
+      return 1;
+    }
+    if (inspector_ && !options_.inspect.empty()) {
+      std::string error;
+      if (!inspector_->Open(options_.inspect, error)) {
+        std::cerr << "skydrop: bad --inspect: " << error << "\n";
+        return 2;
+      }
+    }
+    // Entering the scene wrote the first lines: a trace that cannot take them is refused before
+    // any frame runs, like one that cannot be opened.
+    if (trace_ && trace_->Failed()) {
+      std::cerr << "skydrop: bad --trace: " << trace_->Error() << "\n";
+      traceReported_ = true;
+      return 2;
+    }
+    if (hooks.beforeFirstFrame) hooks.beforeFirstFrame(world, options_);
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    // Headless runs and screenshots step game time by a fixed 1/60 s, so frame N is the same
+    // moment of play however fast the machine draws.
+    const bool fixedByDefault = options_.headless || !options_.screenshotFile.empty();
+    fixedDt_ = options_.fixedDt.value_or(fixedByDefault ? 1.0f / 60 : 0.0f);
+    last_ = Clock::now();
+    return 0;
   }
-  // Entering the scene wrote the first lines: a trace that cannot take them is refused before
-  // any frame runs, like one that cannot be opened.
-  if (trace && trace->Failed()) {
-    std::cerr << "skydrop: bad --trace: " << trace->Error() << "\n";
-    traceReported = true;
-    return 2;
+
+  // The inspector, the window and the backend go before the world (the window draws the world's
+  // GUI), and the world lets go of them first: objects destroyed with it may still ask for the
+  // cursor or a pulse. The trace, the script and the dump stay for Finish.
+  void CloseWorld() {
+    if (backend_) backend_->SetInspector(nullptr);
+    inspector_.reset();
+    if (world_) {
+      world_->SetBackend(nullptr);
+      world_->Haptics().SetDevice({});
+    }
+    backend_.reset();
+    window_.reset();
+    assets_.reset();
+    world_.reset();
   }
-  if (hooks.beforeFirstFrame) hooks.beforeFirstFrame(world, options);
-  return RunFrames(options, world, window.get(), dump, traceReported);
-}
+
+  const AppOptions options_;
+  std::optional<InputScript> script_;
+  std::unique_ptr<Trace> trace_;
+  std::unique_ptr<DumpFile> dump_;
+  bool traceReported_ = false;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<Assets> assets_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<AppBackend> backend_;
+  std::unique_ptr<Inspector> inspector_;
+  int64_t frame_ = 0;
+  float fixedDt_ = 0;
+  Clock::time_point last_;
+  int exitCode_ = 0;
+};
 
 }  // namespace
 
 int Play(const AppOptions& options, const AppHooks& hooks) {
-  std::optional<InputScript> script;
-  if (!options.inputFile.empty()) {
-    std::string error;
-    script = InputScript::LoadFile(options.inputFile, error);
-    if (!script) {
-      std::cerr << "skydrop: bad --input: " << error << "\n";
-      return 2;
-    }
-  }
-  std::unique_ptr<Trace> trace;
-  if (!options.traceFile.empty()) {
-    std::string error;
-    trace = Trace::Open(options.traceFile, error);
-    if (!trace) {
-      std::cerr << "skydrop: bad --trace: " << error << "\n";
-      return 2;
-    }
-  }
-  std::unique_ptr<DumpFile> dump;
-  if (!options.dumpFile.empty()) {
-    std::string error;
-    dump = DumpFile::Open(options.dumpFile, error);
-    if (!dump) {
-      std::cerr << "skydrop: bad --dump: " << error << "\n";
-      return 2;
-    }
-  }
-  bool traceReported = false;
-  int code =
-      PlayWith(options, hooks, script ? &*script : nullptr, trace.get(), dump.get(), traceReported);
-  // A run stopped (a signal, the window closed) before the dump's frame ended without its
-  // output, which is no clean run either.
-  if (dump && dump->Pending() && code == 0) {
-    std::cerr << "skydrop: --dump: the run stopped before frame " << options.screenshotFrame
-              << " ended; nothing was written to " << options.dumpFile << "\n";
-    code = 4;
-  }
-  // Lines written while the world shut down are checked too; a run whose trace is incomplete
-  // does not pass as a clean one.
-  if (trace && trace->Failed()) {
-    if (!traceReported) std::cerr << "skydrop: --trace: " << trace->Error() << "\n";
-    if (code == 0) code = 4;
-  }
-  return code;
+  auto run = std::make_shared<PlayRun>(options);
+  if (const int code = run->Start(hooks)) return run->Finish(code);
+  return RunFrameLoop([run] { return run->StepFrame(); }, [run] { return run->FrameTimeLeft(); },
+                      [run] { return run->Finish(0); });
 }
 
 int RunApp(int argc, char** argv, const AppHooks& hooks) {

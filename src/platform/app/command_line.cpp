@@ -1,10 +1,14 @@
 #include "platform/app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace sky {
@@ -26,12 +30,18 @@ bool ParseWhole(std::string_view text, T max, T& value) {
   return true;
 }
 
-// A decimal number from `min` to `max`, no '+' and no hex; NaN and the infinities fail the
-// range test.
+// A decimal number from `min` to `max`, no '+', no leading space and no hex; NaN and the
+// infinities fail the range test. strtod, since the browser build's standard library reads only
+// whole numbers with from_chars; the program never leaves the "C" locale, so '.' is the point.
 bool ParseSeconds(std::string_view text, double min, double max, double& value) {
-  double parsed = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return false;
+  if (text.empty() || text.front() == '+' || std::isspace(static_cast<unsigned char>(text[0])) ||
+      text.find_first_of("xX") != std::string_view::npos)
+    return false;
+  const std::string terminated(text);
+  char* end = nullptr;
+  errno = 0;
+  const double parsed = std::strtod(terminated.c_str(), &end);
+  if (end != terminated.c_str() + terminated.size() || errno == ERANGE) return false;
   if (!(parsed >= min && parsed <= max)) return false;
   value = parsed;
   return true;

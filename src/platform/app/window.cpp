@@ -1,8 +1,6 @@
 #include "platform/app/window.h"
 
 #include <SDL.h>
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 
 #include "platform/camera/cameras.h"
 #include "platform/engine/world.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/services/input.h"
 #include "platform/ui/gui_backend.h"
@@ -36,9 +35,10 @@ std::unique_ptr<Window> Window::Open(int width, int height, std::string& error) 
   }
   std::unique_ptr<Window> w(new Window());
   w->sdl_ = std::make_unique<Sdl>();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  // OpenGL ES 3.0 everywhere (WebGL 2 in a browser), so one set of shaders runs on every target.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   w->sdl_->window =
@@ -50,7 +50,7 @@ std::unique_ptr<Window> Window::Open(int width, int height, std::string& error) 
   }
   w->sdl_->context = SDL_GL_CreateContext(w->sdl_->window);
   if (!w->sdl_->context) {
-    error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+    error = std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
     return nullptr;
   }
   SDL_GL_SetSwapInterval(1);

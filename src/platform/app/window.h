@@ -1,5 +1,5 @@
-// The desktop window: SDL2 with an OpenGL 3.3 core context, pointer input from the mouse or
-// touch, and screenshots read back before the swap.
+// The window: SDL2 with an OpenGL ES 3.0 context (WebGL 2 in a browser), pointer input from the
+// mouse or touch, and screenshots read back before the swap.
 #pragma once
 
 #include <memory>

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
@@ -12,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/data/shortest_decimal.h"
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"
 
@@ -270,9 +270,7 @@ bool ReadNumber(const json& data, double limit, double& out) {
 // A float as the shortest decimal that reads back as the same float: 3.2f is written 3.2, not
 // the 3.200000047683716 its double would print.
 json FloatJson(float f) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, f).ptr;
-  return std::strtod(std::string(text, end).c_str(), nullptr);
+  return ShortestDecimal(f);
 }
 
 struct FloatType final : PlainType<float, FieldKind::Float> {

@@ -1,8 +1,5 @@
 #include "platform/render/gl_renderer.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "platform/camera/cameras.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/graphics.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_data.h"
@@ -23,8 +21,8 @@ namespace sky {
 
 namespace {
 
-// GL ES 3.0 would take "#version 300 es\nprecision highp float;\n" here instead.
-constexpr const char* kVersion = "#version 330 core\n";
+// The shaders are GLSL ES 3.00, for the ES 3.0 context of every target (WebGL 2 in a browser).
+constexpr const char* kVersion = "#version 300 es\nprecision highp float;\n";
 
 constexpr GLuint kInstanceAttribute = 3;  // model columns at 3..6, tint at 7
 

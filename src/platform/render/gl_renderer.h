@@ -1,7 +1,6 @@
-// Draws a world's Graphics with OpenGL 3.3 core (within what OpenGL ES 3.0 also has): the sky
-// first, then one instanced draw per mesh and material of what the view can see, the outline
-// hulls of outlined layers, and all lines in one more draw. Draw calls depend on how many kinds
-// of things there are, not on how many.
+// Draws a world's Graphics with OpenGL ES 3.0 (WebGL 2 in a browser): one instanced draw per mesh
+// and material of what the view can see, the outline hulls of outlined layers, and all lines in one
+// more draw. Draw calls depend on how many kinds of things there are, not on how many.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -16,8 +15,8 @@ struct CameraView;
 
 struct RenderStats {
   int drawCalls = 0;
-  int instances = 0;  // mesh instances drawn, outline hulls not counted
-  int culled = 0;     // instances wholly outside the view, not sent to GL
+  int instances = 0;        // mesh instances drawn, outline hulls not counted
+  int culled = 0;           // instances wholly outside the view, not sent to GL
   long long triangles = 0;  // of the mesh instances drawn: a software rasteriser's main cost
   int lineSegments = 0;
 };

@@ -1,6 +1,5 @@
-// GLSL sources of the renderer's programs. They are written for `#version 330 core` and keep to
-// what `#version 300 es` also accepts (explicit locations, no geometry stages), so the phone
-// build only swaps the version line and adds a default precision.
+// GLSL sources of the renderer's programs, in GLSL ES 3.00 (explicit locations, no geometry
+// stages); the renderer puts the version line and the default precision in front.
 #pragma once
 
 namespace sky::shaders {

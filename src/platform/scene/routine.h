@@ -5,12 +5,13 @@
 // first suspension.
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "platform/scene/coroutine.h"
 
 namespace sky {
 
@@ -54,7 +55,7 @@ class Wait {
   // Awaitable: the running routine's promise takes this wait over.
   bool await_ready() const noexcept { return false; }
   template <class Promise>
-  void await_suspend(std::coroutine_handle<Promise> h) {
+  void await_suspend(coro::coroutine_handle<Promise> h) {
     h.promise().wait = std::move(*this);
   }
   void await_resume() const noexcept {}
@@ -82,10 +83,10 @@ class Routine {
   struct promise_type {
     Wait wait = Wait::ForNextFrame();
     Routine get_return_object() {
-      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+      return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     // Game logic throws nothing; an escaping exception is a programming error.
     void unhandled_exception() noexcept { std::terminate(); }
@@ -94,7 +95,7 @@ class Routine {
     static void* operator new(std::size_t size);
     static void operator delete(void* frame, std::size_t size) noexcept;
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : handle_(h) {}

@@ -5,6 +5,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include "platform/render/gl_api.h"
 #include "platform/ui/sprite_textures.h"
 
 namespace sky {
@@ -15,7 +16,7 @@ std::unique_ptr<GuiBackend> GuiBackend::Create(SDL_Window* window, void* glConte
   std::unique_ptr<GuiBackend> backend(new GuiBackend(context));
   backend->platform_ = ImGui_ImplSDL2_InitForOpenGL(window, glContext);
   if (!backend->platform_) return nullptr;
-  backend->renderer_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+  backend->renderer_ = ImGui_ImplOpenGL3_Init(kGlslVersion);
   if (!backend->renderer_) return nullptr;
   return backend;
 }
@@ -54,7 +55,18 @@ void GuiBackend::SetCursorVisible(bool visible) {
 
 void GuiBackend::RenderDrawData() {
   ImGui::SetCurrentContext(context_);
-  if (ImDrawData* data = ImGui::GetDrawData()) ImGui_ImplOpenGL3_RenderDrawData(data);
+  Draw(ImGui::GetDrawData());
+}
+
+void GuiBackend::Draw(ImDrawData* data) {
+  if (data) ImGui_ImplOpenGL3_RenderDrawData(data);
+#ifndef __EMSCRIPTEN__
+  // Debian's back end is built for desktop GL: on the ES context its saving and restoring of the
+  // polygon mode and of primitive restart are errors that change nothing. They are taken here,
+  // so a check after the frame finds only the engine's own.
+  while (glGetError() != GL_NO_ERROR) {
+  }
+#endif
 }
 
 }  // namespace sky

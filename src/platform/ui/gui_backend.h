@@ -8,11 +8,15 @@
 union SDL_Event;
 struct SDL_Window;
 struct ImGuiContext;
+struct ImDrawData;
 
 namespace sky {
 
 class GuiBackend {
  public:
+  // The shading language of the window's GL ES 3.0 context (WebGL 2 in a browser).
+  static constexpr const char* kGlslVersion = "#version 300 es";
+
   // Needs the window's current GL context. Null when there is no GUI context to attach to or
   // a back end fails to start.
   static std::unique_ptr<GuiBackend> Create(SDL_Window* window, void* glContext);
@@ -27,6 +31,8 @@ class GuiBackend {
   void SetCursorVisible(bool visible);
   // After it: draws what the pass produced.
   void RenderDrawData();
+  // Draws a pass's output with the GL back end of the current ImGui context, as the window does.
+  static void Draw(ImDrawData* data);
 
  private:
   explicit GuiBackend(ImGuiContext* context) : context_(context) {}

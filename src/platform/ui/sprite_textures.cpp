@@ -1,10 +1,8 @@
 #include "platform/ui/sprite_textures.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
-
 #include <vector>
 
+#include "platform/render/gl_api.h"
 #include "platform/ui/sprite_library.h"
 #include "platform/ui/ui_paint.h"
 

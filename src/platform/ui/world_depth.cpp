@@ -1,11 +1,11 @@
 #include "platform/ui/world_depth.h"
 
 #include <imgui.h>
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
 
 #include <cstdint>
 #include <cstring>
+
+#include "platform/render/gl_api.h"
 
 namespace sky {
 
@@ -27,17 +27,17 @@ float Decode(const void* data) {
 
 void BeginDepthTest(const ImDrawList*, const ImDrawCmd* cmd) {
   // ImGui draws flat quads at one depth; a range of one value places every fragment at it.
-  const double depth = Decode(cmd->UserCallbackData);
+  const float depth = Decode(cmd->UserCallbackData);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);  // labels hide behind the scene, never the scene behind them
-  glDepthRange(depth, depth);
+  glDepthRangef(depth, depth);
 }
 
 void EndDepthTest(const ImDrawList*, const ImDrawCmd*) {
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
-  glDepthRange(0, 1);
+  glDepthRangef(0, 1);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "platform/render/shader_globals.h"
 #include "platform/services/input.h"
 #include "platform/ui/gui.h"
+#include "platform/ui/gui_backend.h"
 #include "platform/ui/sprite_library.h"
 #include "platform/ui/sprite_textures.h"
 #include "platform/ui/ui_system.h"
@@ -168,6 +169,14 @@ bool IsMagenta(Rgba p) {
 }
 bool IsYellow(Rgba p) {
   return p.r > 200 && p.g > 200 && p.b < 60;
+}
+
+// A browser's WebGL 2 is GL ES 3.0, and so is the window's context here: a call or a shader that
+// only desktop GL takes fails in these tests (their GL error checks) rather than in a browser.
+TEST_F(RenderTest, WindowDrawsWithAnOpenGlEs3Context) {
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(std::string(version).rfind("OpenGL ES 3.", 0), 0u) << version;
 }
 
 TEST_F(RenderTest, SceneShowsSkyGroundFiguresLineAndOutline) {
@@ -364,7 +373,7 @@ class GuiFrames final : public FrameBackend {
   GuiFrames(World& world, GlRenderer& renderer) : world_(world), renderer_(renderer) {
     world_.SetBackend(this);
     ImGui::SetCurrentContext(world_.Ui().Context());
-    started_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+    started_ = ImGui_ImplOpenGL3_Init(GuiBackend::kGlslVersion);
   }
   ~GuiFrames() override {
     world_.SetBackend(nullptr);
@@ -381,7 +390,7 @@ class GuiFrames final : public FrameBackend {
     ImGui_ImplOpenGL3_NewFrame();
     SpriteTextures::Upload();
   }
-  void EndGui() override { ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData()); }
+  void EndGui() override { GuiBackend::Draw(ImGui::GetDrawData()); }
 
  private:
   World& world_;
