@@ -1,8 +1,12 @@
 // The game played by its autoplay for many levels in one process, headless: prints, per level,
 // the median and worst frame time, and at levels 10, 100 and 1,000 (or the last one) the resident
-// memory now and at its peak, so a leak or a slow growth over a long session shows.
+// memory now and at its peak and the heap in use, so a leak or a slow growth over a long session
+// shows, and a growing heap (something kept) tells itself apart from resident memory the
+// allocator holds.
 //   build/bench/soak [--levels N] [--seed S]     (default 1000 levels, seed 3)
 // Not a Google Benchmark: one long run is the measurement. Exits 1 if a level gets stuck.
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -47,6 +51,12 @@ long StatusKb(const char* key) {
   return -1;
 }
 
+// Kilobytes the program holds from malloc: small blocks in the heap and large ones mapped apart.
+size_t HeapInUseKb() {
+  const struct mallinfo2 info = mallinfo2();
+  return (info.uordblks + info.hblkhd) / 1024;
+}
+
 int Run(int levels, unsigned seed) {
   WorldOptions options;
   options.seed = seed;
@@ -71,8 +81,10 @@ int Run(int levels, unsigned seed) {
   Autoplay& autoplay = holder.AddComponent<Autoplay>();
   autoplay.levels = levels;
 
-  std::vector<double> frameMs;
+  // Kept across levels, so the measurement adds little heap churn of its own to what it measures.
+  std::vector<double> frameMs, sorted;
   frameMs.reserve(60 * 600);
+  sorted.reserve(60 * 600);
   int reported = 0;
   std::printf("level  frames  median_ms  worst_ms\n");
   while (!world.StopCode()) {
@@ -83,14 +95,14 @@ int Run(int levels, unsigned seed) {
             .count());
     if (autoplay.levelsPlayed == reported) continue;
     reported = autoplay.levelsPlayed;
-    std::vector<double> sorted = frameMs;
+    sorted.assign(frameMs.begin(), frameMs.end());
     std::sort(sorted.begin(), sorted.end());
     std::printf("%5d  %6zu  %9.3f  %8.3f\n", reported, sorted.size(), sorted[sorted.size() / 2],
                 sorted.back());
     frameMs.clear();
     if (reported == 10 || reported == 100 || reported == 1000 || reported == levels)
-      std::printf("memory at level %d: %ld kB resident, %ld kB peak\n", reported,
-                  StatusKb("VmRSS:"), StatusKb("VmHWM:"));
+      std::printf("memory at level %d: %ld kB resident, %ld kB peak, %zu kB heap in use\n",
+                  reported, StatusKb("VmRSS:"), StatusKb("VmHWM:"), HeapInUseKb());
     std::fflush(stdout);
   }
   return *world.StopCode();

@@ -3,7 +3,7 @@
 # session.
 #   scripts/soak.sh [LEVELS]            Release build/: bench/soak in one process (default 1000
 #                                       levels): each level's median and worst frame, and the
-#                                       resident memory at levels 10, 100 and 1,000
+#                                       resident memory and heap in use at levels 10, 100, 1,000
 #   scripts/soak.sh --sanitize [LEVELS] the ASan+UBSan build-test/ game, headless with
 #                                       --autoplay --levels LEVELS (default 50); any error ends it
 set -euo pipefail

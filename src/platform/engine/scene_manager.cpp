@@ -1,6 +1,7 @@
 #include "platform/engine/scene_manager.h"
 
 #include "platform/engine/world.h"
+#include "platform/services/heap_trim.h"
 #include "platform/services/log.h"
 #include "platform/services/trace.h"
 
@@ -25,8 +26,13 @@ bool SceneManager::LoadNow(int buildIndex) {
   activeName_ = source_->SceneName(buildIndex);
   if (world_.Trace())
     world_.Trace()->Record("scene", {{"index", buildIndex}, {"name", activeName_}});
-  Scene::CreationBatch batch(world_.Scene());
-  scene->Build(world_.Scene());
+  {
+    Scene::CreationBatch batch(world_.Scene());
+    scene->Build(world_.Scene());
+  }
+  scene.reset();
+  // The old scene and the read one are gone: their pages go back rather than stay resident.
+  TrimHeap();
   return true;
 }
 

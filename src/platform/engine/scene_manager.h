@@ -1,5 +1,6 @@
 // The build list of scenes and the loading of one by its index. A load takes effect at the end
-// of the frame; objects marked keep-alive stay, everything else of the old scene is destroyed.
+// of the frame; objects marked keep-alive stay, everything else of the old scene is destroyed,
+// and the heap's free pages go back to the system once the new scene stands.
 #pragma once
 
 #include <memory>

@@ -1,0 +1,87 @@
+// A long session plays level after level in one process, so whatever entering and playing a stage
+// registers with the engine must go with the stage: entered again, the stage finds the engine
+// holding what it held at the previous entry, or memory creeps up level by level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "../platform/ui/ui_test_world.h"
+#include "platform/engine/game_data.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/physics/physics.h"
+#include "platform/render/graphics.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/scene.h"
+#include "platform/tween/tweens.h"
+
+namespace sky::test {
+namespace {
+
+const std::string kData = std::string(SKYDROP_SOURCE_DIR) + "/data";
+
+// What the engine holds just after a stage was entered.
+struct Holdings {
+  size_t objects = 0, roots = 0, handled = 0, colliders = 0, meshRenderers = 0, lines = 0,
+         tweens = 0;
+  bool operator==(const Holdings&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Holdings& h) {
+  return out << h.objects << " objects, " << h.roots << " roots, " << h.handled << " live handles, "
+             << h.colliders << " colliders, " << h.meshRenderers << " mesh renderers, " << h.lines
+             << " lines, " << h.tweens << " tweens";
+}
+
+Holdings Take(World& world) {
+  const std::vector<detail::Slot>& slots = detail::Slots();
+  return {world.Scene().ObjectCount(),
+          world.Scene().Roots().size(),
+          static_cast<size_t>(std::count_if(slots.begin(), slots.end(),
+                                            [](const detail::Slot& s) { return s.target; })),
+          static_cast<size_t>(world.Physics().ColliderCount()),
+          world.Graphics().MeshRenderers().size(),
+          world.Graphics().Lines().size(),
+          static_cast<size_t>(world.Tweens().ActiveCount())};
+}
+
+TEST(StageReload, EnteringAPlayedStageAgainFindsTheEngineHoldingWhatItHeldBefore) {
+  UiTestWorld ui;
+  std::vector<Problem> problems;
+  std::unique_ptr<Assets> assets = LoadGameData(ui.world, kData, problems);
+  ASSERT_TRUE(assets);
+  ASSERT_TRUE(problems.empty()) << problems.front().ToString();
+  ui.world.Scenes().SetSource(assets.get());
+
+  Holdings first;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("entry " + std::to_string(round + 1));
+    ASSERT_TRUE(ui.world.Scenes().LoadNow(1));
+    ui.Step();
+    const Holdings now = Take(ui.world);
+    if (round == 0) {
+      first = now;
+    } else {
+      EXPECT_EQ(now, first);
+    }
+    // Every other stage is left at once, its menu still fading in: what was running goes too.
+    if (round % 2 == 1) continue;
+    // The start tap once the menu is up, then shots: groups fly, land and fight, pools lend and
+    // take back, tweens and colliders come and go.
+    for (int i = 0; i < 70; ++i) ui.Step();
+    ui.Tap({360, 900});
+    for (int i = 0; i < 120; ++i) ui.Step();
+    for (int shot = 0; shot < 3; ++shot) {
+      ui.Drag({360, 900}, {360, 700}, 10);
+      ui.Release({360, 700});
+      for (int i = 0; i < 200; ++i) ui.Step();
+    }
+    ASSERT_GT(ui.world.Physics().ColliderCount(), first.colliders) << "nothing came into play";
+  }
+}
+
+}  // namespace
+}  // namespace sky::test
