@@ -38,6 +38,8 @@ constexpr float kArrived = 0.05f;
 // The farthest the aim is dragged in one frame, in world units: the ring's clamp acts each
 // frame, so small steps slide around the inner circle instead of cutting through it.
 constexpr float kMaxStep = 1.0f;
+// Frames a release may take to reach the aim line and fire.
+constexpr int32_t kReleaseFrames = 5;
 // The candidate aim points: rings between the radii and directions around the centre.
 constexpr int kRadii = 5;
 constexpr int kAngles = 24;
@@ -185,6 +187,17 @@ void Autoplay::PlayShot(AimLine& aim) {
   WatchOrbit(aim);
   const PlayerController* player = PlayerController::instance.Get();
   const DeployableAllyController* group = player ? player->deployableAlly.Get() : nullptr;
+  // A release reaches the aim line on the next frame; one the cannon still holds a few frames
+  // on was not taken, and the group is aimed again.
+  if (firedGroup_) {
+    if (!group || &group->Object() != firedGroup_.Get()) {
+      ++shots;
+      ++shotsHere_;
+      firedGroup_ = {};
+    } else if (++releasedFrames_ > kReleaseFrames) {
+      firedGroup_ = {};
+    }
+  }
   const bool loaded = group && player->canShoot && player->currentAmmo >= 1 && aim.isActive &&
                       aim.aimCenter && &group->Object() != firedGroup_.Get();
   const Vec2 screen = Vec2(Input().ScreenSize());
@@ -239,9 +252,8 @@ void Autoplay::PlayShot(AimLine& aim) {
   const float distance = glm::length(step);
   if ((distance < kArrived && aimFrames_ >= 1) || aimFrames_ >= maxAimFrames) {
     Up(pointer_);
-    ++shots;
-    ++shotsHere_;
     firedGroup_ = Ref<SceneObject>(&group->Object());
+    releasedFrames_ = 0;
     aim_ = AimState::Idle;
     return;
   }

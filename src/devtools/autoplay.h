@@ -84,7 +84,11 @@ class Autoplay : public Component {
   float bestAhead_ = 0;  // the most a shot could leave within the look-ahead
   double deadline_ = 0;  // when a waiting shot is fired whatever it leaves
   int32_t waitFrames_ = 0;
-  Ref<SceneObject> firedGroup_;  // the group released last, until the cannon holds another
+  // The group released last, until the game shows whether it fired: a release the aim line did
+  // not take (it was turned off that very frame, the platform cleared) leaves it in the cannon,
+  // to be aimed again rather than waited for.
+  Ref<SceneObject> firedGroup_;
+  int32_t releasedFrames_ = 0;  // frames since that release
   Ref<SceneObject> orbitCenter_;
   float orbitAngle_ = 0;  // the helicopter's angle about its platform last frame
   float orbitRate_ = 0;   // radians per second, measured

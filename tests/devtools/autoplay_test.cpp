@@ -87,9 +87,10 @@ class AutoplayRunTest : public testing::Test {
   // Runs the program headless with autoplay; returns its exit code and fills `trace`.
   int Run(const std::string& options) {
     const std::string path = (dir.Path() / "trace.jsonl").string();
-    const std::string command = std::string(SKYDROP_BINARY) + " --headless --autoplay --seed 3 " +
-                                options + " --settings " + (dir.Path() / "settings.db").string() +
-                                " --trace " + path + " >/dev/null 2>&1";
+    const std::string command =
+        std::string(SKYDROP_BINARY) + " --headless --autoplay " + options + " --settings " +
+        (dir.Path() / ("settings" + std::to_string(runs++) + ".db")).string() + " --trace " + path +
+        " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     trace = testing_support::ReadTraceFile(path);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -102,42 +103,50 @@ class AutoplayRunTest : public testing::Test {
   }
 
   testing_support::TempDir dir{"skydrop-autoplay"};
+  int runs = 0;  // each run starts with a store of its own: no progress carried over
   std::vector<nlohmann::json> trace;
 };
 
+// Entered at stage 1, and from the boot scene with a seed whose second shot cleared the first
+// platform while the next group was being aimed: the release the aim line never took once left
+// the autoplay waiting for a shot that was not coming.
 TEST_F(AutoplayRunTest, ClearsTheFirstStageAndEntersTheNext) {
-  ASSERT_EQ(Run("--levels 1 --stage 1 --data " + kData), 0);
-  // In order: the level's success, its one autoplay line, then the next stage's scene.
-  size_t success = trace.size(), report = trace.size(), next = trace.size();
-  for (size_t i = 0; i < trace.size(); ++i) {
-    const nlohmann::json& line = trace[i];
-    if (!line.is_object()) continue;
-    if (line.value("name", "") == "GameManager.LevelSuccessEvent" && success == trace.size())
-      success = i;
-    if (line.value("kind", "") == "autoplay") report = i;
-    if (line.value("kind", "") == "scene" && line.value("index", -1) == 2) next = i;
-  }
-  ASSERT_LT(success, trace.size()) << "no level success";
-  ASSERT_LT(report, trace.size()) << "no autoplay line";
-  ASSERT_LT(next, trace.size()) << "the next stage was not entered";
-  EXPECT_LT(success, report);
-  EXPECT_LT(report, next);
+  for (const char* start : {"--stage 1 --seed 3", "--seed 5"}) {
+    SCOPED_TRACE(start);
+    ASSERT_EQ(Run(std::string("--levels 1 ") + start + " --data " + kData), 0);
+    // In order: the level's success, its one autoplay line, then the next stage's scene.
+    size_t success = trace.size(), report = trace.size(), next = trace.size();
+    for (size_t i = 0; i < trace.size(); ++i) {
+      const nlohmann::json& line = trace[i];
+      if (!line.is_object()) continue;
+      if (line.value("name", "") == "GameManager.LevelSuccessEvent" && success == trace.size())
+        success = i;
+      if (line.value("kind", "") == "autoplay") report = i;
+      if (line.value("kind", "") == "scene" && line.value("index", -1) == 2) next = i;
+    }
+    ASSERT_LT(success, trace.size()) << "no level success";
+    ASSERT_LT(report, trace.size()) << "no autoplay line";
+    ASSERT_LT(next, trace.size()) << "the next stage was not entered";
+    EXPECT_LT(success, report);
+    EXPECT_LT(report, next);
 
-  const std::vector<nlohmann::json> reports = Lines("autoplay");
-  ASSERT_EQ(reports.size(), 1u);
-  const nlohmann::json& r = reports[0];
-  EXPECT_EQ(r.value("stage", -1), 1);
-  EXPECT_EQ(r.value("outcome", ""), "success");
-  EXPECT_TRUE(r.contains("frame") && r.contains("t"));
-  // Every shot the program fired was one the player released, and the count says so.
-  EXPECT_EQ(r.value("shots", -1), static_cast<int>(Lines("shot").size()));
-  EXPECT_GE(r.value("retries", -1), 0);
-  EXPECT_GT(r.value("frames", 0), 0);
+    const std::vector<nlohmann::json> reports = Lines("autoplay");
+    ASSERT_EQ(reports.size(), 1u);
+    const nlohmann::json& r = reports[0];
+    EXPECT_EQ(r.value("stage", -1), 1);
+    EXPECT_EQ(r.value("outcome", ""), "success");
+    EXPECT_TRUE(r.contains("frame") && r.contains("t"));
+    // Every shot the program fired was one the player released, and the count says so.
+    EXPECT_EQ(r.value("shots", -1), static_cast<int>(Lines("shot").size()));
+    EXPECT_GE(r.value("retries", -1), 0);
+    EXPECT_GT(r.value("frames", 0), 0);
+  }
 }
 
 TEST_F(AutoplayRunTest, AScenePlayedTenMinutesWithoutSuccessIsStuckAndFailsTheRun) {
   // The engine sandbox has no level to win.
-  EXPECT_EQ(Run("--data " + std::string(SKYDROP_SOURCE_DIR) + "/tests/fixtures/sandbox"), 1);
+  EXPECT_EQ(Run("--seed 3 --data " + std::string(SKYDROP_SOURCE_DIR) + "/tests/fixtures/sandbox"),
+            1);
   const std::vector<nlohmann::json> reports = Lines("autoplay");
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].value("outcome", ""), "stuck");
