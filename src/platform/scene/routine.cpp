@@ -28,9 +28,14 @@ constexpr bool kRecycle = true;
 constexpr bool kRecycle = true;
 #endif
 
+// Set once the thread's bins are gone: a frame ended later (a world destroyed at exit) goes
+// straight back to the heap.
+thread_local bool binsGone = false;
+
 struct FrameBins {
   std::array<std::vector<void*>, kClasses> kept;
   ~FrameBins() {
+    binsGone = true;
     for (auto& bin : kept)
       for (void* frame : bin) ::operator delete(frame);
   }
@@ -50,7 +55,7 @@ std::size_t ClassOf(std::size_t size) {
 
 void* Routine::promise_type::operator new(std::size_t size) {
   const std::size_t c = ClassOf(size);
-  if (!kRecycle || c >= kClasses) return ::operator new(size);
+  if (!kRecycle || c >= kClasses || binsGone) return ::operator new(size);
   std::vector<void*>& bin = Bins().kept[c];
   if (bin.empty()) return ::operator new(c* kStep);
   void* frame = bin.back();
@@ -60,7 +65,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
   const std::size_t c = ClassOf(size);
-  if (!kRecycle || c >= kClasses) {
+  if (!kRecycle || c >= kClasses || binsGone) {
     ::operator delete(frame);
     return;
   }
