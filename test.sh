@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Install what is missing, build with AddressSanitizer and UBSan into build-test/, run every test,
-# then run them again in a Release build in build-release/, then fuzz each target briefly.
+# then run them again in a Release build in build-release/, fuzz each target briefly, then play
+# the WebAssembly build in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -19,3 +20,6 @@ cmake --build build-release -j"$(nproc)"
 # Every fuzz target for a few seconds from its seeds: the data loader, input scripts, layers and
 # the settings store must survive what the mutations make of the shipped files.
 scripts/fuzz.sh --bounded
+# The WebAssembly build played in headless Chromium: the menu, a tap, a shot, the autoplay's stage
+# and a reload keeping the progress. Its libraries are cached after the first run.
+scripts/web/browser_test.sh

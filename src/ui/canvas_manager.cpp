@@ -38,7 +38,11 @@ void CanvasManager::OnStart() {
 
   GameManager* game = GameManager::instance.Get();
   if (!game) return;
-  if (levelText) levelText->text = "Level " + std::to_string(game->GetTotalStagePlayed());
+  if (levelText) {
+    levelText->text = "Level " + std::to_string(game->GetTotalStagePlayed());
+    // The level the menu offers, for runs that read the trace instead of the screen.
+    TraceLine("level", {{"text", levelText->text}});
+  }
   game->LevelSuccessEvent.Subscribe(this, &CanvasManager::OnLevelSuccess);
   game->LevelEndedEvent.Subscribe(this, &CanvasManager::OnLevelEnded);
 }

@@ -3,16 +3,20 @@
 #include "ui/canvas_manager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../platform/ui/ui_test_world.h"
+#include "../support/trace_file.h"
 #include "flow/game_manager.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/services/settings_store.h"
+#include "platform/services/trace.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/panel_group.h"
@@ -135,6 +139,27 @@ TEST_F(CanvasManagerTest, LevelLabelShowsTheStoredLevelNumber) {
   Open(5);
   ui.Step();
   EXPECT_EQ(label->text, "Level 5");
+}
+
+// Runs without a screen (the browser test) read the level the menu offers from the trace.
+TEST_F(CanvasManagerTest, LevelLabelIsTracedAsShown) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("skydrop_canvas_manager_" + std::to_string(getpid()) + ".jsonl");
+  std::string error;
+  std::unique_ptr<Trace> trace = Trace::Open(path.string(), error);
+  ASSERT_TRUE(trace) << error;
+  ui.world.SetTrace(trace.get());
+  Open(7);
+  ui.Step();
+  ui.world.SetTrace(nullptr);
+  trace.reset();
+  std::vector<std::string> shown;
+  for (const nlohmann::json& line : testing_support::ReadTraceFile(path))
+    if (line.is_object() && line.value("kind", "") == "level")
+      shown.push_back(line.value("text", ""));
+  std::filesystem::remove(path);
+  EXPECT_EQ(shown, std::vector<std::string>{"Level 7"});
 }
 
 TEST_F(CanvasManagerTest, StartTapAnywhereStartsTheLevelAndShowsTheGamePanel) {

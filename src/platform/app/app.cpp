@@ -53,8 +53,10 @@ class AppBackend final : public FrameBackend {
     ++frame_;
   }
   void Render(World& world) override {
-    if (window_) window_->Render(world);
+    if (window_ && drawing_) window_->Render(world);
   }
+  // Off: frames step the game without drawing the scene (a browser catching up on fixed steps).
+  void SetDrawing(bool drawing) { drawing_ = drawing; }
   void BeginGui() override {
     if (window_) window_->BeginGui();
   }
@@ -76,6 +78,7 @@ class AppBackend final : public FrameBackend {
   Inspector* inspector_ = nullptr;
   glm::ivec2 size_;
   int64_t frame_ = 0;
+  bool drawing_ = true;
 };
 
 }  // namespace
@@ -183,9 +186,24 @@ class PlayRun {
     return OpenWorld(hooks);
   }
 
-  // Steps one frame; false once the run is over (--frames, a stop signal, the window closing,
-  // or a stop the game asked for), with the exit code kept for Finish.
+  // One call per frame of the loop; false once the run is over (--frames, a stop signal, the
+  // window closing, or a stop the game asked for), with the exit code kept for Finish. A browser
+  // run of fixed steps (the autoplay) would be held to one step per repaint, and drawing costs
+  // more than many steps: there one call steps the game for kCatchUpBudget and draws only the
+  // step after.
   bool StepFrame() {
+    if (!catchUp_) return StepOnce();
+    const auto begun = Clock::now();
+    backend_->SetDrawing(false);
+    while (Clock::now() - begun < kCatchUpBudget) {
+      if (!StepOnce()) return false;
+    }
+    backend_->SetDrawing(true);
+    return StepOnce();
+  }
+
+  // Steps one frame of the game.
+  bool StepOnce() {
     if (options_.frames && frame_ >= *options_.frames) return false;
     World& world = *world_;
     if (stopRequested || world.StopCode() || (window_ && window_->QuitRequested())) return false;
@@ -253,6 +271,8 @@ class PlayRun {
 
  private:
   using Clock = std::chrono::steady_clock;
+  // The page still shows a few frames a second while the game runs many times faster.
+  static constexpr std::chrono::milliseconds kCatchUpBudget{100};
 
   // Sets up the world on the opened trace and enters the first scene. Says once, as a logged
   // error, when the trace stops taking lines.
@@ -327,6 +347,9 @@ class PlayRun {
     // moment of play however fast the machine draws.
     const bool fixedByDefault = options_.headless || !options_.screenshotFile.empty();
     fixedDt_ = options_.fixedDt.value_or(fixedByDefault ? 1.0f / 60 : 0.0f);
+#ifdef __EMSCRIPTEN__
+    catchUp_ = window_ && fixedDt_ > 0 && options_.screenshotFile.empty();
+#endif
     last_ = Clock::now();
     return 0;
   }
@@ -359,6 +382,7 @@ class PlayRun {
   std::unique_ptr<Inspector> inspector_;
   int64_t frame_ = 0;
   float fixedDt_ = 0;
+  bool catchUp_ = false;
   Clock::time_point last_;
   int exitCode_ = 0;
 };

@@ -116,9 +116,15 @@ void Window::PollInput(Input& input) {
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
       case SDL_FINGERMOTION: {
+        // The game follows one finger, the first down: a second one resting on the screen
+        // neither moves the aim nor ends the drag when lifted.
+        if (e.type == SDL_FINGERDOWN && !finger_) finger_ = e.tfinger.fingerId;
+        if (!finger_ || *finger_ != e.tfinger.fingerId) break;
         const PointerEventType type = e.type == SDL_FINGERDOWN ? PointerEventType::Down
                                       : e.type == SDL_FINGERUP ? PointerEventType::Up
                                                                : PointerEventType::Move;
+        if (type == PointerEventType::Up) finger_.reset();
+        // Finger positions are fractions of the window, so they map straight to drawable pixels.
         input.Feed({type, glm::vec2(e.tfinger.x, e.tfinger.y) * size()});
         break;
       }

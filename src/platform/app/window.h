@@ -2,7 +2,9 @@
 // mouse or touch, and screenshots read back before the swap.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/engine/frame_backend.h"
@@ -46,6 +48,8 @@ class Window final : public FrameBackend {
   bool quit_ = false;
   int pauseChange_ = 0;
   bool paused_ = false;
+  // The finger the pointer follows while it is down (SDL's finger id).
+  std::optional<int64_t> finger_;
 };
 
 }  // namespace sky

@@ -17,6 +17,7 @@
 #include "platform/services/file_kind.h"
 #include "platform/services/json_text.h"
 #include "platform/services/log.h"
+#include "platform/services/saved_files.h"
 
 namespace sky {
 
@@ -235,7 +236,12 @@ bool MoveAside(const std::string& path, const std::string& destination, std::str
 SettingsStore::SettingsStore(std::unique_ptr<Connection> connection, bool inMemory, Log& log)
     : connection_(std::move(connection)), inMemory_(inMemory), log_(log) {}
 
-SettingsStore::~SettingsStore() = default;
+SettingsStore::~SettingsStore() {
+  const bool inMemory = inMemory_;
+  connection_.reset();
+  // Closing folds the write-ahead log into the file and removes it: the copy must follow.
+  if (!inMemory) SyncSavedFiles();
+}
 
 std::unique_ptr<SettingsStore::Connection> SettingsStore::Connect(const std::string& path, Log& log,
                                                                   int& code, std::string& message) {
@@ -404,6 +410,11 @@ void SettingsStore::LogFailure(std::string_view action, std::string_view key) co
              "\": " + sqlite3_errmsg(connection_->db));
 }
 
+void SettingsStore::Committed() {
+  // An in-memory store has no file to keep.
+  if (!inMemory_) SyncSavedFiles();
+}
+
 bool SettingsStore::InTransaction(std::string_view action, const std::function<bool()>& work) {
   sqlite3* db = connection_->db;
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -465,6 +476,7 @@ void SettingsStore::SetInt(std::string_view key, int value) {
     LogFailure("save", key);
     return;
   }
+  Committed();
   if (onWrite) onWrite(key, value);
 }
 
@@ -490,6 +502,7 @@ bool SettingsStore::Batch::Commit() {
     }
     return true;
   });
+  if (committed) store_.Committed();
   if (committed && store_.onWrite) {
     for (const auto& [key, value] : writes) store_.onWrite(key, value);
   }
@@ -499,7 +512,11 @@ bool SettingsStore::Batch::Commit() {
 void SettingsStore::DeleteKey(std::string_view key) {
   StatementUse use(connection_->remove);
   use.BindText(1, key);
-  if (use.Step() != SQLITE_DONE) LogFailure("delete", key);
+  if (use.Step() != SQLITE_DONE) {
+    LogFailure("delete", key);
+    return;
+  }
+  Committed();
 }
 
 void SettingsStore::AppendOutbox(std::string_view channel, std::string_view payloadJson) {
@@ -528,6 +545,7 @@ void SettingsStore::AppendOutbox(std::string_view channel, std::string_view payl
         use.BindInt(1, dropped);
         return use.Step() == SQLITE_DONE;
       });
+  if (appended) Committed();
   if (appended && dropped > 0 && !reportedOutboxFull_) {
     reportedOutboxFull_ = true;
     log_.Warn("Outbox: holds " + std::to_string(kOutboxLimit) +

@@ -98,6 +98,8 @@ class SettingsStore {
   // reported once and counts as missing.
   bool Lookup(std::string_view key, int& value) const;
   bool WriteRow(std::string_view key, int value);
+  // After each committed write: in a browser the file reaches durable storage only when told.
+  void Committed();
 
   std::unique_ptr<Connection> connection_;
   bool inMemory_;

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The browser test: builds the WebAssembly game (./web.sh --build-only), then plays it in Debian's
+# headless Chromium as a 720x1280 touch phone (scripts/web/browser/browser_test.mjs). Screenshots
+# and the page's console go to /tmp/skydrop-web/ unless --shots DIR says otherwise.
+#   scripts/web/browser_test.sh [--shots DIR] [--timeout SECONDS]
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+"$SKYDROP_ROOT/web.sh" --build-only
+browser="$SKYDROP_ROOT/scripts/web/browser"
+# playwright-core only, pinned by the lock file; it drives Debian's chromium, never its own.
+if [ ! -d "$browser/node_modules/playwright-core" ]; then
+  (cd "$browser" && npm ci --no-audit --no-fund --silent)
+fi
+exec node "$browser/browser_test.mjs" --site "$SKYDROP_WEB_OUT" "$@"
