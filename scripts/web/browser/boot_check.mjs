@@ -3,21 +3,14 @@
 //   node boot_check.mjs [--site DIR] [--shot FILE] [--timeout SECONDS]
 // The site (build-web/ by default) is served by this script on 127.0.0.1 at a free port.
 import { writeFile, mkdir } from 'node:fs/promises';
-import { join, resolve, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { serve, decodePng, contentOf, launch, phone } from './common.mjs';
+import { dirname, resolve } from 'node:path';
+import {
+  serve, decodePng, contentOf, launch, phone, option, siteOption, menuLine,
+} from './common.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const args = process.argv.slice(2);
-function option(name, fallback) {
-  const at = args.indexOf(name);
-  return at >= 0 && at + 1 < args.length ? args[at + 1] : fallback;
-}
-const site = resolve(option('--site', join(here, '..', '..', '..', 'build-web')));
+const site = siteOption();
 const shot = resolve(option('--shot', '/tmp/skydrop-web/web_menu.png'));
 const timeoutMs = Number(option('--timeout', '90')) * 1000;
-// The line the game logs when the first stage, with its menu, has been entered.
-const menuLine = '(Analytics) Begin game.';
 
 const server = await serve(site);
 const address = `http://127.0.0.1:${server.address().port}/skydrop.html`;

@@ -5,22 +5,16 @@
 //   node browser_test.mjs [--site DIR] [--shots DIR] [--timeout SECONDS (the autoplay's level)]
 // Prints one JSON summary with the load times; exits 1 on the first failed check.
 import { mkdir, writeFile } from 'node:fs/promises';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { serve, decodePng, contentOf, launch, phone } from './common.mjs';
+import { join, resolve } from 'node:path';
+import {
+  serve, decodePng, contentOf, launch, phone, option, siteOption, menuLine,
+} from './common.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const args = process.argv.slice(2);
-function option(name, fallback) {
-  const at = args.indexOf(name);
-  return at >= 0 && at + 1 < args.length ? args[at + 1] : fallback;
-}
-const site = resolve(option('--site', join(here, '..', '..', '..', 'build-web')));
+const site = siteOption();
 const shots = resolve(option('--shots', '/tmp/skydrop-web'));
 // The autoplay's level, the one long wait; every other step has 30 s.
 const timeoutMs = Number(option('--timeout', '300')) * 1000;
 
-const menuLine = '(Analytics) Begin game.';
 
 // One page of the game with its trace lines (the JSON ones on the console) gathered as they come.
 class GamePage {

@@ -2,9 +2,26 @@
 // portrait phone, and a look at how much a screenshot shows.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
-import { extname, join, normalize, sep } from 'node:path';
+import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
+
+// The value after `name` on the command line, or `fallback`.
+export function option(name, fallback) {
+  const args = process.argv.slice(2);
+  const at = args.indexOf(name);
+  return at >= 0 && at + 1 < args.length ? args[at + 1] : fallback;
+}
+
+// The built site: --site, or build-web/ at the top of the repository.
+export function siteOption() {
+  const here = dirname(fileURLToPath(import.meta.url));
+  return resolve(option('--site', join(here, '..', '..', '..', 'build-web')));
+}
+
+// The line the game logs when the first stage, with its menu, has been entered.
+export const menuLine = '(Analytics) Begin game.';
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
