@@ -21,6 +21,7 @@ class SettingsStore;
 class Log;
 class Trace;
 class Haptics;
+class Audio;
 class SocialClient;
 class AnalyticsClient;
 class Physics;

@@ -1,4 +1,5 @@
 // Every engine service a component reaches, in one place: a new service adds one line here.
+#include "platform/audio/audio.h"
 #include "platform/camera/cameras.h"
 #include "platform/engine/world.h"
 #include "platform/physics/physics.h"
@@ -48,6 +49,9 @@ UiSystem& Component::Ui() const {
 }
 Haptics& Component::Haptics() const {
   return GetWorld().Haptics();
+}
+Audio& Component::Audio() const {
+  return GetWorld().Audio();
 }
 SocialClient& Component::Social() const {
   return GetWorld().Social();

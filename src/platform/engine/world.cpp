@@ -7,6 +7,7 @@
 #include "platform/render/graphics.h"
 #include "platform/scene/event.h"
 #include "platform/services/analytics_client.h"
+#include "platform/audio/audio.h"
 #include "platform/services/haptics.h"
 #include "platform/services/input.h"
 #include "platform/services/log.h"
@@ -44,6 +45,10 @@ World::World(const WorldOptions& options)
     if (trace_)
       trace_->Record("haptic",
                      {{"strength", strength == HapticStrength::Light ? "light" : "medium"}});
+  });
+  audio_ = std::make_unique<sky::Audio>(options.seed);
+  audio_->SetObserver([this](std::string_view name) {
+    if (trace_) trace_->Record("sound", {{"name", name}});
   });
   graphics_ = std::make_unique<sky::Graphics>();
   physics_ = std::make_unique<sky::Physics>();
@@ -123,6 +128,7 @@ void World::Step(float dt) {
   ui_->EndGui();
   if (backend_) backend_->EndGui();
   graphics_->EndFrame();
+  audio_->EndFrame(dt);
   scene_.ProcessDestroyQueue();
   scenes_.PerformPendingLoad();
 }

@@ -55,11 +55,12 @@ class World final : private SceneHost {
   sky::Graphics& Graphics() const { return *graphics_; }
   sky::UiSystem& Ui() const { return *ui_; }
   sky::Haptics& Haptics() const { return *haptics_; }
+  sky::Audio& Audio() const { return *audio_; }
   // The outside services' clients; each call is traced and appended to the settings outbox.
   SocialClient& Social() const { return *social_; }
   AnalyticsClient& GameAnalytics() const { return *gameAnalytics_; }
   // Everything observable goes to the trace once it is set: log lines, settings writes, named
-  // events, service calls, scheduled calls, haptics and scene entries. Null detaches it.
+  // events, service calls, scheduled calls, haptics, sounds and scene entries. Null detaches it.
   sky::Trace* Trace() const { return trace_; }
   void SetTrace(sky::Trace* trace);
   void ReplaceSettings(std::unique_ptr<SettingsStore> settings);
@@ -86,6 +87,7 @@ class World final : private SceneHost {
   std::unique_ptr<sky::Random> random_;
   std::unique_ptr<sky::SettingsStore> settings_;
   std::unique_ptr<sky::Haptics> haptics_;
+  std::unique_ptr<sky::Audio> audio_;
   std::unique_ptr<sky::Graphics> graphics_;
   std::unique_ptr<sky::Physics> physics_;
   std::unique_ptr<sky::Tweens> tweens_;

@@ -86,6 +86,7 @@ class Component : public Handled {
   sky::Graphics& Graphics() const;
   sky::UiSystem& Ui() const;
   sky::Haptics& Haptics() const;
+  sky::Audio& Audio() const;
   SocialClient& Social() const;
   AnalyticsClient& GameAnalytics() const;
 
