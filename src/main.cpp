@@ -1,4 +1,5 @@
 #include "devtools/autoplay.h"
+#include "devtools/crowd_fight.h"
 #include "platform/app/app.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
@@ -7,7 +8,13 @@
 int main(int argc, char** argv) {
   sky::AppHooks hooks;
   // --autoplay: the player driven from code rides on an object that outlives scene loads.
+  // --crowd N: one big group fired at the first platform, to time a crowd's fight.
   hooks.beforeFirstFrame = [](sky::World& world, const sky::AppOptions& options) {
+    if (options.crowd) {
+      sky::SceneObject& object = world.Scene().CreateObject("CrowdFight");
+      world.Scenes().KeepAlive(object);
+      object.AddComponent<sky::CrowdFight>().allies = *options.crowd;
+    }
     if (!options.autoplay) return;
     sky::SceneObject& object = world.Scene().CreateObject("Autoplay");
     world.Scenes().KeepAlive(object);

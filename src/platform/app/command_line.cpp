@@ -101,7 +101,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CommandLine result;
   AppOptions& o = result.options;
   // Numbers are taken as text and read here: CLI11's own conversion accepts octal, hex and NaN.
-  std::string size = "720x1280", frames, seed, fixedDt, stage, atFrame, levels;
+  std::string size = "720x1280", frames, seed, fixedDt, stage, atFrame, levels, crowd;
   app.add_flag("--headless", o.headless, "Run without a window or GL (scripted input only)");
   auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")->type_name("INT");
   auto* seedOpt = app.add_option("--seed", seed, "Seed of the random generator")->type_name("UINT");
@@ -133,6 +133,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   app.add_flag("--autoplay", o.autoplay, "Play the stages by itself through the pointer");
   auto* levelsOpt = app.add_option("--levels", levels, "With --autoplay: play N levels, then exit")
                         ->type_name("INT");
+  auto* crowdOpt =
+      app.add_option("--crowd", crowd,
+                     "Start the level and fire one group of N allies at the first platform")
+          ->type_name("INT");
 
   std::string checkDir;
   CLI::App* check =
@@ -185,6 +189,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   ReadWhole(problems, atFrameOpt, "--at-frame", atFrame, INT64_MAX, shotFrame);
   int levelCount = 0;
   ReadWhole(problems, levelsOpt, "--levels", levels, 1000000, levelCount);
+  int crowdCount = 0;
+  ReadWhole(problems, crowdOpt, "--crowd", crowd, 100000, crowdCount);
   if (sizeOpt->count() && !ParseSize(size, o.width, o.height))
     problems.Bad("--size", "WxH such as 720x1280, each from 16 to 8192", size);
   if (socialOpt->count() && o.socialInit != "ok" && o.socialInit != "fail" &&
@@ -222,6 +228,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     problems.Bad("--levels", "a whole number from 1 to 1000000", levels);
     return result;
   }
+  if (crowdOpt->count() && crowdCount == 0) {
+    problems.Bad("--crowd", "a whole number from 1 to 100000", crowd);
+    return result;
+  }
+  // Both would drive the same cannon.
+  if (crowdOpt->count() && o.autoplay) {
+    problems.Say("--crowd and --autoplay cannot be used together");
+    return result;
+  }
   if (shotOpt->count() && o.headless) {
     problems.Say(
         "--screenshot needs a window; drop --headless (SDL_VIDEODRIVER=offscreen works without a "
@@ -233,6 +248,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   if (stageOpt->count()) o.stage = stageIndex;
   if (atFrameOpt->count()) o.screenshotFrame = shotFrame;
   if (levelsOpt->count()) o.levels = levelCount;
+  if (crowdOpt->count()) o.crowd = crowdCount;
   o.seed = seedValue;
   result.action = CommandLine::Action::Play;
   result.exitCode = 0;

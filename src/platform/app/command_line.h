@@ -31,6 +31,7 @@ struct AppOptions {
   std::string socialInit = "ok";  // how the social client's initialisation ends: ok, fail, never
   bool autoplay = false;          // a player driven from code plays the stages
   std::optional<int> levels;      // with autoplay: levels to play before the run ends
+  std::optional<int> crowd;       // allies of the one big group fired at the first platform
 };
 
 struct CommandLine {

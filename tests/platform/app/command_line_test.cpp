@@ -119,6 +119,8 @@ TEST(ParseCommandLineTest, BadValuesExitWithTwoAndNameTheOptionAndTheText) {
       {{"--levels", "2"}, "--levels needs --autoplay"},
       {{"--autoplay", "--levels", "0"}, "--levels: expected a whole number from 1 to 1000000"},
       {{"--autoplay", "--levels", "-1"}, "--levels: expected a whole number from 0 to 1000000"},
+      {{"--crowd", "0"}, "--crowd: expected a whole number from 1 to 100000"},
+      {{"--crowd", "300", "--autoplay"}, "--crowd and --autoplay cannot be used together"},
   };
   for (const Case& c : cases) {
     const Parsed p = Parse(c.args);
@@ -153,6 +155,8 @@ TEST(ParseCommandLineTest, GoodValuesAreReadExactly) {
   EXPECT_TRUE(autoplay.autoplay);
   EXPECT_EQ(autoplay.levels, 3);
   EXPECT_EQ(play({"--autoplay"}).levels, std::nullopt);
+  EXPECT_EQ(play({"--crowd", "300"}).crowd, 300);
+  EXPECT_EQ(play({}).crowd, std::nullopt);
   const AppOptions sized = play({"--size", "640X480"});
   EXPECT_EQ(sized.width, 640);
   EXPECT_EQ(sized.height, 480);
