@@ -1,6 +1,7 @@
 #include "devtools/crowd_fight.h"
 
 #include <algorithm>
+#include <string>
 
 #include "flow/game_manager.h"
 #include "level/platform_controller.h"
@@ -71,7 +72,18 @@ void CrowdFight::Fire() {
   const int32_t fired = group->HeadCount();
   aim->AimEvent.Raise(start->Position(), platform->Object().Position(), aim->lineHeight);
   TraceLine("crowd", {{"allies", fired}, {"enemies", enemies}});
+  Log().Info("crowd: fired " + std::to_string(fired) + " allies at " + std::to_string(enemies) +
+             " enemies");
+  firedFrame_ = Time().FrameCount();
+  platform->PlatformClearedEvent.Subscribe(this, &CrowdFight::OnCleared);
   phase_ = Phase::Done;
+}
+
+void CrowdFight::OnCleared() {
+  if (firedFrame_ < 0) return;  // once
+  Log().Info("crowd: platform cleared " + std::to_string(Time().FrameCount() - firedFrame_) +
+             " frames after the shot");
+  firedFrame_ = -1;
 }
 
 }  // namespace sky

@@ -1,7 +1,8 @@
 // The biggest fight one group makes, for --crowd N: once the menu is up it starts the level,
 // waits for the helicopter to settle at the first platform, gives that platform `enemies`
 // enemies and fires one group of `allies` (up to the group's cap) at its centre. It writes one
-// "crowd" trace line as the group leaves, so a page or a profile can time the fight from there.
+// "crowd" trace line as the group leaves, and logs the shot and the clearing, so a page or a
+// profile can time the fight between them without the cost of a full trace.
 // Lives on a keep-alive object; a developer's measure, not part of a level.
 #pragma once
 
@@ -25,9 +26,11 @@ class CrowdFight : public Component {
  private:
   enum class Phase : uint8_t { Menu, Settling, Done };
   void Fire();
+  void OnCleared();
 
   Phase phase_ = Phase::Menu;
   double phaseStart_ = 0;
+  int64_t firedFrame_ = 0;
 };
 
 }  // namespace sky

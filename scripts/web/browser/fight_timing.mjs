@@ -1,7 +1,8 @@
 // Times the frame function of the WebAssembly build during a crowd's fight: the page is opened
 // with ?crowd=N, which starts the level and lands one group of N allies on the first platform,
 // and every animation frame's own work is measured from the group's shot to the platform being
-// cleared. Figures are printed, never judged; a page that breaks fails.
+// cleared, as the game's log tells them (no trace: writing it to the console would be most of
+// the time measured). Figures are printed, never judged; a page that breaks fails.
 //   node fight_timing.mjs [--site DIR] [--allies N] [--shot FILE]
 import { mkdir } from 'node:fs/promises';
 import { dirname, resolve } from 'node:path';
@@ -14,13 +15,13 @@ const shot = resolve(option('--shot', '/tmp/skydrop-web/web_crowd.png'));
 const server = await serve(site);
 const browser = await launch();
 const problems = [];
-const trace = [];
+const logged = [];
 let exitCode = 1;
 const waitFor = async (page, what, test, waitMs = 60000) => {
   const deadline = Date.now() + waitMs;
   for (;;) {
     if (problems.length) throw new Error(`${what}: ${problems[0]}`);
-    const found = trace.find(test);
+    const found = logged.find(test);
     if (found) return found;
     if (Date.now() > deadline) throw new Error(`${what}: not seen in ${waitMs / 1000} s`);
     await page.waitForTimeout(20);
@@ -31,12 +32,10 @@ try {
   page.on('console', (message) => {
     const text = message.text();
     if (/Aborted|RuntimeError|exception thrown/.test(text)) problems.push(text);
-    if (text.startsWith('{')) {
-      try { trace.push(JSON.parse(text)); } catch { /* a log line cut by the console */ }
-    }
+    if (text.includes('crowd: ')) logged.push(text);
   });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  await page.goto(`http://127.0.0.1:${server.address().port}/skydrop.html?trace=1&crowd=${allies}`);
+  await page.goto(`http://127.0.0.1:${server.address().port}/skydrop.html?crowd=${allies}`);
   // Frames are timed from the start; the fight's share is picked out by the trace's frame numbers.
   await page.waitForFunction(() => typeof Module !== 'undefined', null, { timeout: 60000 });
   await page.evaluate(() => {
@@ -45,19 +44,17 @@ try {
     Module.preMainLoop = () => { begun = performance.now(); };
     Module.postMainLoop = () => { window.frames_.push(performance.now() - begun); };
   });
-  const fired = await waitFor(page, 'the crowd shot', (l) => l.kind === 'crowd');
+  const fired = await waitFor(page, 'the crowd shot', (l) => l.includes('crowd: fired'));
   const firstFrame = await page.evaluate(() => window.frames_.length);
-  const landed = await waitFor(page, 'the landing', (l) => l.kind === 'landing' && l.landed);
-  await page.waitForTimeout(1000);
+  await page.waitForTimeout(3000);  // the group lands and fights
   await mkdir(dirname(shot), { recursive: true });
   await page.screenshot({ path: shot });
-  await waitFor(page, 'the platform cleared',
-    (l) => l.kind === 'event' && l.name === 'PlatformController.PlatformClearedEvent');
+  const cleared = await waitFor(page, 'the platform cleared', (l) => l.includes('crowd: platform'));
   const fight = (await page.evaluate((from) => window.frames_.slice(from), firstFrame))
     .sort((a, b) => a - b);
   const at = (q) => +fight[Math.min(fight.length - 1, Math.floor(q * fight.length))].toFixed(2);
   console.log(JSON.stringify({
-    allies: fired.allies, enemies: fired.enemies, landingFrame: landed.frame,
+    fired: fired.replace(/^.*crowd: /, ''), cleared: cleared.replace(/^.*crowd: /, ''),
     frames: fight.length, frameMsMedian: at(0.5), frameMs95: at(0.95), frameMsWorst: at(1),
     over16_7: fight.filter((ms) => ms > 16.7).length, screenshot: shot,
   }, null, 1));

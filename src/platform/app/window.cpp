@@ -57,7 +57,8 @@ std::unique_ptr<Window> Window::Open(int width, int height, std::string& error) 
   SDL_GL_GetDrawableSize(w->sdl_->window, &w->width_, &w->height_);
   w->renderer_ = GlRenderer::Create(error);
   if (!w->renderer_) return nullptr;
-  w->gui_ = GuiBackend::Create(w->sdl_->window, w->sdl_->context);
+  w->gui_ = GuiBackend::Create(w->sdl_->window, w->sdl_->context, error);
+  if (!w->gui_ && !error.empty()) return nullptr;
   // Rumble is optional: no controller, no pulses, nothing else changes.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
     for (int i = 0; i < SDL_NumJoysticks() && !w->sdl_->controller; ++i)

@@ -11,6 +11,7 @@
 
 #include "platform/camera/cameras.h"
 #include "platform/render/gl_api.h"
+#include "platform/render/gl_program.h"
 #include "platform/render/graphics.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_data.h"
@@ -21,9 +22,8 @@ namespace sky {
 
 namespace {
 
-// The shaders are GLSL ES 3.00, for the ES 3.0 context of every target (WebGL 2 in a browser).
-constexpr const char* kVersion = "#version 300 es\nprecision highp float;\n";
-
+// The shaders are GLSL ES 3.00 (gl_program.h), for the ES 3.0 context of every target (WebGL 2
+// in a browser).
 constexpr GLuint kInstanceAttribute = 3;  // model columns at 3..6, tint at 7
 
 struct InstanceGpu {
@@ -31,46 +31,6 @@ struct InstanceGpu {
   Vec4 tint;
 };
 static_assert(sizeof(InstanceGpu) == 80);
-
-GLuint Compile(GLenum stage, const char* source, std::string& error) {
-  const GLuint shader = glCreateShader(stage);
-  const char* parts[] = {kVersion, source};
-  glShaderSource(shader, 2, parts, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok) return shader;
-  char log[2048] = {};
-  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-  error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-          " shader does not compile: " + log;
-  glDeleteShader(shader);
-  return 0;
-}
-
-GLuint Link(const char* vertex, const char* fragment, std::string& error) {
-  const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
-  if (!vs) return 0;
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return 0;
-  }
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok) return program;
-  char log[2048] = {};
-  glGetProgramInfoLog(program, sizeof log, nullptr, log);
-  error = std::string("shader program does not link: ") + log;
-  glDeleteProgram(program);
-  return 0;
-}
 
 // Uniforms every program may have; a location of -1 is simply ignored by glUniform*.
 struct Program {
@@ -81,7 +41,7 @@ struct Program {
   GLint skyColor = -1, horizonColor = -1, horizonLength = -1, horizonShift = -1;
 
   bool Build(const char* vertex, const char* fragment, std::string& error) {
-    id = Link(vertex, fragment, error);
+    id = LinkProgram(vertex, fragment, error);
     if (!id) return false;
     auto at = [&](const char* name) { return glGetUniformLocation(id, name); };
     viewProj = at("uViewProj");

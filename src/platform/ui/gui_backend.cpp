@@ -1,32 +1,33 @@
 #include "platform/ui/gui_backend.h"
 
 #include <SDL.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
-#include "platform/render/gl_api.h"
-#include "platform/ui/sprite_textures.h"
+#include "platform/ui/gui_renderer.h"
 
 namespace sky {
 
-std::unique_ptr<GuiBackend> GuiBackend::Create(SDL_Window* window, void* glContext) {
+std::unique_ptr<GuiBackend> GuiBackend::Create(SDL_Window* window, void* glContext,
+                                               std::string& error) {
   ImGuiContext* context = ImGui::GetCurrentContext();
   if (!context || !window) return nullptr;
   std::unique_ptr<GuiBackend> backend(new GuiBackend(context));
   backend->platform_ = ImGui_ImplSDL2_InitForOpenGL(window, glContext);
   if (!backend->platform_) return nullptr;
-  backend->renderer_ = ImGui_ImplOpenGL3_Init(kGlslVersion);
-  if (!backend->renderer_) return nullptr;
+  backend->renderer_ = GuiRenderer::Create(error);
+  if (!backend->renderer_) {
+    error = "the GUI cannot draw: " + error;
+    return nullptr;
+  }
   return backend;
 }
 
+GuiBackend::GuiBackend(ImGuiContext* context) : context_(context) {}
+
 GuiBackend::~GuiBackend() {
   ImGui::SetCurrentContext(context_);
-  if (renderer_) {
-    SpriteTextures::Release();
-    ImGui_ImplOpenGL3_Shutdown();
-  }
+  renderer_.reset();
   if (platform_) ImGui_ImplSDL2_Shutdown();
 }
 
@@ -37,9 +38,8 @@ void GuiBackend::ProcessEvent(const SDL_Event& event) {
 
 void GuiBackend::NewFrame() {
   ImGui::SetCurrentContext(context_);
-  ImGui_ImplOpenGL3_NewFrame();
+  renderer_->NewFrame();
   ImGui_ImplSDL2_NewFrame();
-  SpriteTextures::Upload();
 }
 
 void GuiBackend::SetCursorVisible(bool visible) {
@@ -55,18 +55,7 @@ void GuiBackend::SetCursorVisible(bool visible) {
 
 void GuiBackend::RenderDrawData() {
   ImGui::SetCurrentContext(context_);
-  Draw(ImGui::GetDrawData());
-}
-
-void GuiBackend::Draw(ImDrawData* data) {
-  if (data) ImGui_ImplOpenGL3_RenderDrawData(data);
-#ifndef __EMSCRIPTEN__
-  // Debian's back end is built for desktop GL: on the ES context its saving and restoring of the
-  // polygon mode and of primitive restart are errors that change nothing. They are taken here,
-  // so a check after the frame finds only the engine's own.
-  while (glGetError() != GL_NO_ERROR) {
-  }
-#endif
+  renderer_->Draw(ImGui::GetDrawData());
 }
 
 }  // namespace sky

@@ -1,25 +1,26 @@
-// Dear ImGui's SDL2 and OpenGL3 back ends for the window: feeds it events and draws its output.
+// Dear ImGui for the window: SDL2's platform back end feeds it events, and GuiRenderer draws its
+// output.
 // It attaches to the ImGui context current when it is created, the one the world's UiSystem
 // made, so the world must outlive the window.
 #pragma once
 
 #include <memory>
+#include <string>
 
 union SDL_Event;
 struct SDL_Window;
 struct ImGuiContext;
-struct ImDrawData;
 
 namespace sky {
 
+class GuiRenderer;
+
 class GuiBackend {
  public:
-  // The shading language of the window's GL ES 3.0 context (WebGL 2 in a browser).
-  static constexpr const char* kGlslVersion = "#version 300 es";
-
-  // Needs the window's current GL context. Null when there is no GUI context to attach to or
-  // a back end fails to start.
-  static std::unique_ptr<GuiBackend> Create(SDL_Window* window, void* glContext);
+  // Needs the window's current GL context. Null when there is no GUI context to attach to, or
+  // when a back end fails to start, with `error` saying why.
+  static std::unique_ptr<GuiBackend> Create(SDL_Window* window, void* glContext,
+                                            std::string& error);
   ~GuiBackend();
   GuiBackend(const GuiBackend&) = delete;
   GuiBackend& operator=(const GuiBackend&) = delete;
@@ -31,15 +32,13 @@ class GuiBackend {
   void SetCursorVisible(bool visible);
   // After it: draws what the pass produced.
   void RenderDrawData();
-  // Draws a pass's output with the GL back end of the current ImGui context, as the window does.
-  static void Draw(ImDrawData* data);
 
  private:
-  explicit GuiBackend(ImGuiContext* context) : context_(context) {}
+  explicit GuiBackend(ImGuiContext* context);
 
   ImGuiContext* context_;
   bool platform_ = false;
-  bool renderer_ = false;
+  std::unique_ptr<GuiRenderer> renderer_;
 };
 
 }  // namespace sky

@@ -8,7 +8,6 @@
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include <cmath>
@@ -32,7 +31,7 @@
 #include "platform/render/shader_globals.h"
 #include "platform/services/input.h"
 #include "platform/ui/gui.h"
-#include "platform/ui/gui_backend.h"
+#include "platform/ui/gui_renderer.h"
 #include "platform/ui/sprite_library.h"
 #include "platform/ui/sprite_textures.h"
 #include "platform/ui/ui_system.h"
@@ -366,36 +365,34 @@ TEST_F(RenderTest, SandboxSceneRendersAsAGameScene) {
   EXPECT_GT(aim, 50) << "the yellow aim line";
 }
 
-// The frame as the window runs it: the scene, then the GUI pass drawn by ImGui's GL back end
-// over it, in the same depth buffer.
+// The frame as the window runs it: the scene, then the GUI pass drawn by GuiRenderer over it, in
+// the same depth buffer.
 class GuiFrames final : public FrameBackend {
  public:
   GuiFrames(World& world, GlRenderer& renderer) : world_(world), renderer_(renderer) {
     world_.SetBackend(this);
     ImGui::SetCurrentContext(world_.Ui().Context());
-    started_ = ImGui_ImplOpenGL3_Init(GuiBackend::kGlslVersion);
+    std::string error;
+    gui_ = GuiRenderer::Create(error);
+    EXPECT_TRUE(gui_) << error;
   }
   ~GuiFrames() override {
     world_.SetBackend(nullptr);
     ImGui::SetCurrentContext(world_.Ui().Context());
-    SpriteTextures::Release();
-    if (started_) ImGui_ImplOpenGL3_Shutdown();
+    gui_.reset();
   }
-  bool Started() const { return started_; }
+  bool Started() const { return gui_ != nullptr; }
   void PollInput(Input& input) override { input.SetScreenSize({kWidth, kHeight}); }
   void Render(World& world) override {
     renderer_.Render(world.Graphics(), world.Cameras().View(), {kWidth, kHeight});
   }
-  void BeginGui() override {
-    ImGui_ImplOpenGL3_NewFrame();
-    SpriteTextures::Upload();
-  }
-  void EndGui() override { GuiBackend::Draw(ImGui::GetDrawData()); }
+  void BeginGui() override { gui_->NewFrame(); }
+  void EndGui() override { gui_->Draw(ImGui::GetDrawData()); }
 
  private:
   World& world_;
   GlRenderer& renderer_;
-  bool started_ = false;
+  std::unique_ptr<GuiRenderer> gui_;
 };
 
 // Three magenta labels at the same distance: the first behind a nearer cube, the second in the
