@@ -51,7 +51,7 @@ std::string Word(const nlohmann::json& line) {
 }
 
 TEST_F(LevelLoopTest, TheFirstStagePlaysFromTheStartTapToTheNextStage) {
-  const std::vector<nlohmann::json> trace = Play("", 5200);
+  const std::vector<nlohmann::json> trace = Play("", 8000);
   const std::vector<std::string> road = {
       "scene:1",
       "GameManager.LevelStartedEvent",

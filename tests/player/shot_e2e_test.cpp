@@ -1,6 +1,7 @@
 // One shot as a player makes it, on the real program headless: the start tap, a drag that aims
-// the curve through the first stage's "+ 5" gate, the release. The trace must tell the story in
-// order: the aim event and the shot, the gate's evaluation, and the landing of what came through.
+// the curve through the first stage's "X 2" gate once the helicopter has circled to it, the
+// release. The trace must tell the story in order: the aim event and the shot, the gate's
+// evaluation, and the landing of what came through.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,7 +22,7 @@ std::vector<nlohmann::json> PlayTheShot(const testing_support::TempDir& dir) {
   // The seed fixes the gate rings' shuffle and jitter, so the drag meets the same gate.
   const std::string command =
       std::string(SKYDROP_BINARY) +
-      " --headless --stage 1 --seed 3 --frames 480 --settings :memory:" + " --data " + kSource +
+      " --headless --stage 1 --seed 3 --frames 840 --settings :memory:" + " --data " + kSource +
       "/data --input " + kSource + "/tests/fixtures/input/shot_through_gate.json --trace " + trace +
       " >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -49,15 +50,15 @@ TEST(ShotEndToEnd, TheTraceShowsTheShotTheGateAndTheLanding) {
 
   const nlohmann::json& gate = story[2];
   EXPECT_EQ(gate.value("kind", ""), "gate");
-  EXPECT_EQ(gate.value("function", ""), "Add");
-  EXPECT_EQ(gate.value("value", 0), 5);
+  EXPECT_EQ(gate.value("function", ""), "Multiply");
+  EXPECT_EQ(gate.value("value", 0), 2);
   EXPECT_EQ(gate.value("before", 0), 1) << "a group leaves the cannon as one figure";
-  EXPECT_EQ(gate.value("after", 0), 6);
+  EXPECT_EQ(gate.value("after", 0), 2);
 
   const nlohmann::json& landing = story[3];
   EXPECT_EQ(landing.value("kind", ""), "landing");
   EXPECT_TRUE(landing.value("landed", false));
-  EXPECT_EQ(landing.value("allies", 0), 6);
+  EXPECT_EQ(landing.value("allies", 0), 2);
   // About two seconds of flight.
   const int flight = landing.value("frame", 0) - shot.value("frame", 0);
   EXPECT_GE(flight, 110);
