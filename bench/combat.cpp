@@ -117,8 +117,9 @@ struct WorstPlatform {
         counter->SetAllies(group);
         counters.push_back(counter);
       }
-    // As many die effects as allies and enemies: every ally shows one when it goes back.
-    for (int i = 0; i < 1100; ++i)
+    // Twice as many die effects as allies and enemies: every figure shows one when it goes back,
+    // and the clearing's burst comes while the fight's last ones still play.
+    for (int i = 0; i < 2200; ++i)
       if (StandardPoolable* effect = pools->Request("HitEffect")) counters.push_back(effect);
     Step(1);
     for (StandardPoolable* p : counters) p->Dispose();
