@@ -44,8 +44,8 @@ SpriteArt SoundOn() {
 
 SpriteArt SoundOff() {
   SpriteArt art = Speaker();
-  art.Line({0.62f, 0.36f}, {0.88f, 0.64f}, kStroke + 0.01f, kWhite);
-  art.Line({0.62f, 0.64f}, {0.88f, 0.36f}, kStroke + 0.01f, kWhite);
+  art.Line({0.6f, 0.33f}, {0.9f, 0.67f}, kStroke + 0.01f, kWhite);
+  art.Line({0.6f, 0.67f}, {0.9f, 0.33f}, kStroke + 0.01f, kWhite);
   return art;
 }
 
