@@ -20,18 +20,22 @@ SpriteArt Speaker() {
   return art;
 }
 
-// An arc about the cone's mouth from segments, each joint rounded so the stroke stays smooth.
+// An arc about the cone's mouth, as a band of quads that meet edge to edge: each is convex, and
+// a few polygons cost the painter far less than rounded joints would.
 void Wave(SpriteArt& art, float radius) {
   constexpr int kSegments = 6;
   constexpr float kHalfSpan = 0.3f * kPi;
   const Vec2 center{0.46f, 0.5f};
-  Vec2 last{};
-  for (int i = 0; i <= kSegments; ++i) {
+  const float inner = radius - kStroke / 2, outer = radius + kStroke / 2;
+  auto along = [&](int i) {
     const float a = -kHalfSpan + 2 * kHalfSpan * static_cast<float>(i) / kSegments;
-    const Vec2 p = center + Vec2(std::cos(a), std::sin(a)) * radius;
-    if (i > 0) art.Line(last, p, kStroke, kWhite);
-    art.Circle(p, kStroke / 2, kWhite);
-    last = p;
+    return Vec2(std::cos(a), std::sin(a));
+  };
+  for (int i = 0; i < kSegments; ++i) {
+    const Vec2 from = along(i), to = along(i + 1);
+    art.Polygon(
+        {center + from * inner, center + from * outer, center + to * outer, center + to * inner},
+        kWhite);
   }
 }
 
