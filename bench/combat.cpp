@@ -15,6 +15,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "alloc_counter.h"
@@ -29,6 +30,7 @@
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/audio/audio.h"
 #include "platform/engine/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/gl_renderer.h"
@@ -166,6 +168,9 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
   double worstLanding = 0, worstOther = 0, worstCpu = 0;
   double fightPhysicsMs = 0, fightTotalMs = 0;  // the physics step's share of the fight frames
   int worstCpuFrame = -1;
+  // Effects asked for by the fight (the mixer caps what is heard), per frame.
+  long long sounds = 0, fightSounds = 0, mostSounds = 0;
+  s.world.Audio().SetObserver([&sounds](std::string_view) { ++sounds; });
   const long long allocationsBefore = bench::allocations.load();
   for (auto _ : state) {
     ms.clear();
@@ -175,6 +180,7 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
       const bool fighting = s.player->currentAlly > 0 || s.platform->enemyCount > 0;
       const int alliesBefore = s.player->currentAlly;
       const long long allocationsAtStart = bench::allocations.load();
+      sounds = 0;
       const double cpuStart = ThreadCpuMs();
       const auto start = std::chrono::steady_clock::now();
       s.world.Step(kDt);
@@ -214,6 +220,8 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
         fightTotalMs += ms.back();
         fightMs.push_back(ms.back());
         fightAllocations += bench::allocations.load() - allocationsAtStart;
+        fightSounds += sounds;
+        mostSounds = std::max(mostSounds, sounds);
       }
     }
   }
@@ -251,6 +259,9 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
     state.counters["allocs_per_frame"] =
         static_cast<double>(bench::allocations.load() - allocationsBefore) / frames;
   }
+  state.counters["fight_sounds_per_frame"] =
+      fightMs.empty() ? 0 : static_cast<double>(fightSounds) / fightMs.size();
+  state.counters["most_sounds_in_a_frame"] = static_cast<double>(mostSounds);
   state.counters["allies_in_play"] = s.player->currentAlly;
   state.counters["enemies_left"] = s.platform->enemyCount;
 }

@@ -32,6 +32,9 @@ void Attacker::Reflect(Fields& f) {
   f("hpText", hpText);
   f("healthBar", healthBar);
   f("opponentLayers", opponentLayers);
+  f("punchSound", punchSound);
+  f("hitSound", hitSound);
+  f("deathSound", deathSound);
   // Run-time state, listed so the scene dump shows where a fight stands.
   f("tempTimer", tempTimer, Range(-3600, 3600));
 }
@@ -75,6 +78,7 @@ void Attacker::ReachCheck() {
     anim->SetTrigger("Attack");
     anim->ResetTrigger("Run");
   }
+  punchSound.Play(*this);
   victim->TakeDamage(damage);
 }
 
@@ -90,10 +94,16 @@ void Attacker::ShowHealth() {
 }
 
 void Attacker::TakeDamage(float hit) {
+  const bool wasAlive = health > 0;
   health -= hit;
-  if (health > 0) return;
+  if (health > 0) {
+    hitSound.Play(*this);
+    return;
+  }
   StandingAllyPoolable* ally = FindAlly();
   if (!ally) return;
+  // Blows on the fallen body fell nothing more.
+  if (wasAlive) deathSound.Play(*this);
   ally->Regdol(kUp * 0.1f);
   // Every fatal hit starts one; the first to finish returns the ally, which stops the rest.
   StartRoutine(ReturnToPool(Ref<StandingAllyPoolable>(ally)));

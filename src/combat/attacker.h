@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/sound_cue.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
@@ -36,6 +37,9 @@ class Attacker : public Component {
   // Where an opponent may stand: a crowd of allies and their bones around an ally costs nothing
   // once their layers are left out. All layers walk every collider in reach.
   LayerMask opponentLayers = kAllLayers;
+  SoundCue punchSound{"punch"};  // a swing at an enemy
+  SoundCue hitSound{"hit"};      // a blow taken and survived
+  SoundCue deathSound{"death"};  // the blow that fells it
 
   // Seconds a dead ally lies as a ragdoll before it goes back to its pool.
   static constexpr float kReturnDelay = 1;

@@ -18,6 +18,7 @@ void ChibiBoss::Reflect(Fields& f) {
   f("hpBarCradle", hpBarCradle);
   f("hpBar", hpBar);
   f("hpText", hpText);
+  f("roarSound", roarSound);
   // Run-time state, listed so the scene dump shows where a fight stands.
   f("lookTarget", lookTarget);
   f("maxHp", maxHp, Range(0, 100000000));
@@ -28,6 +29,7 @@ void ChibiBoss::OnStart() {
   // The boss conversion or the platform reset has written health by now.
   maxHp = static_cast<int32_t>(health);
   if (Image* bar = hpBar.Get()) bar->fillAmount = 1;
+  roarSound.Play(*this);
 }
 
 void ChibiBoss::OnUpdate() {

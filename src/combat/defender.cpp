@@ -27,6 +27,9 @@ void Defender::Reflect(Fields& f) {
   f("animator", animator);
   f("enemyCont", enemyCont);
   f("opponentLayers", opponentLayers);
+  f("punchSound", punchSound);
+  f("hitSound", hitSound);
+  f("deathSound", deathSound);
   // Run-time state, listed so the scene dump shows where a fight stands.
   f("tempTimer", tempTimer, Range(-3600, 3600));
   f("isded", isded);
@@ -54,6 +57,7 @@ void Defender::ReachCheck() {
   Animator* anim = animator.Get();
   if (victim) {
     if (anim) anim->SetTrigger("Attack");
+    punchSound.Play(*this);
     victim->TakeDamage(damage);
     return;
   }
@@ -64,12 +68,16 @@ void Defender::ReachCheck() {
 
 void Defender::TakeDamage(float hit) {
   health -= hit;
-  if (health > 0) return;
+  if (health > 0) {
+    hitSound.Play(*this);
+    return;
+  }
   ShowDieEffect();
   Haptics().Impact(HapticStrength::Light);
   if (isded) return;
   // Destruction waits for the end of the frame: later hits this frame must not report again.
   isded = true;
+  deathSound.Play(*this);
   ReportDeath();
   Destroy(Object());
 }

@@ -65,6 +65,8 @@ void GateController::Reflect(Fields& f) {
   f("text", text);
   f("mutantImages", mutantImages, MaxItems(5));
   f("baseImage", baseImage);
+  f("helpSound", helpSound);
+  f("hurtSound", hurtSound);
   f("mesh", mesh);
   f("config", config);
   f("outlineLayer", outlineLayer, Range(0, 31));
@@ -170,6 +172,14 @@ void GateController::ActivateOutline() {
     outlineActive = true;
   }
   currentOutlineDecay = outlineDecay;
+}
+
+bool GateController::Hurts() const {
+  return config.function == Function::Subtract || config.function == Function::Divide;
+}
+
+void GateController::PlayPassSound() const {
+  (Hurts() ? hurtSound : helpSound).Play(*this);
 }
 
 }  // namespace sky

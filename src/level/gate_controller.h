@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/sound_cue.h"
 #include "platform/data/enum_names.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
@@ -51,6 +52,8 @@ class GateController : public Component {
   Ref<WorldText> text;
   std::vector<Sprite> mutantImages;  // element k is shown by Mutant1 + k
   Ref<Image> baseImage;
+  SoundCue helpSound{"gate_good"};  // a group passes a blue gate
+  SoundCue hurtSound{"gate_bad"};   // a group passes a red one
 
   // Run time.
   Ref<SceneObject>
@@ -70,6 +73,10 @@ class GateController : public Component {
   // The figure variant after the gate.
   int32_t DecideMesh(int32_t currentMesh) const;
   void ActivateOutline();
+  // Red gates (subtract, divide) hurt; the rest help.
+  bool Hurts() const;
+  // The sound of a group passing through.
+  void PlayPassSound() const;
 };
 
 }  // namespace sky

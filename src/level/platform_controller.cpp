@@ -85,6 +85,7 @@ void PlatformController::Reflect(Fields& f) {
   f("spikePrefab", spikePrefab);
   f("platforms", platforms, MaxItems(16));
   f("standingAllyRecipe", standingAllyRecipe);
+  f("bossConvertSound", bossConvertSound);
 }
 
 void PlatformController::DeclareNeeds(Needs& needs) const {
@@ -318,6 +319,7 @@ void PlatformController::PlayerBossSpawn() {
   }
   const int32_t figure = Random().Range(1, kFigureVariantEnd);
   if (auto* ally = dynamic_cast<StandingAllyPoolable*>(lent)) ally->ChangeMesh(figure);
+  bossConvertSound.Play(*this);
 }
 
 void PlatformController::OnStart() {

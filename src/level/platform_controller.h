@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/pool_recipe.h"
+#include "core/sound_cue.h"
 #include "level/gate_controller.h"
 #include "level/level_phase.h"
 #include "platform/data/asset_ref.h"
@@ -43,6 +44,7 @@ class PlatformController : public Component, public CheckedPlacement {
   TemplateRef spikePrefab;
   std::vector<Ref<SceneObject>> platforms;  // ground objects by theme
   AssetRef<PoolRecipe> standingAllyRecipe;
+  SoundCue bossConvertSound{"boss_convert"};  // the allies merge into the player's boss unit
 
   // Run time.
   Event<> PlatformClearedEvent{"PlatformController.PlatformClearedEvent"};

@@ -23,6 +23,7 @@ void SpikeController::Reflect(Fields& f) {
   f("meshTransform", meshTransform);
   f("killRadius", killRadius, NonNegative().Max(1000));
   f("killMask", killMask);
+  f("fireSound", fireSound);
 }
 
 void SpikeController::OnCreate() {
@@ -49,6 +50,7 @@ void SpikeController::OnTriggerEnter(Collider& other) {
   if (SceneObject* mesh = meshTransform.Get())
     Tweens().MoveLocalY(*mesh, kRise, kRiseSeconds).SetRelative().SetEase(Ease::InCubic);
   Haptics().Impact(HapticStrength::Medium);
+  fireSound.Play(*this);
 }
 
 }  // namespace sky

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/sound_cue.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
@@ -18,7 +19,8 @@ class SpikeController : public Component {
   Ref<SceneObject> meshTransform;  // the visible spike, raised when the trap fires
   float killRadius = 0;
   LayerMask killMask;
-  bool isActive = true;  // armed
+  SoundCue fireSound{"spike"};  // the trap goes off
+  bool isActive = true;         // armed
 
   void Reflect(Fields& f) override;
   void OnCreate() override;

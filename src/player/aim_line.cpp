@@ -14,6 +14,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/services/input.h"
 #include "platform/tween/tweens.h"
+#include "platform/ui/ui_system.h"
 
 namespace sky {
 
@@ -98,8 +99,10 @@ void AimLine::OnLateUpdate() {
   const GameManager* game = GameManager::instance.Get();
   if (!game || !game->isLevelActive || !isActive) return;
   const sky::Input& input = Input();
+  // A press that began on a button (the sound switch, the overlay) belongs to the UI.
+  const bool aiming = !Ui().PressStartedOnUi();
 
-  if (input.Pressed()) {
+  if (aiming && input.Pressed()) {
     initialTouchPos = TouchPosition();
     ShowLine(true);
     if (cannon) {
@@ -107,7 +110,7 @@ void AimLine::OnLateUpdate() {
     }
   }
 
-  if (input.Held()) {
+  if (aiming && input.Held()) {
     const Vec3 touch = TouchPosition();
     const float dx = touch.x - initialTouchPos.x;
     const float dy = touch.y - initialTouchPos.y;
@@ -119,7 +122,7 @@ void AimLine::OnLateUpdate() {
     DrawLine();
   }
 
-  if (input.Released()) {
+  if (aiming && input.Released()) {
     ShowLine(false);
     if (AimEvent.SubscriberCount() > 0) {
       AimEvent.Raise(StartPosition(), worldAimPosition, lineHeight);
@@ -143,7 +146,7 @@ void AimLine::OnLateUpdate() {
 void AimLine::Enable(SceneObject& center) {
   aimCenter = Ref<SceneObject>(&center);
   isActive = true;
-  if (Input().Held()) {
+  if (Input().Held() && !Ui().PressStartedOnUi()) {
     initialTouchPos = TouchPosition();
     ShowLine(true);
   }

@@ -44,6 +44,7 @@ void DeployableAllyController::Reflect(Fields& f) {
   f("allyCounterRecipe", allyCounterRecipe);
   f("mutantList", mutantList);
   f("maxAllies", maxAllies, Range(1, 10000));
+  f("landSound", landSound);
 }
 
 void DeployableAllyController::OnCreate() {
@@ -150,6 +151,8 @@ void DeployableAllyController::Land() {
 
 void DeployableAllyController::ReportLanding(bool landed, int32_t allies) {
   TraceLine("landing", {{"allies", allies}, {"variant", meshIndex}, {"landed", landed}});
+  // Before the player hears of it: the last landing starts the boss fight and its sounds.
+  if (landed) landSound.Play(*this);
   if (PlayerController* player = PlayerController::instance.Get())
     player->DeployableAllyLanded(*this);
 }
@@ -173,6 +176,7 @@ void DeployableAllyController::OnTriggerEnter(Collider& other) {
                      {"before", before},
                      {"after", after},
                      {"variant", meshIndex}});
+  gate->PlayPassSound();
   if (after == before) return;
   if (after == 0) {
     ReportLanding(false, 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/pool_recipe.h"
+#include "core/sound_cue.h"
 #include "platform/data/asset_ref.h"
 #include "platform/data/curve.h"
 #include "platform/scene/component.h"
@@ -30,7 +31,8 @@ class DeployableAllyController : public Component {
   AssetRef<PoolRecipe> standingAllyRecipe;
   AssetRef<PoolRecipe> allyCounterRecipe;
   std::vector<Ref<SceneObject>> mutantList;  // the group's own per-variant objects
-  int32_t maxAllies = 300;  // figures a group may hold, so no gate chain can stall a frame
+  int32_t maxAllies = 300;     // figures a group may hold, so no gate chain can stall a frame
+  SoundCue landSound{"land"};  // the group comes down on the platform in play
 
   // Run time.
   Ref<SceneObject> cradle;  // the child at meshIndex that holds the flying allies

@@ -61,6 +61,7 @@ void PlayerController::Reflect(Fields& f) {
   f("finalCamTarget", finalCamTarget);
   f("deployableAllyPrefab", deployableAllyPrefab);
   f("shootEffect", shootEffect);
+  f("shotSound", shotSound);
   // Run-time state, listed so the scene dump shows where a level stands.
   f("canShoot", canShoot);
   f("currentPlatformIndex", currentPlatformIndex, Range(0, 1000000));
@@ -182,6 +183,7 @@ void PlayerController::OnAim(Vec3 startPos, Vec3 endPos, float height) {
                      {"ammo", currentAmmo},
                      {"x", static_cast<double>(endPos.x)},
                      {"z", static_cast<double>(endPos.z)}});
+  shotSound.Play(*this);
 }
 
 void PlayerController::LevelStart() {

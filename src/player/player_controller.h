@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/mono_singleton.h"
+#include "core/sound_cue.h"
 #include "platform/data/template_ref.h"
 #include "platform/scene/event.h"
 #include "platform/scene/math.h"
@@ -31,6 +32,7 @@ class PlayerController : public MonoSingleton<PlayerController> {
   Ref<SceneObject> finalCamTarget;
   TypedTemplateRef<DeployableAllyController> deployableAllyPrefab;
   Ref<ParticleEffect> shootEffect;
+  SoundCue shotSound{"shot"};  // the cannon fires a group
 
   // Run time.
   Event<> FinalGroupLandedEvent{"PlayerController.FinalGroupLandedEvent"};

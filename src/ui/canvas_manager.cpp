@@ -21,6 +21,8 @@ void CanvasManager::Reflect(Fields& f) {
   f("failCanvasGroup", failCanvasGroup);
   f("screenFader", screenFader);
   f("levelText", levelText);
+  f("buttonSound", buttonSound);
+  f("successSound", successSound);
   f.Method("OnTapStart", &CanvasManager::OnTapStart);
   f.Method("OnTapContinue", &CanvasManager::OnTapContinue);
   f.Method("OnTapRestart", &CanvasManager::OnTapRestart);
@@ -73,6 +75,7 @@ void CanvasManager::FadePanelOut(PanelGroup& panel) {
 
 void CanvasManager::OnLevelSuccess() {
   ShowPanel(PanelType::Success);
+  successSound.Play(*this);
 }
 
 void CanvasManager::OnLevelEnded() {
@@ -80,11 +83,13 @@ void CanvasManager::OnLevelEnded() {
 }
 
 void CanvasManager::OnTapStart() {
+  buttonSound.Play(*this);
   if (GameManager* game = GameManager::instance.Get()) game->StartGame();
   ShowPanel(PanelType::Game);
 }
 
 void CanvasManager::OnTapContinue() {
+  buttonSound.Play(*this);
   FadeOutScreen(
       [] {
         if (GameManager* game = GameManager::instance.Get()) game->NextStage();
@@ -93,6 +98,7 @@ void CanvasManager::OnTapContinue() {
 }
 
 void CanvasManager::OnTapRestart() {
+  buttonSound.Play(*this);
   FadeOutScreen(
       [] {
         if (GameManager* game = GameManager::instance.Get()) game->RestartScene();

@@ -1,5 +1,6 @@
 #include "ui/try_again_text_controller.h"
 
+#include "platform/data/fields.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tween/tweens.h"
 #include "platform/ui/text.h"
@@ -8,12 +9,17 @@ namespace sky {
 
 SKY_REGISTER_COMPONENT(TryAgainTextController);
 
+void TryAgainTextController::Reflect(Fields& f) {
+  f("showSound", showSound);
+}
+
 void TryAgainTextController::OnStart() {
   text = Ref<Text>(Object().GetComponent<Text>());
   if (Text* label = text.Get()) label->SetEnabled(false);
 }
 
 void TryAgainTextController::Show() {
+  showSound.Play(*this);
   Text* label = text.Get();
   if (!label) return;
   label->SetEnabled(true);

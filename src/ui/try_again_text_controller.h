@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/mono_singleton.h"
+#include "core/sound_cue.h"
 
 namespace sky {
 
@@ -10,6 +11,9 @@ class Text;
 
 class TryAgainTextController : public MonoSingleton<TryAgainTextController> {
  public:
+  SoundCue showSound{"try_again"};
+
+  void Reflect(Fields& f) override;
   void OnStart() override;
 
   void Show();

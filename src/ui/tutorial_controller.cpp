@@ -5,6 +5,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/services/input.h"
 #include "platform/ui/panel_group.h"
+#include "platform/ui/ui_system.h"
 
 namespace sky {
 
@@ -35,7 +36,8 @@ void TutorialController::Show() {
 
 void TutorialController::OnUpdate() {
   // A press and release inside one frame leave the pointer up at the frame's end; it still counts.
-  const bool pointerDown = Input().Held() || Input().Pressed();
+  // A tap on a button (the sound switch) is not the shot the tutorial asks for.
+  const bool pointerDown = (Input().Held() || Input().Pressed()) && !Ui().PressStartedOnUi();
   if (!isShown || !pointerDown) return;
   isShown = false;
   if (PanelGroup* panel = canvas.Get()) panel->alpha = 0;

@@ -3,9 +3,11 @@
 // the platform, pooled ally or player controller they would call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../platform/data/data_test_types.h"
@@ -19,6 +21,7 @@
 #include "level/enemy_controller.h"
 #include "level/platform_controller.h"
 #include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
 #include "platform/data/assets.h"
 #include "platform/engine/world.h"
 #include "platform/physics/sphere_collider.h"
@@ -69,6 +72,7 @@ class FightTest : public testing::Test {
       if (level == Logger::LogLevel::Warning) warnings.emplace_back(text);
     });
     world.Haptics().SetObserver([this](HapticStrength) { ++pulses; });
+    world.Audio().SetObserver([this](std::string_view name) { sounds.emplace_back(name); });
   }
   void TearDown() override { Logger::SetWatcher({}); }
 
@@ -136,6 +140,7 @@ class FightTest : public testing::Test {
   PoolingManager* pools = nullptr;
   std::vector<std::string> warnings;
   int pulses = 0;
+  std::vector<std::string> sounds;
 };
 
 // Frames a unit waits before its first hit, seen from the health of what it strikes.
@@ -252,10 +257,13 @@ TEST_F(FightTest, HealthAtOrBelowZeroIsDeathForBothKinds) {
     Attacker& ally = Ally({100, 0, 0});
     ally.health = c.health;
     const int pulsesBefore = pulses;
+    sounds.clear();
     enemy.TakeDamage(c.hit);
     ally.TakeDamage(c.hit);
     EXPECT_EQ(enemy.isded, c.dies);
     EXPECT_EQ(pulses - pulsesBefore, c.dies ? 1 : 0);
+    const char* heard = c.dies ? "death" : "hit";
+    EXPECT_EQ(sounds, (std::vector<std::string>{heard, heard}));
     Step(70);
     EXPECT_EQ(platform.enemyCount, c.dies ? 0 : 1);
     EXPECT_EQ(static_cast<bool>(enemyObject), !c.dies) << "a dead enemy is destroyed";
@@ -273,6 +281,7 @@ TEST_F(FightTest, ADeadAllyLiesOneSecondThenGoesBackOnceHoweverOftenItIsHit) {
   EXPECT_FALSE(InPool(ally)) << "it lies as a ragdoll first";
   Step(30);
   ally.TakeDamage(5);  // hit again while lying: a second routine, which must not delay the first
+  EXPECT_EQ(sounds, std::vector<std::string>{"death"}) << "a blow on the body fells nothing";
   Step(28);
   EXPECT_FALSE(InPool(ally));
   Step(3);
@@ -299,6 +308,8 @@ TEST_F(FightTest, AnEnemyKilledTwiceInOneFrameIsCountedOnceButShowsBothDeaths) {
   ASSERT_FALSE(target);
   EXPECT_EQ(platform.enemyCount, 1);
   EXPECT_EQ(pulses, 2);
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "death"), 1) << "one death, one cry";
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "punch"), 2);
   EXPECT_EQ(pools->FindPool(pools->FindRecipe("Bursts"))->actives.size(), effectsBefore + 2);
   Step(60);
   EXPECT_EQ(platform.enemyCount, 1);

@@ -4,6 +4,7 @@
 // platform that runs out of shots and allies must be tried again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -72,6 +73,45 @@ TEST_F(LevelLoopTest, TheFirstStagePlaysFromTheStartTapToTheNextStage) {
                                << road[std::min(next, road.size() - 1)];
 }
 
+// The sounds of the first stage, up to the next stage's scene line: each moment in the order a
+// level meets them, and the shot, gate and landing sounds each right after their own line.
+TEST_F(LevelLoopTest, TheFirstStageSoundsItsMomentsInOrder) {
+  const std::vector<nlohmann::json> trace = Play("", 5200);
+  const std::vector<std::string> road = {
+      "button",  // the start tap
+      "shot",   "gate_good",    "land",      "punch",      "hit",
+      "death",  "boss_convert", "boss_roar", "boss_death", "success",
+      "button",  // continue
+  };
+  std::vector<std::string> sounds;
+  std::string error;
+  for (size_t i = 0; i < trace.size() && Word(trace[i]) != "scene:2"; ++i) {
+    const nlohmann::json& line = trace[i];
+    const std::string kind = line.value("kind", "");
+    if (kind == "sound") sounds.push_back(line.value("name", ""));
+    // What must sound at once after a line of these kinds; empty: nothing of its own.
+    std::string expected;
+    if (kind == "shot") expected = "shot";
+    if (kind == "gate") {
+      const std::string function = line.value("function", "");
+      expected = function == "Subtract" || function == "Divide" ? "gate_bad" : "gate_good";
+    }
+    if (kind == "landing" && line.value("landed", false)) expected = "land";
+    const nlohmann::json after = i + 1 < trace.size() ? trace[i + 1] : nlohmann::json::object();
+    const bool heard = after.value("kind", "") == "sound" && after.value("name", "") == expected;
+    if (!expected.empty() && !heard && error.empty())
+      error = "line " + std::to_string(i) + " (" + line.dump() + ") is not followed by " + expected;
+    if (kind == "landing" && !line.value("landed", true) && after.value("name", "") == "land")
+      error = "a group that never landed sounded a landing at line " + std::to_string(i);
+  }
+  EXPECT_TRUE(error.empty()) << error;
+  size_t next = 0;
+  for (const std::string& sound : sounds)
+    if (next < road.size() && sound == road[next]) ++next;
+  EXPECT_EQ(next, road.size()) << "the sounds stopped before: "
+                               << road[std::min(next, road.size() - 1)];
+}
+
 TEST_F(LevelLoopTest, APlatformOutOfShotsAndAlliesIsTriedAgain) {
   // On the fourth stage the first platform outlasts a tapping player's three shots.
   const std::vector<nlohmann::json> trace = Play("--stage 4", 1500);
@@ -85,6 +125,10 @@ TEST_F(LevelLoopTest, APlatformOutOfShotsAndAlliesIsTriedAgain) {
     lastAmmo = ammo;
   }
   EXPECT_TRUE(retried) << "no platform was given its shots back";
+  const auto tryAgain = std::find_if(trace.begin(), trace.end(), [](const nlohmann::json& line) {
+    return line.value("kind", "") == "sound" && line.value("name", "") == "try_again";
+  });
+  EXPECT_NE(tryAgain, trace.end()) << "the retry flashed no sound";
 }
 
 }  // namespace

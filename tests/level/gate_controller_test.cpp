@@ -7,9 +7,11 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../platform/data/data_test_types.h"
+#include "platform/audio/audio.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
@@ -179,6 +181,21 @@ TEST_F(GateTemplateTest, InitShowsTheFrameLabelAndPictureOfTheFunction) {
     EXPECT_EQ(gate.baseImage->sprite.name, c.picture ? c.picture : "Rect");
     EXPECT_EQ(gate.config.function, c.function);
     EXPECT_EQ(gate.config.value, c.value);
+  }
+}
+
+TEST_F(GateTemplateTest, APassSoundsHelpfulUnderABlueFrameAndHurtfulUnderARedOne) {
+  std::vector<std::string> played;
+  world.Audio().SetObserver([&played](std::string_view name) { played.emplace_back(name); });
+  for (int f = 0; f <= static_cast<int>(Function::Mutant5); ++f) {
+    const auto function = static_cast<Function>(f);
+    SCOPED_TRACE(testing::Message() << "function " << f);
+    GateController& gate = Copy();
+    gate.Init({GateLayer::First, function, 2, 1}, {2, 2, 2});
+    played.clear();
+    gate.PlayPassSound();
+    const bool blue = gate.blueGate->ActiveSelf() && !gate.redGate->ActiveSelf();
+    EXPECT_EQ(played, std::vector<std::string>{blue ? "gate_good" : "gate_bad"});
   }
 }
 

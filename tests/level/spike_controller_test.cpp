@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "combat/standing_ally_poolable.h"
+#include "platform/audio/audio.h"
 #include "platform/data/layers.h"
 #include "platform/engine/world.h"
 #include "platform/physics/box_collider.h"
@@ -47,6 +49,7 @@ class SpikeTest : public testing::Test {
     layers.SetName(kSpike, "Spike");
     world.Physics().SetLayers(layers);
     world.Haptics().SetObserver([this](HapticStrength s) { pulses.push_back(s); });
+    world.Audio().SetObserver([this](std::string_view name) { sounds.emplace_back(name); });
   }
 
   SpikeController& MakeSpike(float killRadius, uint32_t killMask) {
@@ -88,6 +91,7 @@ class SpikeTest : public testing::Test {
   World world;
   std::vector<CountingAlly*> allies;
   std::vector<HapticStrength> pulses;
+  std::vector<std::string> sounds;
 };
 
 constexpr uint32_t kAllyMask = 1u << kStandingAlly;
@@ -172,6 +176,7 @@ TEST_F(SpikeTest, FiresOnceEvenWhenMoreAlliesWalkIn) {
   Step(2);
   EXPECT_EQ(Spiked(), std::vector<std::string>{"First"});
   EXPECT_EQ(pulses, std::vector<HapticStrength>{HapticStrength::Medium});
+  EXPECT_EQ(sounds, std::vector<std::string>{"spike"});
 }
 
 TEST_F(SpikeTest, FiringRaisesTheMeshTwoUnitsInAQuarterSecondAndRemovesTheSpikeAfterTwo) {

@@ -29,7 +29,9 @@ class UiTestWorld : public FrameBackend {
  public:
   static constexpr float kDt = 1.0f / 60;
 
-  UiTestWorld() { world.SetBackend(this); }
+  explicit UiTestWorld(const WorldOptions& options = {}) : world(options) {
+    world.SetBackend(this);
+  }
   ~UiTestWorld() override { world.SetBackend(nullptr); }
 
   void PollInput(Input& input) override {
