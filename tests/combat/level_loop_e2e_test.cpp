@@ -51,8 +51,11 @@ std::string Word(const nlohmann::json& line) {
   return kind;
 }
 
+// The tapping player's whole first stage, to the next stage's scene.
+constexpr int kFirstStageFrames = 8000;
+
 TEST_F(LevelLoopTest, TheFirstStagePlaysFromTheStartTapToTheNextStage) {
-  const std::vector<nlohmann::json> trace = Play("", 8000);
+  const std::vector<nlohmann::json> trace = Play("", kFirstStageFrames);
   const std::vector<std::string> road = {
       "scene:1",
       "GameManager.LevelStartedEvent",
@@ -76,7 +79,7 @@ TEST_F(LevelLoopTest, TheFirstStagePlaysFromTheStartTapToTheNextStage) {
 // The sounds of the first stage, up to the next stage's scene line: each moment in the order a
 // level meets them, and the shot, gate and landing sounds each right after their own line.
 TEST_F(LevelLoopTest, TheFirstStageSoundsItsMomentsInOrder) {
-  const std::vector<nlohmann::json> trace = Play("", 5200);
+  const std::vector<nlohmann::json> trace = Play("", kFirstStageFrames);
   const std::vector<std::string> road = {
       "button",  // the start tap
       "shot",   "gate_good",    "land",      "punch",      "hit",
