@@ -1,0 +1,106 @@
+#include "platform/audio/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sky {
+
+Mixer::Mixer(std::vector<std::vector<float>> sounds, int soundRate, int outputRate,
+             MusicPlayer music)
+    : sounds_(std::move(sounds)),
+      rateRatio_(static_cast<double>(soundRate) / outputRate),
+      outputRate_(outputRate),
+      music_(std::move(music)),
+      ramp_(1.f / (0.01f * static_cast<float>(outputRate))),
+      limiterRelease_(1 - std::exp(-1.f / (0.15f * static_cast<float>(outputRate)))) {}
+
+int Mixer::ActiveVoices() const {
+  return static_cast<int>(
+      std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.samples; }));
+}
+
+void Mixer::Apply(const MixerCommand& c) {
+  switch (c.kind) {
+    case MixerCommand::Kind::Play:
+      Start(c);
+      break;
+    case MixerCommand::Kind::Volume:
+      if (c.sound < target_.size()) target_[c.sound] = c.gain;
+      break;
+    case MixerCommand::Kind::Mute:
+      muted_ = c.gain > 0;
+      break;
+    case MixerCommand::Kind::MusicStart:
+      music_.Start();
+      break;
+    case MixerCommand::Kind::MusicStop:
+      music_.Stop();
+      break;
+  }
+}
+
+void Mixer::Start(const MixerCommand& c) {
+  if (c.sound >= sounds_.size() || sounds_[c.sound].size() < 2) return;
+  // A free voice, else the one with the least left to give: its gain times what remains.
+  Voice* chosen = nullptr;
+  float quietest = 0;
+  for (Voice& v : voices_) {
+    if (!v.samples) {
+      chosen = &v;
+      break;
+    }
+    const float left = v.gain * static_cast<float>(1 - v.position / v.last);
+    if (!chosen || left < quietest) chosen = &v, quietest = left;
+  }
+  const std::vector<float>& s = sounds_[c.sound];
+  chosen->samples = s.data();
+  chosen->last = static_cast<uint32_t>(s.size() - 1);
+  chosen->position = 0;
+  chosen->step = rateRatio_ * c.pitch;
+  chosen->gain = c.gain;
+}
+
+void Mixer::Render(float* stereo, int frames) {
+  MixerCommand c;
+  while (commands_.Pop(c)) Apply(c);
+  for (int done = 0; done < frames; done += kBlock)
+    RenderBlock(stereo + 2 * done, std::min(kBlock, frames - done));
+}
+
+void Mixer::RenderBlock(float* stereo, int frames) {
+  std::fill_n(effects_.begin(), frames, 0.f);
+  std::fill_n(musicBlock_.begin(), frames, 0.f);
+  for (Voice& v : voices_) {
+    if (!v.samples) continue;
+    for (int i = 0; i < frames; ++i) {
+      const auto at = static_cast<uint32_t>(v.position);
+      if (at >= v.last) {
+        v.samples = nullptr;
+        break;
+      }
+      const auto t = static_cast<float>(v.position - at);
+      effects_[i] += (v.samples[at] + (v.samples[at + 1] - v.samples[at]) * t) * v.gain;
+      v.position += v.step;
+    }
+  }
+  music_.Render(musicBlock_.data(), frames);
+  for (int i = 0; i < frames; ++i) {
+    for (size_t b = 0; b < gain_.size(); ++b) {
+      const float target = b == 0 && muted_ ? 0.f : target_[b];
+      gain_[b] += std::clamp(target - gain_[b], -ramp_, ramp_);
+    }
+    const float mix = (effects_[i] * gain_[1] + musicBlock_[i] * gain_[2]) * gain_[0];
+    // The limiter: down at once to keep the peak under the ceiling, back up over 150 ms.
+    const float peak = std::abs(mix) * limiter_;
+    if (peak > kCeiling) {
+      limiter_ = kCeiling / std::abs(mix);
+    } else {
+      limiter_ += (1 - limiter_) * limiterRelease_;
+    }
+    const float out = std::clamp(mix * limiter_, -kCeiling, kCeiling);
+    stereo[2 * i] = out;
+    stereo[2 * i + 1] = out;
+  }
+}
+
+}  // namespace sky
