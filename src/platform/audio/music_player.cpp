@@ -50,7 +50,9 @@ void MusicPlayer::Start() {
   stepIndex_ = 0;
   nextStepAt_ = 0;
   lead_ = bass_ = Tone{};
-  kick_ = snare_ = hat_ = 0;
+  kick_ = snare_ = hat_ = hatLast_ = 0;
+  kickHz_ = 0;
+  kickPhase_ = 0;
 }
 
 void MusicPlayer::Stop() {

@@ -23,20 +23,23 @@ bool ParseLine(const std::string& line, const char* part, size_t bar, std::vecto
   std::istringstream in(line);
   std::string token;
   size_t i = 0;
+  const std::string where = std::string(part) + " bar " + std::to_string(bar + 1);
   for (; in >> token; ++i) {
-    if (i >= 8) break;
+    if (i == 8) {
+      error = where + ": expected 8 eighth notes, found more";
+      return false;
+    }
     int16_t value = MusicStep::kRest;
     if (token == "-") {
       value = MusicStep::kHold;
     } else if (token != "." && !ParseNote(token, value)) {
-      error = std::string(part) + " bar " + std::to_string(bar + 1) + ": expected a note such as "
-              "A4 or G#2, '-' or '.', found \"" + token + "\"";
+      error = where + ": expected a note such as A4 or G#2, '-' or '.', found \"" + token + "\"";
       return false;
     }
     steps[bar * 8 + i].*field = value;
   }
-  if (i != 8 || in >> token) {
-    error = std::string(part) + " bar " + std::to_string(bar + 1) + ": expected 8 eighth notes";
+  if (i != 8) {
+    error = where + ": expected 8 eighth notes, found " + std::to_string(i);
     return false;
   }
   return true;
