@@ -90,14 +90,25 @@ void Mixer::RenderBlock(float* stereo, int frames) {
       gain_[b] += std::clamp(target - gain_[b], -ramp_, ramp_);
     }
     const float mix = (effects_[i] * gain_[1] + musicBlock_[i] * gain_[2]) * gain_[0];
-    // The limiter: down at once to keep the peak under the ceiling, back up over 150 ms.
-    const float peak = std::abs(mix) * limiter_;
-    if (peak > kCeiling) {
-      limiter_ = kCeiling / std::abs(mix);
-    } else {
-      limiter_ += (1 - limiter_) * limiterRelease_;
+    const float size = std::abs(mix);
+    const float needed = size > kCeiling ? kCeiling / size : 1.f;
+    delayed_[delayAt_] = mix;
+    needed_[delayAt_] = needed;
+    delayAt_ = delayAt_ == kLookahead ? 0 : delayAt_ + 1;  // now the oldest frame, leaving
+    sinceLoud_ = needed < 1 ? 0 : std::min(sinceLoud_ + 1, kLookahead + 1);
+    float allowed = 1;
+    if (sinceLoud_ <= kLookahead) {
+      // A frame in the delay holds the gain at what it needs while it is within kHold frames of
+      // leaving, and further back allows a gain rising to 1 as it has only just come in. The
+      // hold keeps the frames before a peak under it, so the peak alone meets the ceiling.
+      for (int d = 0; d <= kLookahead; ++d) {
+        const float n = needed_[(delayAt_ + d) % (kLookahead + 1)];
+        const auto far = static_cast<float>(std::max(0, d - kHold));
+        allowed = std::min(allowed, n + (1 - n) * far / (kLookahead + 1 - kHold));
+      }
     }
-    const float out = std::clamp(mix * limiter_, -kCeiling, kCeiling);
+    limiter_ = std::min(allowed, limiter_ + (1 - limiter_) * limiterRelease_ + 1e-6f);
+    const float out = std::clamp(delayed_[delayAt_] * limiter_, -kCeiling, kCeiling);
     stereo[2 * i] = out;
     stereo[2 * i + 1] = out;
   }

@@ -66,6 +66,12 @@ class Mixer {
   std::array<float, 3> gain_{1, 1, 1}, target_{1, 1, 1};
   bool muted_ = false;
   float ramp_;
+  // The limiter looks kLookahead frames ahead: the gain slopes down in a straight line to meet
+  // each peak before it leaves the delay, so loud moments get quieter instead of flat-topped.
+  static constexpr int kLookahead = 64, kHold = 24;
+  std::array<float, kLookahead + 1> delayed_{}, needed_{};
+  int delayAt_ = 0;
+  int sinceLoud_ = kLookahead + 1;  // frames since a frame needing gain reduction came in
   float limiter_ = 1, limiterRelease_;
 };
 

@@ -122,8 +122,9 @@ void MusicPlayer::Render(float* mono, int frames) {
     const float hat = white - hatLast_;
     hatLast_ = white;
 
-    float v = 0.15f * l.lowPass * l.level + 0.24f * b.lowPass * b.level + 0.34f * kick * kick_ +
-              0.09f * white * snare_ + 0.035f * hat * hat_;
+    // About 12 dB under the effects' peaks, so the loop sits beneath them.
+    const float v = 0.45f * (0.15f * l.lowPass * l.level + 0.24f * b.lowPass * b.level +
+                             0.34f * kick * kick_ + 0.09f * white * snare_ + 0.035f * hat * hat_);
     kick_ *= kickDecay_;
     snare_ *= snareDecay_;
     hat_ *= hatDecay_;

@@ -134,6 +134,14 @@ TEST(AudioTest, AFullPoolOfLoudVoicesStaysUnderTheCeiling) {
   EXPECT_EQ(mostVoices, Mixer::kVoices);  // the pool fills and new starts take old voices
   EXPECT_GT(Peak(out), 0.5f);
   EXPECT_LE(Peak(out), Mixer::kCeiling);
+  // The limiter lowers loud passages rather than flattening their tops at the ceiling: runs of
+  // three frames or more held there are what clipping looks like.
+  int flatRuns = 0, run = 0;
+  for (size_t i = 0; i < out.size(); i += 2) {
+    run = std::abs(out[i]) >= Mixer::kCeiling * 0.99999f ? run + 1 : 0;
+    if (run == 3) ++flatRuns;
+  }
+  EXPECT_EQ(flatRuns, 0);
 }
 
 TEST(AudioTest, EachFrameRendersExactlyItsTimeOfSamples) {
