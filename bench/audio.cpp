@@ -16,15 +16,15 @@ const char* const kLong[] = {"boss_roar", "boss_death", "success", "death", "bos
 
 void BM_MixerBlockFullPool(benchmark::State& state) {
   Audio audio;
-  audio.RenderInto([](const float*, int) { return true; });
+  audio.RenderInto({});  // pulled here, as by the device
   Mixer& mixer = *audio.MixerForTests();
   static float block[2 * 800];
-  mixer.Send({MixerCommand::Kind::MusicStart, 0, 0, 1});
+  mixer.SetMusic(true);
   int n = 0;
   auto fill = [&] {
     // New starts take the quietest voices, so the pool stays full of long effects.
     for (int i = 0; i < 8; ++i)
-      mixer.Send({MixerCommand::Kind::Play, static_cast<uint16_t>(n++ % 14), 0.8f, 1.03f});
+      mixer.Play({static_cast<uint16_t>(n++ % 14), 0.8f, 1.03f, 0});
   };
   for (int i = 0; i < 8; ++i) {
     fill();

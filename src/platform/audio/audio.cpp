@@ -53,8 +53,8 @@ bool Audio::Play(std::string_view name, float volume, float pitchVariation) {
   const float variation = Unit(pitchVariation * 2) / 2;  // 0 to 0.5
   float pitch = 1;
   if (variation > 0) pitch += variation * (2 * NextUnit() - 1);
-  Send(static_cast<int>(MixerCommand::Kind::Play), static_cast<uint16_t>(index), Unit(volume),
-       pitch);
+  // A full ring means the device has stopped pulling; the start is dropped, never waited on.
+  if (mixer_) mixer_->Play({static_cast<uint16_t>(index), Unit(volume), pitch, clock_});
   if (observer_) observer_(name);
   return true;
 }
@@ -65,19 +65,19 @@ bool Audio::Has(std::string_view name) const {
 
 void Audio::StartMusic() {
   musicPlaying_ = true;
-  Send(static_cast<int>(MixerCommand::Kind::MusicStart), 0, 0, 1);
+  if (mixer_) mixer_->SetMusic(true);
 }
 
 void Audio::StopMusic() {
   musicPlaying_ = false;
-  Send(static_cast<int>(MixerCommand::Kind::MusicStop), 0, 0, 1);
+  if (mixer_) mixer_->SetMusic(false);
 }
 
 void Audio::SetVolume(AudioBus bus, float volume) {
   const auto b = static_cast<size_t>(bus);
   if (b >= volumes_.size()) return;
   volumes_[b] = Unit(volume);
-  Send(static_cast<int>(MixerCommand::Kind::Volume), static_cast<uint16_t>(b), volumes_[b], 1);
+  if (mixer_) mixer_->SetBus(static_cast<int>(b), volumes_[b]);
 }
 
 float Audio::Volume(AudioBus bus) const {
@@ -87,18 +87,16 @@ float Audio::Volume(AudioBus bus) const {
 
 void Audio::SetMuted(bool muted) {
   muted_ = muted;
-  Send(static_cast<int>(MixerCommand::Kind::Mute), 0, muted ? 1.f : 0.f, 1);
-}
-
-void Audio::Send(int kind, uint16_t sound, float gain, float pitch) {
-  // A full ring means the device has stopped pulling; the command is dropped, never waited on.
-  if (mixer_) mixer_->Send({static_cast<MixerCommand::Kind>(kind), sound, gain, pitch});
+  if (mixer_) mixer_->SetMuted(muted);
 }
 
 void Audio::EndFrame(float dt) {
   std::fill(started_.begin(), started_.end(), 0);
   startedAll_ = 0;
-  if (!sink_ || !mixer_ || !(dt > 0)) return;
+  if (!(dt > 0)) return;
+  clock_ += dt;
+  if (mixer_) mixer_->SetClock(clock_);
+  if (!sink_ || !mixer_) return;
   sinkSeconds_ += dt;
   const auto owed = std::llround(sinkSeconds_ * mixer_->OutputRate()) - sinkFrames_;
   for (int64_t done = 0; done < owed;) {
@@ -121,10 +119,10 @@ void Audio::MakeMixer(int outputRate) {
   mixer_ = std::make_unique<Mixer>(std::move(sounds), kSampleRate, outputRate,
                                    MusicPlayer(std::move(steps), GameMusic().bpm, outputRate));
   // The state set before there was a mixer.
-  for (size_t b = 0; b < volumes_.size(); ++b)
-    Send(static_cast<int>(MixerCommand::Kind::Volume), static_cast<uint16_t>(b), volumes_[b], 1);
-  SetMuted(muted_);
-  if (musicPlaying_) StartMusic();
+  for (size_t b = 0; b < volumes_.size(); ++b) mixer_->SetBus(static_cast<int>(b), volumes_[b]);
+  mixer_->SetMuted(muted_);
+  mixer_->SetMusic(musicPlaying_);
+  mixer_->SetClock(clock_);
 }
 
 bool Audio::OpenDevice(std::string& error) {

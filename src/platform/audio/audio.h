@@ -61,7 +61,8 @@ class Audio {
   // The SDL device: false with `error` filled when none opens, and the run stays silent.
   bool OpenDevice(std::string& error);
   // Each EndFrame(dt) renders dt of interleaved stereo at `sampleRate` into `sink`, which
-  // returns false once it can take no more. The same calls give the same samples.
+  // returns false once it can take no more. The same calls give the same samples. With no sink
+  // the mixer waits to be pulled, as by a device (the tests and the bench pull it themselves).
   using Sink = std::function<bool(const float* stereo, int frames)>;
   void RenderInto(Sink sink, int sampleRate = kSampleRate);
   // Lets go of the device or the sink.
@@ -72,7 +73,6 @@ class Audio {
 
  private:
   void MakeMixer(int outputRate);
-  void Send(int kind, uint16_t sound, float gain, float pitch);
   float NextUnit();
 
   std::function<void(std::string_view)> observer_;
@@ -83,6 +83,7 @@ class Audio {
   std::vector<uint8_t> started_;
   int startedAll_ = 0;
   uint64_t random_;
+  double clock_ = 0;  // game time, from the frames' dt
   // The sink's clock: frames owed are those up to the time passed, rounded, less those written.
   double sinkSeconds_ = 0;
   int64_t sinkFrames_ = 0;

@@ -19,27 +19,7 @@ int Mixer::ActiveVoices() const {
       std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.samples; }));
 }
 
-void Mixer::Apply(const MixerCommand& c) {
-  switch (c.kind) {
-    case MixerCommand::Kind::Play:
-      Start(c);
-      break;
-    case MixerCommand::Kind::Volume:
-      if (c.sound < target_.size()) target_[c.sound] = c.gain;
-      break;
-    case MixerCommand::Kind::Mute:
-      muted_ = c.gain > 0;
-      break;
-    case MixerCommand::Kind::MusicStart:
-      music_.Start();
-      break;
-    case MixerCommand::Kind::MusicStop:
-      music_.Stop();
-      break;
-  }
-}
-
-void Mixer::Start(const MixerCommand& c) {
+void Mixer::Start(const PlayCommand& c) {
   if (c.sound >= sounds_.size() || sounds_[c.sound].size() < 2) return;
   // A free voice, else the one with the least left to give: its gain times what remains.
   Voice* chosen = nullptr;
@@ -61,13 +41,26 @@ void Mixer::Start(const MixerCommand& c) {
 }
 
 void Mixer::Render(float* stereo, int frames) {
-  MixerCommand c;
-  while (commands_.Pop(c)) Apply(c);
+  if (const bool wanted = musicWanted_.load(); wanted != musicOn_) {
+    musicOn_ = wanted;
+    if (wanted) {
+      music_.Start();
+    } else {
+      music_.Stop();
+    }
+  }
+  const double now = clock_.load();
+  PlayCommand c;
+  while (commands_.Pop(c))
+    if (now - c.asked <= kStaleSeconds) Start(c);
+  std::array<float, 3> target;
+  for (size_t b = 0; b < target.size(); ++b) target[b] = bus_[b].load();
+  if (muted_.load()) target[0] = 0;
   for (int done = 0; done < frames; done += kBlock)
-    RenderBlock(stereo + 2 * done, std::min(kBlock, frames - done));
+    RenderBlock(stereo + 2 * done, std::min(kBlock, frames - done), target);
 }
 
-void Mixer::RenderBlock(float* stereo, int frames) {
+void Mixer::RenderBlock(float* stereo, int frames, const std::array<float, 3>& target) {
   std::fill_n(effects_.begin(), frames, 0.f);
   std::fill_n(musicBlock_.begin(), frames, 0.f);
   for (Voice& v : voices_) {
@@ -85,10 +78,8 @@ void Mixer::RenderBlock(float* stereo, int frames) {
   }
   music_.Render(musicBlock_.data(), frames);
   for (int i = 0; i < frames; ++i) {
-    for (size_t b = 0; b < gain_.size(); ++b) {
-      const float target = b == 0 && muted_ ? 0.f : target_[b];
-      gain_[b] += std::clamp(target - gain_[b], -ramp_, ramp_);
-    }
+    for (size_t b = 0; b < gain_.size(); ++b)
+      gain_[b] += std::clamp(target[b] - gain_[b], -ramp_, ramp_);
     const float mix = (effects_[i] * gain_[1] + musicBlock_[i] * gain_[2]) * gain_[0];
     const float size = std::abs(mix);
     const float needed = size > kCeiling ? kCeiling / size : 1.f;

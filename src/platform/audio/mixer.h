@@ -1,9 +1,12 @@
 // The audio thread's side of the sound: a fixed pool of voices playing the effects' samples, the
-// music loop, the bus volumes and a limiter, fed by commands through a lock-free ring. Render
-// never allocates, locks or waits; everything it uses is made when the mixer is.
+// music loop, the bus volumes and a limiter. Effect starts come through a lock-free ring; the
+// volumes, mute and whether music plays are published as atomic values instead, so they are
+// never lost to a full ring while the device is not pulling (a browser page before its first
+// tap). Render never allocates, locks or waits; everything it uses is made when the mixer is.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -12,12 +15,11 @@
 
 namespace sky {
 
-struct MixerCommand {
-  enum class Kind : uint8_t { Play, Volume, Mute, MusicStart, MusicStop };
-  Kind kind = Kind::Play;
-  uint16_t sound = 0;  // Play; the bus for Volume
-  float gain = 0;      // Play, Volume; Mute: 1 muted, 0 not
-  float pitch = 1;     // Play: a playback-rate ratio
+struct PlayCommand {
+  uint16_t sound = 0;
+  float gain = 0;
+  float pitch = 1;    // a playback-rate ratio
+  double asked = 0;   // the game clock when the start was asked for
 };
 
 class Mixer {
@@ -25,16 +27,25 @@ class Mixer {
   static constexpr int kVoices = 32;
   // Peak of the mix after the limiter: 1 dB under full scale.
   static constexpr float kCeiling = 0.891f;
+  // A start waiting longer than this on the game clock is dropped, not played late.
+  static constexpr double kStaleSeconds = 0.25;
 
   // `sounds` are mono samples at `soundRate`, each ending in a zero sample.
   Mixer(std::vector<std::vector<float>> sounds, int soundRate, int outputRate,
         MusicPlayer music);
 
-  // Producer side (the game's thread): false when the ring is full and the command was dropped.
-  bool Send(const MixerCommand& command) { return commands_.Push(command); }
+  // Producer side (the game's thread). Play is false when the ring is full and the start was
+  // dropped; the rest always take.
+  bool Play(const PlayCommand& command) { return commands_.Push(command); }
+  void SetBus(int bus, float volume) {
+    if (bus >= 0 && bus < 3) bus_[static_cast<size_t>(bus)].store(volume);
+  }
+  void SetMuted(bool muted) { muted_.store(muted); }
+  void SetMusic(bool playing) { musicWanted_.store(playing); }
+  void SetClock(double seconds) { clock_.store(seconds); }
 
-  // Consumer side (the audio thread): applies the waiting commands, then writes `frames`
-  // interleaved stereo frames.
+  // Consumer side (the audio thread): takes the published state and the waiting starts, then
+  // writes `frames` interleaved stereo frames.
   void Render(float* stereo, int frames);
 
   int OutputRate() const { return outputRate_; }
@@ -50,11 +61,14 @@ class Mixer {
   };
   static constexpr int kBlock = 256;
 
-  void Apply(const MixerCommand& c);
-  void Start(const MixerCommand& c);
-  void RenderBlock(float* stereo, int frames);
+  void Start(const PlayCommand& c);
+  void RenderBlock(float* stereo, int frames, const std::array<float, 3>& target);
 
-  CommandRing<MixerCommand, 256> commands_;
+  CommandRing<PlayCommand, 256> commands_;
+  std::array<std::atomic<float>, 3> bus_{1.f, 1.f, 1.f};
+  std::atomic<bool> muted_{false}, musicWanted_{false};
+  std::atomic<double> clock_{0};
+  bool musicOn_ = false;
   std::vector<std::vector<float>> sounds_;
   double rateRatio_;
   int outputRate_;
@@ -63,8 +77,7 @@ class Mixer {
   std::array<float, kBlock> effects_{}, musicBlock_{};
   // Bus gains (master, effects, music) move to their targets in a straight ramp of 10 ms, so a
   // change never clicks and a muted mix reaches exact silence.
-  std::array<float, 3> gain_{1, 1, 1}, target_{1, 1, 1};
-  bool muted_ = false;
+  std::array<float, 3> gain_{1, 1, 1};
   float ramp_;
   // The limiter looks kLookahead frames ahead: the gain slopes down in a straight line to meet
   // each peak before it leaves the delay, so loud moments get quieter instead of flat-topped.

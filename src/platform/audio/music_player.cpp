@@ -1,5 +1,6 @@
 #include "platform/audio/music_player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -135,6 +136,8 @@ void MusicPlayer::Render(float* mono, int frames) {
         playing_ = stopping_ = false;
         return;
       }
+    } else if (fade_ < 1) {
+      fade_ = std::min(1.f, fade_ + fadeStep_);  // started again while fading out
     }
     mono[i] += v * fade_;
     if (++frame_ == loopFrames_) frame_ = 0;

@@ -15,7 +15,7 @@ class MusicPlayer {
  public:
   MusicPlayer(std::vector<MusicStep> steps, float bpm, int sampleRate);
 
-  // From the top when stopped; a loop fading out comes back instead.
+  // From the top when stopped; a loop fading out fades back in where it is.
   void Start();
   // Fades out over half a second, then rests at the top.
   void Stop();

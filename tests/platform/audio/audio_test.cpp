@@ -296,5 +296,57 @@ TEST(AudioTest, StoppedMusicFadesToSilenceAndStartsAgainFromTheTop) {
   EXPECT_EQ(std::memcmp(out.data(), out.data() + restart, 2 * 24000 * sizeof(float)), 0);
 }
 
+TEST(AudioTest, MusicStartedAgainWhileFadingComesBackToFullLevel) {
+  const std::vector<float> steady = Render(0, 180, [](Audio& audio, int frame) {
+    if (frame == 0) audio.StartMusic();
+  });
+  const std::vector<float> dipped = Render(0, 180, [](Audio& audio, int frame) {
+    if (frame == 0 || frame == 75) audio.StartMusic();
+    if (frame == 60) audio.StopMusic();
+  });
+  ASSERT_EQ(dipped.size(), steady.size());
+  const size_t second = 2 * 48000;
+  EXPECT_LT(Peak(dipped, second * 5 / 4, second * 5 / 4 + 2 * 2400),
+            Peak(steady, second * 5 / 4, second * 5 / 4 + 2 * 2400));
+  // Half a second after the dip the loop is where and as loud as it would have been.
+  EXPECT_EQ(std::memcmp(dipped.data() + 2 * second, steady.data() + 2 * second,
+                        (steady.size() - 2 * second) * sizeof(float)),
+            0);
+}
+
+// While nobody pulls the mix (a browser page before its first tap), starts pile up in the ring
+// and the settings change: once pulled again, the settings hold and the old starts stay unplayed.
+TEST(AudioTest, SettingsOutlastAStalledDeviceAndOldStartsAreDropped) {
+  struct Case {
+    const char* what;
+    bool muteWhileStalled;
+    bool expectSound;
+  };
+  for (const Case c : {Case{"muted while stalled", true, false},
+                       Case{"music started while stalled", false, true}}) {
+    Audio audio;
+    audio.RenderInto({});
+    Mixer& mixer = *audio.MixerForTests();
+    for (int frame = 0; frame < 120; ++frame) {
+      for (const char* name : kGameSounds) audio.Play(name);
+      if (frame == 100) audio.StartMusic();
+      if (frame == 110 && c.muteWhileStalled) audio.SetMuted(true);
+      audio.EndFrame(1.f / 60);
+    }
+    std::vector<float> out(2 * 9600);
+    mixer.Render(out.data(), 9600);
+    EXPECT_EQ(mixer.ActiveVoices(), 0) << c.what << ": starts from the stalled frames played late";
+    if (c.expectSound) {
+      EXPECT_GT(Peak(out), 0.02f) << c.what;
+    } else {
+      EXPECT_EQ(Peak(out, 2 * 960), 0.f) << c.what;
+    }
+    // A start made now plays.
+    EXPECT_TRUE(audio.Play("boss_roar"));
+    mixer.Render(out.data(), 480);
+    EXPECT_EQ(mixer.ActiveVoices(), 1) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace sky
