@@ -11,8 +11,8 @@ namespace sky {
 namespace {
 
 constexpr float kDt = 1.0f / 60;
-const char* const kLong[] = {"boss_roar", "boss_death", "success", "death", "boss_convert",
-                             "gate_bad",  "try_again",  "spike"};
+const char* const kLong[] = {"boss_roar",    "boss_death", "success",   "death",
+                             "boss_convert", "gate_bad",   "try_again", "spike"};
 
 void BM_MixerBlockFullPool(benchmark::State& state) {
   Audio audio;
@@ -23,8 +23,7 @@ void BM_MixerBlockFullPool(benchmark::State& state) {
   int n = 0;
   auto fill = [&] {
     // New starts take the quietest voices, so the pool stays full of long effects.
-    for (int i = 0; i < 8; ++i)
-      mixer.Play({static_cast<uint16_t>(n++ % 14), 0.8f, 1.03f, 0});
+    for (int i = 0; i < 8; ++i) mixer.Play({static_cast<uint16_t>(n++ % 14), 0.8f, 1.03f, 0});
   };
   for (int i = 0; i < 8; ++i) {
     fill();
@@ -49,10 +48,11 @@ void BM_PlayAndEndFrame(benchmark::State& state) {
   Audio audio(9);
   int observed = 0;
   audio.SetObserver([&](std::string_view) { ++observed; });
-  if (output) audio.RenderInto([](const float* s, int) {
-    benchmark::DoNotOptimize(s);
-    return true;
-  });
+  if (output)
+    audio.RenderInto([](const float* s, int) {
+      benchmark::DoNotOptimize(s);
+      return true;
+    });
   audio.StartMusic();
   int i = 0;
   auto frame = [&] {

@@ -27,8 +27,7 @@ float Unit(float v) {
 
 }  // namespace
 
-Audio::Audio(uint64_t seed)
-    : started_(SoundTable().size(), 0), random_(seed ^ 0x5DEECE66Dull) {}
+Audio::Audio(uint64_t seed) : started_(SoundTable().size(), 0), random_(seed ^ 0x5DEECE66Dull) {}
 
 Audio::~Audio() {
   CloseOutput();

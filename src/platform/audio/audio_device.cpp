@@ -9,6 +9,7 @@
 
 // Browsers keep a page's audio suspended until a gesture; Chrome counts touchend and click as
 // one, not the touchstart SDL listens for, so the page listens for those too.
+// clang-format off
 EM_JS(void, sky_resume_audio_on_gesture, (), {
   const resume = function() {
     const sdl = Module['SDL2'];
@@ -18,6 +19,7 @@ EM_JS(void, sky_resume_audio_on_gesture, (), {
     document.addEventListener(name, resume, {capture: true, passive: true});
   });
 });
+// clang-format on
 #endif
 
 namespace sky {

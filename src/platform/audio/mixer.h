@@ -18,8 +18,8 @@ namespace sky {
 struct PlayCommand {
   uint16_t sound = 0;
   float gain = 0;
-  float pitch = 1;    // a playback-rate ratio
-  double asked = 0;   // the game clock when the start was asked for
+  float pitch = 1;   // a playback-rate ratio
+  double asked = 0;  // the game clock when the start was asked for
 };
 
 class Mixer {
@@ -31,8 +31,7 @@ class Mixer {
   static constexpr double kStaleSeconds = 0.25;
 
   // `sounds` are mono samples at `soundRate`, each ending in a zero sample.
-  Mixer(std::vector<std::vector<float>> sounds, int soundRate, int outputRate,
-        MusicPlayer music);
+  Mixer(std::vector<std::vector<float>> sounds, int soundRate, int outputRate, MusicPlayer music);
 
   // Producer side (the game's thread). Play is false when the ring is full and the start was
   // dropped; the rest always take.

@@ -91,11 +91,20 @@ std::vector<MusicStep> ParseScore(const MusicScore& score, std::string& error) {
     for (size_t i = 0; i < 8; ++i) {
       uint8_t hit = 0;
       switch (d[i]) {
-        case 'k': hit = kKick; break;
-        case 's': hit = kSnare; break;
-        case 'h': hit = kHat; break;
-        case 'x': hit = kKick | kHat; break;
-        case '.': break;
+        case 'k':
+          hit = kKick;
+          break;
+        case 's':
+          hit = kSnare;
+          break;
+        case 'h':
+          hit = kHat;
+          break;
+        case 'x':
+          hit = kKick | kHat;
+          break;
+        case '.':
+          break;
         default:
           error = "drums bar " + std::to_string(bar + 1) + ": expected k, s, h, x or ., found \"" +
                   d.substr(i, 1) + "\"";

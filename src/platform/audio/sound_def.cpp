@@ -26,15 +26,22 @@ struct Biquad {
   float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
   Biquad(FilterKind kind, float cutoffHz, float q, int sampleRate) {
     if (kind == FilterKind::None) return;
-    const double w = 2 * std::numbers::pi * std::min<double>(cutoffHz, 0.45 * sampleRate) /
-                     sampleRate;
+    const double w =
+        2 * std::numbers::pi * std::min<double>(cutoffHz, 0.45 * sampleRate) / sampleRate;
     const double alpha = std::sin(w) / (2 * q), c = std::cos(w), a0 = 1 + alpha;
     double n0 = 0, n1 = 0, n2 = 0;
     switch (kind) {
-      case FilterKind::LowPass: n0 = (1 - c) / 2, n1 = 1 - c, n2 = (1 - c) / 2; break;
-      case FilterKind::HighPass: n0 = (1 + c) / 2, n1 = -(1 + c), n2 = (1 + c) / 2; break;
-      case FilterKind::BandPass: n0 = alpha, n1 = 0, n2 = -alpha; break;
-      case FilterKind::None: break;
+      case FilterKind::LowPass:
+        n0 = (1 - c) / 2, n1 = 1 - c, n2 = (1 - c) / 2;
+        break;
+      case FilterKind::HighPass:
+        n0 = (1 + c) / 2, n1 = -(1 + c), n2 = (1 + c) / 2;
+        break;
+      case FilterKind::BandPass:
+        n0 = alpha, n1 = 0, n2 = -alpha;
+        break;
+      case FilterKind::None:
+        break;
     }
     b0 = static_cast<float>(n0 / a0), b1 = static_cast<float>(n1 / a0);
     b2 = static_cast<float>(n2 / a0);
@@ -108,11 +115,21 @@ std::vector<float> RenderSound(const SoundDef& sound, int sampleRate) {
       const auto p = static_cast<float>(phase);
       float osc = 0;
       switch (l.wave) {
-        case Wave::Sine: osc = std::sin(2 * std::numbers::pi_v<float> * p); break;
-        case Wave::Square: osc = p < 0.5f ? 1.f : -1.f; break;
-        case Wave::Saw: osc = 2 * p - 1; break;
-        case Wave::Triangle: osc = 4 * std::abs(p - 0.5f) - 1; break;
-        case Wave::Noise: osc = white; break;
+        case Wave::Sine:
+          osc = std::sin(2 * std::numbers::pi_v<float> * p);
+          break;
+        case Wave::Square:
+          osc = p < 0.5f ? 1.f : -1.f;
+          break;
+        case Wave::Saw:
+          osc = 2 * p - 1;
+          break;
+        case Wave::Triangle:
+          osc = 4 * std::abs(p - 0.5f) - 1;
+          break;
+        case Wave::Noise:
+          osc = white;
+          break;
       }
       osc += (white - osc) * l.noise;
       out[first + i] += filter(osc) * Envelope(l, static_cast<float>(i) / rate) * l.gain;

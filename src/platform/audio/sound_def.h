@@ -12,8 +12,8 @@ enum class FilterKind { None, LowPass, HighPass, BandPass };
 
 struct SoundLayer {
   Wave wave = Wave::Sine;
-  float delay = 0;     // seconds after the effect starts
-  float length = 0.2f; // seconds from the layer's start to the end of its release
+  float delay = 0;      // seconds after the effect starts
+  float length = 0.2f;  // seconds from the layer's start to the end of its release
   float attack = 0.004f, decay = 0.08f, sustain = 0.5f, release = 0.05f;
   float startHz = 440, endHz = 440;  // swept exponentially over the length
   float noise = 0;                   // 0..1 of white noise mixed into the oscillator

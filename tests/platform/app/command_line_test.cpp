@@ -192,8 +192,8 @@ TEST(ParseCommandLineTest, HelpAndVersionExitWithZeroOnOut) {
   EXPECT_EQ(help.line.exitCode, 0);
   for (const char* option :
        {"--headless", "--frames", "--seed", "--fixed-dt", "--size", "--stage", "--input", "--trace",
-        "--data", "--settings", "--social-init", "--screenshot", "--dump", "--at-frame", "--audio-out",
-        "--autoplay", "--levels", "check"})
+        "--data", "--settings", "--social-init", "--screenshot", "--dump", "--at-frame",
+        "--audio-out", "--autoplay", "--levels", "check"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
   const Parsed version = Parse({"--version"});
   EXPECT_EQ(version.line.action, CommandLine::Action::Exit);

@@ -17,10 +17,9 @@
 namespace sky {
 namespace {
 
-const char* const kGameSounds[] = {"shot",       "gate_good",    "gate_bad",  "land",   "punch",
-                                   "hit",        "death",        "spike",     "boss_convert",
-                                   "boss_roar",  "boss_death",   "success",   "button",
-                                   "try_again"};
+const char* const kGameSounds[] = {
+    "shot",  "gate_good",    "gate_bad",  "land",       "punch",   "hit",    "death",
+    "spike", "boss_convert", "boss_roar", "boss_death", "success", "button", "try_again"};
 
 TEST(AudioTest, EveryEffectTheGameNamesExistsAndIsWellFormed) {
   Audio audio;
@@ -36,7 +35,7 @@ TEST(AudioTest, EachFrameCapsStartsPerEffectAndInAll) {
   struct Case {
     const char* what;
     std::vector<std::vector<std::string>> frames;  // the calls of each frame
-    std::vector<int> played;                        // how many of them played, per frame
+    std::vector<int> played;                       // how many of them played, per frame
   };
   std::vector<std::string> everything(std::begin(kGameSounds), std::end(kGameSounds));
   const Case cases[] = {
@@ -44,9 +43,12 @@ TEST(AudioTest, EachFrameCapsStartsPerEffectAndInAll) {
       {"an effect with a higher cap", {std::vector<std::string>(6, "gate_good")}, {3}},
       {"an effect with a cap of one", {{"boss_roar", "boss_roar"}}, {1}},
       {"every effect at once", {everything}, {Audio::kMaxStartsPerFrame}},
-      {"the caps open again next frame", {{"shot", "shot", "shot"}, {"shot", "shot", "shot"}}, {2, 2}},
+      {"the caps open again next frame",
+       {{"shot", "shot", "shot"}, {"shot", "shot", "shot"}},
+       {2, 2}},
       {"unknown names use up nothing",
-       {{"nope", "", "Shot", "shot ", "nope", "nope", "nope", "shot", "shot"}}, {2}},
+       {{"nope", "", "Shot", "shot ", "nope", "nope", "nope", "shot", "shot"}},
+       {2}},
   };
   for (const Case& c : cases) {
     Audio audio(7);
@@ -253,10 +255,12 @@ TEST(AudioTest, VolumesAndPitchVariationAreHeldInRange) {
 // notes under 30 s, and matches itself one loop on, so the measure would see a repeat.
 TEST(AudioTest, TheMusicDoesNotRepeatWithinThirtySeconds) {
   constexpr int kRate = 8000;
-  const std::vector<float> stereo =
-      Render(0, 60 * 75, [](Audio& audio, int frame) {
+  const std::vector<float> stereo = Render(
+      0, 60 * 75,
+      [](Audio& audio, int frame) {
         if (frame == 0) audio.StartMusic();
-      }, kRate);
+      },
+      kRate);
   std::vector<float> m(stereo.size() / 2);
   for (size_t i = 0; i < m.size(); ++i) m[i] = stereo[2 * i];
   ASSERT_GT(Rms(m), 0.01f);

@@ -28,8 +28,10 @@ TEST(MusicScoreTest, BadBarsAreNamed) {
   };
   const std::string bar = "A4 - . . . . . .", drums = "khshkhsh";
   const Case cases[] = {
-      {"H4 - . . . . . .", bar, drums, 120, "lead bar 2: expected a note such as A4 or G#2, '-' or '.', found \"H4\""},
-      {bar, "A - . . . . . .", drums, 120, "bass bar 2: expected a note such as A4 or G#2, '-' or '.', found \"A\""},
+      {"H4 - . . . . . .", bar, drums, 120,
+       "lead bar 2: expected a note such as A4 or G#2, '-' or '.', found \"H4\""},
+      {bar, "A - . . . . . .", drums, 120,
+       "bass bar 2: expected a note such as A4 or G#2, '-' or '.', found \"A\""},
       {bar, "A#44 . . . . . . .", drums, 120, "found \"A#44\""},
       {"A4 - . .", bar, drums, 120, "lead bar 2: expected 8 eighth notes"},
       {bar + " .", bar, drums, 120, "lead bar 2: expected 8 eighth notes"},

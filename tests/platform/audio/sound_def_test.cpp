@@ -55,8 +55,10 @@ TEST(SoundDefTest, RendersToItsPeakAndEndsInSilence) {
     FilterKind filter;
     float delay;
   };
-  for (const Case c : {Case{Wave::Sine, FilterKind::None, 0}, Case{Wave::Noise, FilterKind::BandPass, 0.1f},
-                       Case{Wave::Square, FilterKind::HighPass, 0}, Case{Wave::Triangle, FilterKind::LowPass, 0.3f}}) {
+  for (const Case c :
+       {Case{Wave::Sine, FilterKind::None, 0}, Case{Wave::Noise, FilterKind::BandPass, 0.1f},
+        Case{Wave::Square, FilterKind::HighPass, 0},
+        Case{Wave::Triangle, FilterKind::LowPass, 0.3f}}) {
     SoundDef s = Good();
     s.layers[0].wave = c.wave;
     s.layers[0].filter = c.filter;

@@ -41,10 +41,10 @@ TEST(WavFileTest, WritesAHeaderAndClampedSixteenBitSamples) {
   EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
   EXPECT_EQ(Read32(b, 4), 36u + 16);
   EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
-  EXPECT_EQ(Read16(b, 22), 2);         // channels
-  EXPECT_EQ(Read32(b, 24), 44100u);    // rate
+  EXPECT_EQ(Read16(b, 22), 2);           // channels
+  EXPECT_EQ(Read32(b, 24), 44100u);      // rate
   EXPECT_EQ(Read32(b, 28), 44100u * 4);  // bytes a second
-  EXPECT_EQ(Read16(b, 34), 16);        // bits
+  EXPECT_EQ(Read16(b, 34), 16);          // bits
   EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
   EXPECT_EQ(Read32(b, 40), 16u);
   const int16_t expected[] = {0, 32767, -32767, 16384, 32767, -32767, 0, 0};
