@@ -41,6 +41,24 @@ void BM_MixerBlockFullPool(benchmark::State& state) {
 }
 BENCHMARK(BM_MixerBlockFullPool)->Unit(benchmark::kMicrosecond);
 
+// A busy but ordinary moment: six effects at a time at their own levels, the music under them.
+void BM_MixerBlockTypical(benchmark::State& state) {
+  Audio audio;
+  audio.RenderInto({});
+  Mixer& mixer = *audio.MixerForTests();
+  static float block[2 * 800];
+  mixer.SetMusic(true);
+  int n = 0;
+  const double allocs = bench::TimedFrames(state, [&] {
+    if (mixer.ActiveVoices() < 6) mixer.Play({static_cast<uint16_t>(n++ % 14), 0.7f, 1, 0});
+    mixer.Render(block, 800);
+    benchmark::DoNotOptimize(block);
+  });
+  state.counters["voices"] = mixer.ActiveVoices();
+  state.counters["allocs_per_block"] = allocs;
+}
+BENCHMARK(BM_MixerBlockTypical)->Unit(benchmark::kMicrosecond);
+
 // A frame of the game's worst case: the caps' worth of starts, then EndFrame rendering the
 // frame's samples into a file-like sink; and the same with no output (a headless run).
 void BM_PlayAndEndFrame(benchmark::State& state) {

@@ -1,9 +1,11 @@
 // --audio-out on the real program, headless: the file holds exactly the run's time of samples,
-// the same bytes for the same seed and input, and a file that cannot be made stops the run.
+// the same bytes for the same seed and input, the trace is the same with or without it, and a
+// file that cannot be made stops the run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -54,6 +56,20 @@ TEST_F(AudioOutTest, TheFileHoldsTheRunsTimeAndIsTheSameForTheSameSeed) {
         << c.frames << " frames of " << c.dt;
     EXPECT_TRUE(a == b) << "two runs with one seed wrote different files";
   }
+}
+
+// Sound is an output only: the run it records is the run without it, line for line.
+TEST_F(AudioOutTest, WritingTheFileChangesNothingTheTraceSees) {
+  const std::string args = "--frames 120 --seed 9 --trace ";
+  ASSERT_EQ(Run(args + (scratch / "plain.jsonl").string()), 0) << Err();
+  std::filesystem::remove(scratch / "settings.db");  // both runs start from no saved settings
+  ASSERT_EQ(Run(args + (scratch / "heard.jsonl").string() + " --audio-out " +
+                (scratch / "a.wav").string()),
+            0)
+      << Err();
+  const std::vector<char> plain = Bytes("plain.jsonl");
+  EXPECT_GT(plain.size(), 100u);
+  EXPECT_TRUE(plain == Bytes("heard.jsonl"));
 }
 
 TEST_F(AudioOutTest, AFileThatCannotBeMadeIsABadCommandLine) {
