@@ -234,7 +234,11 @@ class PlayRun {
       if (const int code = WriteDump(world, *dump_); code && !exitCode_) exitCode_ = code;
     }
     if (window_) {
-      if (const int change = window_->TakePauseChange()) world.NotifyAppPause(change < 0);
+      if (const int change = window_->TakePauseChange()) {
+        world.NotifyAppPause(change < 0);
+        // A hidden or minimised game goes quiet, music included, and picks up where it was.
+        world.Audio().SetDevicePaused(change < 0);
+      }
       if (frame_ == options_.screenshotFrame && !options_.screenshotFile.empty()) {
         std::string error;
         if (!window_->SaveScreenshot(options_.screenshotFile, error)) {

@@ -133,6 +133,10 @@ bool Audio::OpenDevice(std::string& error) {
   return true;
 }
 
+void Audio::SetDevicePaused(bool paused) {
+  if (device_) device_->SetPaused(paused);
+}
+
 void Audio::RenderInto(Sink sink, int sampleRate) {
   CloseOutput();
   MakeMixer(std::clamp(sampleRate, 8000, 192000));

@@ -65,6 +65,8 @@ class Audio {
   // the mixer waits to be pulled, as by a device (the tests and the bench pull it themselves).
   using Sink = std::function<bool(const float* stereo, int frames)>;
   void RenderInto(Sink sink, int sampleRate = kSampleRate);
+  // Holds the device silent (a hidden window) or lets it play on; no effect without a device.
+  void SetDevicePaused(bool paused);
   // Lets go of the device or the sink.
   void CloseOutput();
 

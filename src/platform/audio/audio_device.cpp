@@ -79,4 +79,8 @@ void AudioDevice::Start(Mixer& mixer) {
   SDL_PauseAudioDevice(id_, 0);
 }
 
+void AudioDevice::SetPaused(bool paused) {
+  if (mixer_) SDL_PauseAudioDevice(id_, paused ? 1 : 0);
+}
+
 }  // namespace sky

@@ -21,6 +21,8 @@ class AudioDevice {
   int SampleRate() const { return rate_; }
   // Starts the callback on `mixer`, which must outlive the device (or the next Start).
   void Start(Mixer& mixer);
+  // A paused device pulls nothing and plays silence; the mix resumes where it stopped.
+  void SetPaused(bool paused);
 
  private:
   AudioDevice() = default;
