@@ -1,6 +1,7 @@
 // Sound: short effects played by name and one music loop, mixed on the audio device, into a
-// file, or into nothing. Game code only names what to play; the mixer owns voices and caps, so
-// a call never waits on the device and a crowd of callers cannot flood it.
+// file, or into nothing. Game code only names what to play; the service caps the starts of each
+// frame and the mixer owns the voices, so a call never waits on the device and a crowd of
+// callers cannot flood it.
 #pragma once
 
 #include <array>
@@ -52,7 +53,7 @@ class Audio {
   // sink renders exactly `dt` of the mix into it.
   void EndFrame(float dt);
 
-  // The trace (or a test) watching every effect that started a voice.
+  // The trace (or a test) watching every effect the caps let start.
   void SetObserver(std::function<void(std::string_view name)> observer) {
     observer_ = std::move(observer);
   }

@@ -48,7 +48,7 @@ class Mixer {
   void Render(float* stereo, int frames);
 
   int OutputRate() const { return outputRate_; }
-  int ActiveVoices() const;
+  int ActiveVoices() const;  // on the rendering thread, or between Render calls
   int64_t MusicLoopFrames() const { return music_.LoopFrames(); }
 
  private:
