@@ -129,6 +129,9 @@ void MusicPlayer::Render(float* mono, int frames) {
     kick_ *= kickDecay_;
     snare_ *= snareDecay_;
     hat_ *= hatDecay_;
+    // Decays left alone sink into denormal floats, which are many times slower to multiply.
+    for (float* level : {&kick_, &snare_, &hat_, &l.level, &b.level})
+      if (*level < 1e-7f) *level = 0;
 
     if (stopping_) {
       fade_ -= fadeStep_;
