@@ -1,5 +1,6 @@
 // Sound figures: the mixer's cost for one 16.7 ms block (800 frames at 48 kHz) with the pool of
-// 32 voices full and the music playing, and the allocations per frame of Play and EndFrame.
+// 32 voices full and the music playing, and in an ordinary moment; the allocations per frame of
+// Play and EndFrame; and the start-up cost of synthesising the effects.
 #include "platform/audio/audio.h"
 
 #include <benchmark/benchmark.h>
@@ -40,6 +41,16 @@ void BM_MixerBlockFullPool(benchmark::State& state) {
   state.counters["allocs_per_block"] = allocs;
 }
 BENCHMARK(BM_MixerBlockFullPool)->Unit(benchmark::kMicrosecond);
+
+// Opening an output synthesises every effect once: the start-up cost of sound.
+void BM_OpenOutput(benchmark::State& state) {
+  for (auto _ : state) {
+    Audio audio;
+    audio.RenderInto({});
+    benchmark::DoNotOptimize(audio.MixerForTests());
+  }
+}
+BENCHMARK(BM_OpenOutput)->Unit(benchmark::kMillisecond);
 
 // A busy but ordinary moment: six effects at a time at their own levels, the music under them.
 void BM_MixerBlockTypical(benchmark::State& state) {
