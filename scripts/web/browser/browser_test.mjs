@@ -1,7 +1,8 @@
 // Plays the WebAssembly build in Debian's headless Chromium as a portrait phone (720x1280, touch)
 // and checks it by its console trace: the menu comes up, a tap starts the level, a drag and
-// release fires a shot, the autoplay clears stage 1 and a reload opens the next level from the
-// progress kept in IndexedDB. Screenshots must show a picture, not a blank or one-colour canvas.
+// release fires a shot, the page's audio runs after the tap, the autoplay clears stage 1 with each
+// haptic pulse reaching navigator.vibrate, and a reload opens the next level from the progress
+// kept in IndexedDB. Screenshots must show a picture, not a blank or one-colour canvas.
 //   node browser_test.mjs [--site DIR] [--shots DIR] [--timeout SECONDS (the autoplay's level)]
 // Prints one JSON summary with the load times; exits 1 on the first failed check.
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -80,6 +81,11 @@ try {
   await mkdir(shots, { recursive: true });
   // One context for the whole run: its IndexedDB is the saved progress a reload finds.
   const context = await browser.newContext(phone);
+  // Every pulse the page asks the phone for.
+  await context.addInitScript(() => {
+    window.vibrations = [];
+    navigator.vibrate = (pattern) => window.vibrations.push(pattern) > 0;
+  });
   game = new GamePage(await context.newPage());
   game.address = `http://127.0.0.1:${server.address().port}/skydrop.html`;
   const touch = await context.newCDPSession(game.page);
@@ -104,12 +110,21 @@ try {
   summary.menuShot = await game.shot('web_menu.png');
   summary.checks.push('menu');
 
+  // The sound device is open from the start; the page's audio runs once a gesture came.
+  const audioState = () => game.page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
+  summary.audio = { beforeTap: await audioState() };
+
   // A tap anywhere on the menu starts the level: the start panel's button fills the screen.
   const beforeTap = game.trace.length;
   await game.page.touchscreen.tap(360, 900);
   await game.line('tap starts the level', (l) => l.kind === 'event' &&
                   l.name === 'GameManager.LevelStartedEvent', beforeTap);
   summary.checks.push('tap starts');
+  summary.audio.afterTap = await audioState();
+  if (summary.audio.beforeTap === 'none' || summary.audio.afterTap !== 'running') {
+    throw new Error(`the page's audio is ${JSON.stringify(summary.audio)}, not running after a tap`);
+  }
+  summary.checks.push('audio runs after a tap');
 
   // A drag from the middle of the screen, held while the aim follows, then released: a shot.
   // The first group may still be loading; the drag is tried again until it fires.
@@ -149,6 +164,14 @@ try {
     throw new Error(`the autoplay's level ended as ${JSON.stringify(played)}`);
   }
   summary.checks.push('autoplay clears stage 1');
+  // Each haptic pulse of the level reached the phone's vibration.
+  summary.haptics = {
+    traced: game.trace.filter((l) => l.kind === 'haptic').length,
+    vibrated: await game.page.evaluate(() => window.vibrations.length),
+  };
+  if (summary.haptics.traced !== summary.haptics.vibrated) {
+    throw new Error(`haptic pulses: ${JSON.stringify(summary.haptics)}`);
+  }
   // The last write reaches IndexedDB a moment after the commit.
   await game.page.waitForTimeout(1000);
 

@@ -11,6 +11,8 @@
 #include "platform/app/frame_loop.h"
 #include "platform/app/input_script.h"
 #include "platform/app/window.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/wav_file.h"
 #include "platform/data/assets.h"
 #include "platform/devtools/inspector.h"
 #include "platform/engine/game_data.h"
@@ -131,6 +133,9 @@ int OpenWindow(const AppOptions& options, World& world, std::unique_ptr<Window>&
     w->Rumble(strength == HapticStrength::Light ? 0.35f : 0.7f,
               strength == HapticStrength::Light ? 40 : 80);
   });
+  // No sound is no reason to stop: one warning, and the game plays silent.
+  if (std::string audioError; !world.Audio().OpenDevice(audioError))
+    world.Log().Warn("audio: " + audioError + "; playing without sound");
   return 0;
 }
 
@@ -183,6 +188,14 @@ class PlayRun {
         return 2;
       }
     }
+    if (!options_.audioOutFile.empty()) {
+      std::string error;
+      wav_ = WavFile::Open(options_.audioOutFile, Audio::kSampleRate, error);
+      if (!wav_) {
+        std::cerr << "skydrop: bad --audio-out: " << error << "\n";
+        return 2;
+      }
+    }
     return OpenWorld(hooks);
   }
 
@@ -221,7 +234,11 @@ class PlayRun {
       if (const int code = WriteDump(world, *dump_); code && !exitCode_) exitCode_ = code;
     }
     if (window_) {
-      if (const int change = window_->TakePauseChange()) world.NotifyAppPause(change < 0);
+      if (const int change = window_->TakePauseChange()) {
+        world.NotifyAppPause(change < 0);
+        // A hidden or minimised game goes quiet, music included, and picks up where it was.
+        world.Audio().SetDevicePaused(change < 0);
+      }
       if (frame_ == options_.screenshotFrame && !options_.screenshotFile.empty()) {
         std::string error;
         if (!window_->SaveScreenshot(options_.screenshotFile, error)) {
@@ -260,6 +277,14 @@ class PlayRun {
                 << " ended; nothing was written to " << options_.dumpFile << "\n";
       code = 4;
     }
+    // The mix ends with the world; a file cut short is no clean run.
+    if (wav_) {
+      std::string error;
+      if (!wav_->Close(error)) {
+        std::cerr << "skydrop: --audio-out: " << error << "\n";
+        if (code == 0) code = 4;
+      }
+    }
     // Lines written while the world shut down are checked too; a run whose trace is incomplete
     // does not pass as a clean one.
     if (trace_ && trace_->Failed()) {
@@ -286,6 +311,10 @@ class PlayRun {
     world_ = std::make_unique<World>(worldOptions);
     World& world = *world_;
     world.SetTrace(trace_.get());
+    if (wav_)
+      world.Audio().RenderInto([wav = wav_.get()](const float* stereo, int frames) {
+        return wav->Write(stereo, frames);
+      });
     world.Social().SetInitOutcome(options_.socialInit == "fail" ? SocialClient::InitOutcome::Fail
                                   : options_.socialInit == "never"
                                       ? SocialClient::InitOutcome::Never
@@ -374,6 +403,7 @@ class PlayRun {
   std::optional<InputScript> script_;
   std::unique_ptr<Trace> trace_;
   std::unique_ptr<DumpFile> dump_;
+  std::unique_ptr<WavFile> wav_;
   bool traceReported_ = false;
   std::unique_ptr<World> world_;
   std::unique_ptr<Assets> assets_;

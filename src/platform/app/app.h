@@ -17,7 +17,7 @@ struct AppHooks {
 };
 
 // Exit codes: 0 played or checked fine, 1 data problems, 2 bad command line or input script,
-// 3 no window or GL context, 4 the trace could not be written to the end.
+// 3 no window or GL context, 4 the trace or the --audio-out file could not be written to the end.
 // 1 also for a run the hooks ended as failed (an autoplay level that got stuck).
 int RunApp(int argc, char** argv, const AppHooks& hooks = {});
 

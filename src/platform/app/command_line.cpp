@@ -120,6 +120,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       app.add_option("--screenshot", o.screenshotFile, "Save a PNG of frame --at-frame (windowed)");
   auto* dumpOpt = app.add_option("--dump", o.dumpFile,
                                  "Write the scene as JSON at the end of frame --at-frame to FILE");
+  auto* audioOutOpt =
+      app.add_option("--audio-out", o.audioOutFile,
+                     "Headless: write the run's sound as a 16-bit 48 kHz WAV to FILE");
   auto* atFrameOpt = app.add_option("--at-frame", atFrame, "Frame of the screenshot and the dump")
                          ->type_name("INT");
   auto* inspectOpt =
@@ -202,6 +205,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   RefuseEmpty(problems, settingsOpt, "--settings", o.settingsFile, "a file");
   RefuseEmpty(problems, shotOpt, "--screenshot", o.screenshotFile, "a file");
   RefuseEmpty(problems, dumpOpt, "--dump", o.dumpFile, "a file");
+  RefuseEmpty(problems, audioOutOpt, "--audio-out", o.audioOutFile, "a file");
   RefuseEmpty(problems, inspectOpt, "--inspect", o.inspect, "an object path");
   if (problems.Any()) return result;
 
@@ -241,6 +245,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     problems.Say(
         "--screenshot needs a window; drop --headless (SDL_VIDEODRIVER=offscreen works without a "
         "display)");
+    return result;
+  }
+  // A windowed run's frames follow the clock and its sound goes to the device.
+  if (audioOutOpt->count() && !o.headless) {
+    problems.Say("--audio-out needs --headless (a windowed run plays its sound)");
     return result;
   }
   if (framesOpt->count()) o.frames = frameCount;

@@ -25,6 +25,7 @@ struct AppOptions {
   // --at-frame: the frame of the screenshot and of the scene dump alike.
   int64_t screenshotFrame = -1;
   std::string dumpFile;  // the scene as JSON at the end of frame --at-frame
+  std::string audioOutFile;  // headless: the run's mix as a WAV file, exactly dt per frame
   // --inspect PATH[#FIELD=JSON]: opens the inspector (windowed) on that object at the start,
   // setting the first of its fields so named, as an edit in the inspector would.
   std::string inspect;

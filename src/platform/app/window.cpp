@@ -1,6 +1,9 @@
 #include "platform/app/window.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -158,6 +161,12 @@ void Window::EndGui() {
 }
 
 void Window::Rumble(float strength, int milliseconds) {
+#ifdef __EMSCRIPTEN__
+  // A phone's browser has no controller but may vibrate, for as long as the pulse lasts.
+  // clang-format off
+  EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, milliseconds);
+  // clang-format on
+#endif
   if (!sdl_->controller) return;
   const auto level = static_cast<Uint16>(glm::clamp(strength, 0.0f, 1.0f) * 0xFFFF);
   SDL_GameControllerRumble(sdl_->controller, level, level, static_cast<Uint32>(milliseconds));

@@ -1,37 +1,155 @@
 #include "platform/audio/audio.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/audio/audio_device.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/music_score.h"
+#include "platform/audio/sound_table.h"
 
 namespace sky {
 
-Audio::Audio(uint64_t /*seed*/) {}
-Audio::~Audio() = default;
+namespace {
 
-bool Audio::Play(std::string_view name, float /*volume*/, float /*pitchVariation*/) {
+constexpr int kSinkBlock = 1024;
+
+int Find(std::string_view name) {
+  const std::vector<SoundDef>& table = SoundTable();
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+float Unit(float v) {
+  return v > 0 ? std::min(v, 1.f) : 0.f;  // NaN is 0
+}
+
+}  // namespace
+
+Audio::Audio(uint64_t seed) : started_(SoundTable().size(), 0), random_(seed ^ 0x5DEECE66Dull) {}
+
+Audio::~Audio() {
+  CloseOutput();
+}
+
+// splitmix64, 24 bits, so the value is exact in a float.
+float Audio::NextUnit() {
+  uint64_t z = (random_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<float>(z >> 40) * (1.f / 16777216.f);
+}
+
+bool Audio::Play(std::string_view name, float volume, float pitchVariation) {
+  const int index = Find(name);
+  if (index < 0 || startedAll_ >= kMaxStartsPerFrame) return false;
+  uint8_t& started = started_[static_cast<size_t>(index)];
+  if (started >= SoundTable()[static_cast<size_t>(index)].maxPerFrame) return false;
+  ++started;
+  ++startedAll_;
+  const float variation = Unit(pitchVariation * 2) / 2;  // 0 to 0.5
+  float pitch = 1;
+  if (variation > 0) pitch += variation * (2 * NextUnit() - 1);
+  // A full ring means the device has stopped pulling; the start is dropped, never waited on.
+  if (mixer_) mixer_->Play({static_cast<uint16_t>(index), Unit(volume), pitch, clock_});
   if (observer_) observer_(name);
   return true;
 }
 
-bool Audio::Has(std::string_view /*name*/) const {
-  return true;
+bool Audio::Has(std::string_view name) const {
+  return Find(name) >= 0;
 }
 
 void Audio::StartMusic() {
   musicPlaying_ = true;
+  if (mixer_) mixer_->SetMusic(true);
 }
 
 void Audio::StopMusic() {
   musicPlaying_ = false;
+  if (mixer_) mixer_->SetMusic(false);
 }
 
 void Audio::SetVolume(AudioBus bus, float volume) {
-  volumes_[static_cast<int>(bus)] = std::clamp(volume, 0.f, 1.f);
+  const auto b = static_cast<size_t>(bus);
+  if (b >= volumes_.size()) return;
+  volumes_[b] = Unit(volume);
+  if (mixer_) mixer_->SetBus(static_cast<int>(b), volumes_[b]);
 }
 
 float Audio::Volume(AudioBus bus) const {
-  return volumes_[static_cast<int>(bus)];
+  const auto b = static_cast<size_t>(bus);
+  return b < volumes_.size() ? volumes_[b] : 0.f;
 }
 
-void Audio::EndFrame(float /*dt*/) {}
+void Audio::SetMuted(bool muted) {
+  muted_ = muted;
+  if (mixer_) mixer_->SetMuted(muted);
+}
+
+void Audio::EndFrame(float dt) {
+  std::fill(started_.begin(), started_.end(), 0);
+  startedAll_ = 0;
+  if (!(dt > 0)) return;
+  clock_ += dt;
+  if (mixer_) mixer_->SetClock(clock_);
+  if (!sink_ || !mixer_) return;
+  sinkSeconds_ += dt;
+  const auto owed = std::llround(sinkSeconds_ * mixer_->OutputRate()) - sinkFrames_;
+  for (int64_t done = 0; done < owed;) {
+    const int n = static_cast<int>(std::min<int64_t>(owed - done, kSinkBlock));
+    mixer_->Render(sinkBlock_.data(), n);
+    done += n;
+    sinkFrames_ += n;
+    if (!sink_(sinkBlock_.data(), n)) {
+      sink_ = nullptr;
+      return;
+    }
+  }
+}
+
+void Audio::MakeMixer(int outputRate) {
+  std::vector<std::vector<float>> sounds;
+  for (const SoundDef& s : SoundTable()) sounds.push_back(RenderSound(s, kSampleRate));
+  std::string error;
+  std::vector<MusicStep> steps = ParseScore(GameMusic(), error);
+  mixer_ = std::make_unique<Mixer>(std::move(sounds), kSampleRate, outputRate,
+                                   MusicPlayer(std::move(steps), GameMusic().bpm, outputRate));
+  // The state set before there was a mixer.
+  for (size_t b = 0; b < volumes_.size(); ++b) mixer_->SetBus(static_cast<int>(b), volumes_[b]);
+  mixer_->SetMuted(muted_);
+  mixer_->SetMusic(musicPlaying_);
+  mixer_->SetClock(clock_);
+}
+
+bool Audio::OpenDevice(std::string& error) {
+  CloseOutput();
+  device_ = AudioDevice::Open(error);
+  if (!device_) return false;
+  MakeMixer(device_->SampleRate());
+  device_->Start(*mixer_);
+  return true;
+}
+
+void Audio::SetDevicePaused(bool paused) {
+  if (device_) device_->SetPaused(paused);
+}
+
+void Audio::RenderInto(Sink sink, int sampleRate) {
+  CloseOutput();
+  MakeMixer(std::clamp(sampleRate, 8000, 192000));
+  sinkBlock_.assign(2 * kSinkBlock, 0.f);
+  sinkSeconds_ = 0;
+  sinkFrames_ = 0;
+  sink_ = std::move(sink);
+}
+
+void Audio::CloseOutput() {
+  device_.reset();
+  sink_ = nullptr;
+  mixer_.reset();
+}
 
 }  // namespace sky

@@ -1,53 +1,99 @@
 // Sound: short effects played by name and one music loop, mixed on the audio device, into a
-// file, or into nothing. Game code only names what to play; the mixer owns voices and caps, so
-// a call never waits on the device and a crowd of callers cannot flood it.
+// file, or into nothing. Game code only names what to play; the service caps the starts of each
+// frame and the mixer owns the voices, so a call never waits on the device and a crowd of
+// callers cannot flood it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace sky {
+
+class AudioDevice;
+class Mixer;
 
 enum class AudioBus { Master, Effects, Music };
 
 class Audio {
  public:
+  // Starts of all effects together one frame may ask for; each effect has its own, lower cap.
+  static constexpr int kMaxStartsPerFrame = 6;
+  // The rate the effects are made at, and the files are written at.
+  static constexpr int kSampleRate = 48000;
+
   explicit Audio(uint64_t seed = 0);
   ~Audio();
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
   // Plays effect `name` at `volume` (0..1), its pitch varied at random by up to
-  // ±`pitchVariation` (a ratio: 0.1 is ±10%). Returns false when the name is unknown or the
-  // effect's caps for this frame are full; neither is an error. The variation draws from the
-  // audio's own generator, so sound never changes what the game's Random gives.
+  // ±`pitchVariation` (a ratio: 0.1 is ±10%, at most 0.5). Returns false when the name is
+  // unknown or the frame's caps are full; neither is an error. The variation draws from the
+  // audio's own generator, so sound never changes what the game's Random gives. Whether a call
+  // plays depends on the calls alone, never on the output, so traces match with or without one.
   bool Play(std::string_view name, float volume = 1.f, float pitchVariation = 0.f);
   bool Has(std::string_view name) const;
 
   void StartMusic();
-  void StopMusic();
+  void StopMusic();  // fades out
   bool MusicPlaying() const { return musicPlaying_; }
 
   // Bus volumes in 0..1; mute silences the master bus and keeps the volumes.
   void SetVolume(AudioBus bus, float volume);
   float Volume(AudioBus bus) const;
-  void SetMuted(bool muted) { muted_ = muted; }
+  void SetMuted(bool muted);
   bool Muted() const { return muted_; }
 
-  // Once per frame, by the world after the frame's calls: closes the frame's caps.
+  // Once per frame, by the world after the frame's calls: closes the frame's caps, and with a
+  // sink renders exactly `dt` of the mix into it.
   void EndFrame(float dt);
 
-  // The trace (or a test) watching every effect that started a voice.
+  // The trace (or a test) watching every effect the caps let start.
   void SetObserver(std::function<void(std::string_view name)> observer) {
     observer_ = std::move(observer);
   }
 
+  // Outputs; with none (a headless run) the calls are capped and observed, and nothing mixes.
+  // The SDL device: false with `error` filled when none opens, and the run stays silent.
+  bool OpenDevice(std::string& error);
+  // Each EndFrame(dt) renders dt of interleaved stereo at `sampleRate` into `sink`, which
+  // returns false once it can take no more. The same calls give the same samples. With no sink
+  // the mixer waits to be pulled, as by a device (the tests and the bench pull it themselves).
+  using Sink = std::function<bool(const float* stereo, int frames)>;
+  void RenderInto(Sink sink, int sampleRate = kSampleRate);
+  // Holds the device silent (a hidden window) or lets it play on; no effect without a device.
+  void SetDevicePaused(bool paused);
+  // Lets go of the device or the sink.
+  void CloseOutput();
+
+  // The mixer, for the bench and the tests that measure it; null without an output.
+  Mixer* MixerForTests() const { return mixer_.get(); }
+
  private:
+  void MakeMixer(int outputRate);
+  float NextUnit();
+
   std::function<void(std::string_view)> observer_;
-  float volumes_[3] = {1.f, 1.f, 1.f};
+  std::array<float, 3> volumes_{1.f, 1.f, 1.f};
   bool muted_ = false;
   bool musicPlaying_ = false;
+  // The frame's starts, per effect in the table's order and in all.
+  std::vector<uint8_t> started_;
+  int startedAll_ = 0;
+  uint64_t random_;
+  double clock_ = 0;  // game time, from the frames' dt
+  // The sink's clock: frames owed are those up to the time passed, rounded, less those written.
+  double sinkSeconds_ = 0;
+  int64_t sinkFrames_ = 0;
+  Sink sink_;
+  std::vector<float> sinkBlock_;
+  std::unique_ptr<Mixer> mixer_;
+  std::unique_ptr<AudioDevice> device_;  // after the mixer: the callback stops before it goes
 };
 
 }  // namespace sky

@@ -107,6 +107,9 @@ TEST(ParseCommandLineTest, BadValuesExitWithTwoAndNameTheOptionAndTheText) {
       {{"--dump", "", "--at-frame", "1"}, "--dump: expected a file, found \"\""},
       {{"--dump", "scene.json"}, "--dump needs --at-frame N"},
       {{"--inspect", ""}, "--inspect: expected an object path, found \"\""},
+      {{"--headless", "--audio-out", ""}, "--audio-out: expected a file, found \"\""},
+      // A windowed run's sound follows the clock and goes to the device, not a file.
+      {{"--audio-out", "mix.wav"}, "--audio-out needs --headless"},
       // A dump the run never reaches: frames count from 0, so 5 frames end with frame 4.
       {{"--frames", "5", "--dump", "scene.json", "--at-frame", "5"},
        "--at-frame: expected a frame before --frames 5 (frames count from 0), found \"5\""},
@@ -171,6 +174,8 @@ TEST(ParseCommandLineTest, GoodValuesAreReadExactly) {
   EXPECT_EQ(both.screenshotFrame, 4);
   EXPECT_EQ(play({"--headless", "--frames", "5", "--dump", "d.json", "--at-frame", "4"}).dumpFile,
             "d.json");
+  EXPECT_EQ(play({"--headless", "--audio-out", "mix.wav"}).audioOutFile, "mix.wav");
+  EXPECT_EQ(play({"--headless"}).audioOutFile, "");
 
   // A program may be started with an empty argv; that is a plain run, not a crash.
   std::ostringstream out, err;
@@ -192,7 +197,7 @@ TEST(ParseCommandLineTest, HelpAndVersionExitWithZeroOnOut) {
   for (const char* option :
        {"--headless", "--frames", "--seed", "--fixed-dt", "--size", "--stage", "--input", "--trace",
         "--data", "--settings", "--social-init", "--screenshot", "--dump", "--at-frame",
-        "--autoplay", "--levels", "check"})
+        "--audio-out", "--autoplay", "--levels", "check"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
   const Parsed version = Parse({"--version"});
   EXPECT_EQ(version.line.action, CommandLine::Action::Exit);

@@ -1,0 +1,81 @@
+// --audio-out on the real program, headless: the file holds exactly the run's time of samples,
+// the same bytes for the same seed and input, the trace is the same with or without it, and a
+// file that cannot be made stops the run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../../support/temp_dir.h"
+
+namespace sky {
+namespace {
+
+const std::string kData = std::string(SKYDROP_SOURCE_DIR) + "/data";
+
+class AudioOutTest : public testing::Test {
+ protected:
+  // The exit code of a headless run with `args`; its error output goes to err.txt.
+  int Run(const std::string& args) {
+    const std::string command = std::string(SKYDROP_BINARY) + " --headless --data " + kData +
+                                " --settings " + (scratch / "settings.db").string() + " " + args +
+                                " >/dev/null 2>" + (scratch / "err.txt").string();
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::vector<char> Bytes(const std::string& name) {
+    std::ifstream in(scratch / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::string Err() {
+    const std::vector<char> b = Bytes("err.txt");
+    return {b.begin(), b.end()};
+  }
+
+  testing_support::TempDir scratch{"skydrop-audio-out"};
+};
+
+TEST_F(AudioOutTest, TheFileHoldsTheRunsTimeAndIsTheSameForTheSameSeed) {
+  struct Case {
+    int frames;
+    float dt;
+  };
+  for (const Case c : {Case{90, 1.f / 60}, Case{50, 0.013f}}) {
+    const std::string args = "--frames " + std::to_string(c.frames) + " --fixed-dt " +
+                             std::to_string(c.dt) + " --seed 5 --audio-out ";
+    ASSERT_EQ(Run(args + (scratch / "a.wav").string()), 0) << Err();
+    ASSERT_EQ(Run(args + (scratch / "b.wav").string()), 0) << Err();
+    const std::vector<char> a = Bytes("a.wav"), b = Bytes("b.wav");
+    const double seconds = c.frames * static_cast<double>(std::stof(std::to_string(c.dt)));
+    EXPECT_EQ(a.size(), 44 + 4 * static_cast<size_t>(std::llround(seconds * 48000)))
+        << c.frames << " frames of " << c.dt;
+    EXPECT_TRUE(a == b) << "two runs with one seed wrote different files";
+  }
+}
+
+// Sound is an output only: the run it records is the run without it, line for line.
+TEST_F(AudioOutTest, WritingTheFileChangesNothingTheTraceSees) {
+  const std::string args = "--frames 120 --seed 9 --trace ";
+  ASSERT_EQ(Run(args + (scratch / "plain.jsonl").string()), 0) << Err();
+  std::filesystem::remove(scratch / "settings.db");  // both runs start from no saved settings
+  ASSERT_EQ(Run(args + (scratch / "heard.jsonl").string() + " --audio-out " +
+                (scratch / "a.wav").string()),
+            0)
+      << Err();
+  const std::vector<char> plain = Bytes("plain.jsonl");
+  EXPECT_GT(plain.size(), 100u);
+  EXPECT_TRUE(plain == Bytes("heard.jsonl"));
+}
+
+TEST_F(AudioOutTest, AFileThatCannotBeMadeIsABadCommandLine) {
+  EXPECT_EQ(Run("--frames 3 --audio-out " + (scratch / "no/such/dir/a.wav").string()), 2);
+  EXPECT_NE(Err().find("bad --audio-out: cannot create"), std::string::npos) << Err();
+}
+
+}  // namespace
+}  // namespace sky
