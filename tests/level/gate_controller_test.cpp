@@ -193,6 +193,7 @@ TEST_F(GateTemplateTest, APassSoundsHelpfulUnderABlueFrameAndHurtfulUnderARedOne
     GateController& gate = Copy();
     gate.Init({GateLayer::First, function, 2, 1}, {2, 2, 2});
     played.clear();
+    world.Audio().EndFrame(1.f / 60);  // each pass in a frame of its own: the mixer caps starts
     gate.PlayPassSound();
     const bool blue = gate.blueGate->ActiveSelf() && !gate.redGate->ActiveSelf();
     EXPECT_EQ(played, std::vector<std::string>{blue ? "gate_good" : "gate_bad"});
