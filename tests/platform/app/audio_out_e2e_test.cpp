@@ -1,10 +1,12 @@
 // --audio-out on the real program, headless: the file holds exactly the run's time of samples,
-// the same bytes for the same seed and input, the trace is the same with or without it, and a
-// file that cannot be made stops the run.
+// the same bytes for the same seed and input, a level played through is heard and never clips,
+// the trace is the same with or without it, and a file that cannot be made stops the run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,6 +58,37 @@ TEST_F(AudioOutTest, TheFileHoldsTheRunsTimeAndIsTheSameForTheSameSeed) {
         << c.frames << " frames of " << c.dt;
     EXPECT_TRUE(a == b) << "two runs with one seed wrote different files";
   }
+}
+
+// The first stage played through by the autoplay: effects and music are heard, the loudest
+// moment stays under full scale, and a second run of the same seed writes the same samples for
+// the part it plays.
+TEST_F(AudioOutTest, APlayedLevelIsHeardNeverClipsAndIsTheSameForTheSameSeed) {
+  const std::string level = "--autoplay --levels 1 --stage 1 --seed 3 --audio-out ";
+  ASSERT_EQ(Run(level + (scratch / "level.wav").string()), 0) << Err();
+  ASSERT_EQ(Run("--frames 1500 " + level + (scratch / "start.wav").string()), 0) << Err();
+  const std::vector<char> whole = Bytes("level.wav"), start = Bytes("start.wav");
+  ASSERT_GT(whole.size(), start.size());
+  ASSERT_GT(start.size(), 44u + 4 * 48000 * 20);  // 25 s of a stereo 16-bit file
+  // Past the header, whose sizes differ.
+  EXPECT_TRUE(std::equal(start.begin() + 44, start.end(), whole.begin() + 44))
+      << "the same seed wrote different samples";
+
+  int peak = 0;
+  double squares = 0;
+  const size_t samples = (whole.size() - 44) / 2;
+  for (size_t i = 0; i < samples; ++i) {
+    const auto lo = static_cast<unsigned char>(whole[44 + 2 * i]);
+    const auto hi = static_cast<signed char>(whole[45 + 2 * i]);
+    const int v = hi * 256 + lo;
+    peak = std::max(peak, std::abs(v));
+    squares += static_cast<double>(v) * v;
+  }
+  const double rms = std::sqrt(squares / static_cast<double>(samples));
+  EXPECT_LT(peak, 32767) << "the mix reached full scale";
+  // The music alone peaks near -11 dBFS; the effects over it reach the limiter.
+  EXPECT_GT(peak, 32767 / 2) << "the loudest moment is too quiet to be the effects";
+  EXPECT_GT(rms, 32767 / 100.0) << "about -40 dBFS or less: next to silence";
 }
 
 // Sound is an output only: the run it records is the run without it, line for line.
