@@ -8,7 +8,7 @@ seeds=${2:-12}
 first=${3:-1}
 last=${4:-10}
 here=$(cd "$(dirname "$0")/.." && pwd)
-bin=${SKYDROP_BIN:-$here/build-r/skydrop}
+bin=${SKYDROP_BIN:-$here/build/skydrop}
 data=${SKYDROP_DATA:-$here/data}
 mkdir -p "$out"
 seq 1 "$seeds" | xargs -P 6 -I{} sh -c \
