@@ -1,18 +1,20 @@
 // The sound of one moment of play, as the scene data tunes it: the mixer's name for the effect,
 // its loudness and how far its pitch may wander. Components hold one per moment and play it by
-// name, so a crowd calling it every frame builds no text.
+// name, so a crowd calling it every frame builds no text; a name the mixer does not have is a
+// load error at its field.
 #pragma once
 
 #include <string>
 
+#include "platform/audio/sound_name.h"
 #include "platform/data/fields.h"
 
 namespace sky {
 
 struct SoundCue {
-  std::string name;          // empty: the moment stays silent
+  SoundName name;            // empty: the moment stays silent
   float volume = 1;          // 0..1
-  float pitchVariation = 0;  // ±share of the pitch, drawn by the mixer's own generator
+  float pitchVariation = 0;  // ±share of the pitch (at most 0.5), drawn by the audio's generator
 
   void Reflect(Fields& f);
   // Asks `from`'s audio to play it; false when it is silent, unknown or capped this frame.

@@ -14,13 +14,6 @@ namespace {
 
 constexpr int kSinkBlock = 1024;
 
-int Find(std::string_view name) {
-  const std::vector<SoundDef>& table = SoundTable();
-  for (size_t i = 0; i < table.size(); ++i)
-    if (table[i].name == name) return static_cast<int>(i);
-  return -1;
-}
-
 float Unit(float v) {
   return v > 0 ? std::min(v, 1.f) : 0.f;  // NaN is 0
 }
@@ -43,7 +36,7 @@ float Audio::NextUnit() {
 }
 
 bool Audio::Play(std::string_view name, float volume, float pitchVariation) {
-  const int index = Find(name);
+  const int index = FindSound(name);
   if (index < 0 || startedAll_ >= kMaxStartsPerFrame) return false;
   uint8_t& started = started_[static_cast<size_t>(index)];
   if (started >= SoundTable()[static_cast<size_t>(index)].maxPerFrame) return false;
@@ -59,7 +52,7 @@ bool Audio::Play(std::string_view name, float volume, float pitchVariation) {
 }
 
 bool Audio::Has(std::string_view name) const {
-  return Find(name) >= 0;
+  return FindSound(name) >= 0;
 }
 
 void Audio::StartMusic() {

@@ -150,4 +150,11 @@ const std::vector<SoundDef>& SoundTable() {
   return table;
 }
 
+int FindSound(std::string_view name) {
+  const std::vector<SoundDef>& table = SoundTable();
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
 }  // namespace sky
