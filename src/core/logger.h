@@ -1,5 +1,6 @@
-// The game's own logging facility. In this game every message is dropped; a watcher can be
-// attached (tests do) to see what would have been logged.
+// The game's own logging facility: each message becomes a line of the engine's log (and so of
+// the trace) at its level, with its text as given. A watcher can be attached (tests do) to see
+// each message with its context object as well.
 #pragma once
 
 #include <functional>
@@ -15,10 +16,12 @@ class Logger {
   using Watcher =
       std::function<void(std::string_view message, LogLevel level, const SceneObject* context)>;
 
+  // Without a context the line goes to the engine log made last, if one still stands; with one,
+  // to the log of the context's world.
   static void Log(std::string_view message, LogLevel level);
   static void Log(std::string_view message, LogLevel level, const SceneObject* context);
 
-  // Not an output: messages still go nowhere. Pass an empty function to detach.
+  // Sees every message besides the log. Pass an empty function to detach.
   static void SetWatcher(Watcher watcher);
 
  private:

@@ -23,7 +23,7 @@ class MonoSingleton : public Component {
     if (registered && registered != Self()) {
       Logger::Log("Duplicate singleton found for " + registered->Object().Name() +
                       ". Destroying this: " + Object().Name(),
-                  Logger::LogLevel::Warning);
+                  Logger::LogLevel::Warning, &Object());
       // Deferred by the engine: the duplicate keeps working until the frame ends.
       Destroy(Object());
       return;

@@ -51,9 +51,12 @@ StandardPoolable* Pool::Request() {
     queue.pop_front();
   }
   if (!poolable) {
-    Logger::Log("No more inactive objects inside pool with parent: " + holderName_ +
-                    ". Pool type: " + std::string(EnumName(poolType)),
-                Logger::LogLevel::Warning);
+    if (!exhaustionLogged_) {
+      exhaustionLogged_ = true;
+      Logger::Log("No more inactive objects inside pool with parent: " + holderName_ +
+                      ". Pool type: " + std::string(EnumName(poolType)),
+                  Logger::LogLevel::Warning, poolableParent.Get());
+    }
     if (poolType == PoolType::Static) {
       while (!poolable && !actives.empty()) {
         poolable = actives.front().Get();

@@ -47,6 +47,8 @@ class Pool {
  private:
   World& world_;
   std::string holderName_;
+  // A busy fight exhausts a pool many times a second; saying so once is enough to see it.
+  bool exhaustionLogged_ = false;
   std::vector<Ref<StandardPoolable>> lentScratch_;  // ReclaimAll's snapshot, kept for reuse
 };
 

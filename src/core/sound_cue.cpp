@@ -1,8 +1,11 @@
 #include "core/sound_cue.h"
 
 #include "platform/audio/audio.h"
+#include "platform/camera/cameras.h"
 #include "platform/data/field_limits.h"
 #include "platform/scene/component.h"
+#include "platform/scene/scene_object.h"
+#include "platform/services/input.h"
 
 namespace sky {
 
@@ -10,11 +13,24 @@ void SoundCue::Reflect(Fields& f) {
   f("name", name);
   f("volume", volume, Range(0, 1));
   f("pitchVariation", pitchVariation, Range(0, 0.5));
+  f("volumeVariation", volumeVariation, Range(0, 1));
 }
 
 bool SoundCue::Play(const Component& from) const {
   if (name.Empty()) return false;
-  return from.Audio().Play(name.name, volume, pitchVariation);
+  const glm::ivec2 screen = from.Input().ScreenSize();
+  const float aspect =
+      screen.y > 0 ? static_cast<float>(screen.x) / static_cast<float>(screen.y) : 1.f;
+  return PlayAt(from, from.Cameras().View().ScreenPan(from.Object().Position(), aspect));
+}
+
+bool SoundCue::PlayCentred(const Component& from) const {
+  if (name.Empty()) return false;
+  return PlayAt(from, 0);
+}
+
+bool SoundCue::PlayAt(const Component& from, float pan) const {
+  return from.Audio().Play(name.name, SoundParams{volume, pitchVariation, volumeVariation, pan});
 }
 
 }  // namespace sky

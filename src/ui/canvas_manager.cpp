@@ -75,7 +75,7 @@ void CanvasManager::FadePanelOut(PanelGroup& panel) {
 
 void CanvasManager::OnLevelSuccess() {
   ShowPanel(PanelType::Success);
-  successSound.Play(*this);
+  successSound.PlayCentred(*this);
 }
 
 void CanvasManager::OnLevelEnded() {
@@ -83,13 +83,13 @@ void CanvasManager::OnLevelEnded() {
 }
 
 void CanvasManager::OnTapStart() {
-  buttonSound.Play(*this);
+  buttonSound.PlayCentred(*this);
   if (GameManager* game = GameManager::instance.Get()) game->StartGame();
   ShowPanel(PanelType::Game);
 }
 
 void CanvasManager::OnTapContinue() {
-  buttonSound.Play(*this);
+  buttonSound.PlayCentred(*this);
   FadeOutScreen(
       [] {
         if (GameManager* game = GameManager::instance.Get()) game->NextStage();
@@ -98,7 +98,7 @@ void CanvasManager::OnTapContinue() {
 }
 
 void CanvasManager::OnTapRestart() {
-  buttonSound.Play(*this);
+  buttonSound.PlayCentred(*this);
   FadeOutScreen(
       [] {
         if (GameManager* game = GameManager::instance.Get()) game->RestartScene();

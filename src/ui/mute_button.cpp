@@ -28,7 +28,7 @@ void MuteButton::OnUpdate() {
 void MuteButton::Toggle() {
   SoundManager::SetMuted(Audio(), Settings(), !Audio().Muted());
   // After the switch: turning the sound back on is heard, turning it off is not.
-  tapSound.Play(*this);
+  tapSound.PlayCentred(*this);
   ShowState();
 }
 

@@ -19,7 +19,7 @@ void TryAgainTextController::OnStart() {
 }
 
 void TryAgainTextController::Show() {
-  showSound.Play(*this);
+  showSound.PlayCentred(*this);
   Text* label = text.Get();
   if (!label) return;
   label->SetEnabled(true);

@@ -35,19 +35,24 @@ float Audio::NextUnit() {
   return static_cast<float>(z >> 40) * (1.f / 16777216.f);
 }
 
-bool Audio::Play(std::string_view name, float volume, float pitchVariation) {
+bool Audio::Play(std::string_view name, const SoundParams& params) {
   const int index = FindSound(name);
   if (index < 0 || startedAll_ >= kMaxStartsPerFrame) return false;
   uint8_t& started = started_[static_cast<size_t>(index)];
   if (started >= SoundTable()[static_cast<size_t>(index)].maxPerFrame) return false;
   ++started;
   ++startedAll_;
-  const float variation = Unit(pitchVariation * 2) / 2;  // 0 to 0.5
-  float pitch = 1;
-  if (variation > 0) pitch += variation * (2 * NextUnit() - 1);
+  SoundStart start{name, Unit(params.volume), 1, 0};
+  // Draws only for a variation asked for, pitch first, so a call without any draws nothing.
+  const float pitchVariation = Unit(params.pitchVariation * 2) / 2;  // 0 to 0.5
+  if (pitchVariation > 0) start.pitch += pitchVariation * (2 * NextUnit() - 1);
+  const float volumeVariation = Unit(params.volumeVariation);
+  if (volumeVariation > 0) start.gain *= 1 - volumeVariation * NextUnit();
+  start.pan = params.pan == params.pan ? std::clamp(params.pan, -1.f, 1.f) : 0.f;  // NaN centres
   // A full ring means the device has stopped pulling; the start is dropped, never waited on.
-  if (mixer_) mixer_->Play({static_cast<uint16_t>(index), Unit(volume), pitch, clock_});
-  if (observer_) observer_(name);
+  if (mixer_)
+    mixer_->Play({static_cast<uint16_t>(index), start.gain, start.pitch, start.pan, clock_});
+  if (observer_) observer_(start);
   return true;
 }
 

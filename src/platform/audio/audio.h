@@ -19,6 +19,23 @@ class Mixer;
 
 enum class AudioBus { Master, Effects, Music };
 
+// How one effect is asked for. Effects placed in the world pass the pan of their place on the
+// screen; screen sounds (buttons, panels) leave it centred.
+struct SoundParams {
+  float volume = 1;           // 0..1
+  float pitchVariation = 0;   // ±share of the pitch (0.1 is ±10%), at most 0.5
+  float volumeVariation = 0;  // share the level may drop below `volume` (0.3: 70% to 100%)
+  float pan = 0;              // -1 hard left, 0 centre, 1 hard right
+};
+
+// One start as the caps let it through: what the mixer plays and the trace shows.
+struct SoundStart {
+  std::string_view name;
+  float gain = 1;   // after the level variation
+  float pitch = 1;  // playback-rate ratio after the pitch variation
+  float pan = 0;
+};
+
 class Audio {
  public:
   // Starts of all effects together one frame may ask for; each effect has its own, lower cap.
@@ -36,7 +53,12 @@ class Audio {
   // unknown or the frame's caps are full; neither is an error. The variation draws from the
   // audio's own generator, so sound never changes what the game's Random gives. Whether a call
   // plays depends on the calls alone, never on the output, so traces match with or without one.
-  bool Play(std::string_view name, float volume = 1.f, float pitchVariation = 0.f);
+  // Each start also drops its level by a share up to `volumeVariation`, from the same generator,
+  // so a fight's many hits do not sound like one sample on a loop.
+  bool Play(std::string_view name, const SoundParams& params);
+  bool Play(std::string_view name, float volume = 1.f, float pitchVariation = 0.f) {
+    return Play(name, SoundParams{volume, pitchVariation});
+  }
   bool Has(std::string_view name) const;
 
   void StartMusic();
@@ -53,9 +75,17 @@ class Audio {
   // sink renders exactly `dt` of the mix into it.
   void EndFrame(float dt);
 
-  // The trace (or a test) watching every effect the caps let start.
-  void SetObserver(std::function<void(std::string_view name)> observer) {
+  // The trace (or a test) watching every effect the caps let start, with what was drawn for it;
+  // the second form sees the names alone.
+  void SetObserver(std::function<void(const SoundStart& start)> observer) {
     observer_ = std::move(observer);
+  }
+  void SetObserver(std::function<void(std::string_view name)> observer) {
+    if (!observer) {
+      observer_ = nullptr;
+      return;
+    }
+    observer_ = [names = std::move(observer)](const SoundStart& start) { names(start.name); };
   }
 
   // Outputs; with none (a headless run) the calls are capped and observed, and nothing mixes.
@@ -78,7 +108,7 @@ class Audio {
   void MakeMixer(int outputRate);
   float NextUnit();
 
-  std::function<void(std::string_view)> observer_;
+  std::function<void(const SoundStart&)> observer_;
   std::array<float, 3> volumes_{1.f, 1.f, 1.f};
   bool muted_ = false;
   bool musicPlaying_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace sky {
 
@@ -17,6 +18,13 @@ Mixer::Mixer(std::vector<std::vector<float>> sounds, int soundRate, int outputRa
 int Mixer::ActiveVoices() const {
   return static_cast<int>(
       std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.samples; }));
+}
+
+void Mixer::PanGains(float pan, float& left, float& right) {
+  const float p = pan == pan ? std::clamp(pan, -1.f, 1.f) : 0.f;
+  const float angle = (p + 1) * (std::numbers::pi_v<float> / 4);
+  left = std::numbers::sqrt2_v<float> * std::cos(angle);
+  right = std::numbers::sqrt2_v<float> * std::sin(angle);
 }
 
 void Mixer::Start(const PlayCommand& c) {
@@ -38,6 +46,9 @@ void Mixer::Start(const PlayCommand& c) {
   chosen->position = 0;
   chosen->step = rateRatio_ * c.pitch;
   chosen->gain = c.gain;
+  PanGains(c.pan, chosen->left, chosen->right);
+  chosen->left *= c.gain;
+  chosen->right *= c.gain;
 }
 
 void Mixer::Render(float* stereo, int frames) {
@@ -61,7 +72,8 @@ void Mixer::Render(float* stereo, int frames) {
 }
 
 void Mixer::RenderBlock(float* stereo, int frames, const std::array<float, 3>& target) {
-  std::fill_n(effects_.begin(), frames, 0.f);
+  std::fill_n(effectsLeft_.begin(), frames, 0.f);
+  std::fill_n(effectsRight_.begin(), frames, 0.f);
   std::fill_n(musicBlock_.begin(), frames, 0.f);
   for (Voice& v : voices_) {
     if (!v.samples) continue;
@@ -72,7 +84,9 @@ void Mixer::RenderBlock(float* stereo, int frames, const std::array<float, 3>& t
         break;
       }
       const auto t = static_cast<float>(v.position - at);
-      effects_[i] += (v.samples[at] + (v.samples[at + 1] - v.samples[at]) * t) * v.gain;
+      const float sample = v.samples[at] + (v.samples[at + 1] - v.samples[at]) * t;
+      effectsLeft_[i] += sample * v.left;
+      effectsRight_[i] += sample * v.right;
       v.position += v.step;
     }
   }
@@ -80,10 +94,13 @@ void Mixer::RenderBlock(float* stereo, int frames, const std::array<float, 3>& t
   for (int i = 0; i < frames; ++i) {
     for (size_t b = 0; b < gain_.size(); ++b)
       gain_[b] += std::clamp(target[b] - gain_[b], -ramp_, ramp_);
-    const float mix = (effects_[i] * gain_[1] + musicBlock_[i] * gain_[2]) * gain_[0];
-    const float size = std::abs(mix);
+    const float music = musicBlock_[i] * gain_[2];
+    const float left = (effectsLeft_[i] * gain_[1] + music) * gain_[0];
+    const float right = (effectsRight_[i] * gain_[1] + music) * gain_[0];
+    const float size = std::max(std::abs(left), std::abs(right));
     const float needed = size > kCeiling ? kCeiling / size : 1.f;
-    delayed_[delayAt_] = mix;
+    delayedLeft_[delayAt_] = left;
+    delayedRight_[delayAt_] = right;
     needed_[delayAt_] = needed;
     delayAt_ = delayAt_ == kLookahead ? 0 : delayAt_ + 1;  // now the oldest frame, leaving
     sinceLoud_ = needed < 1 ? 0 : std::min(sinceLoud_ + 1, kLookahead + 1);
@@ -99,9 +116,8 @@ void Mixer::RenderBlock(float* stereo, int frames, const std::array<float, 3>& t
       }
     }
     limiter_ = std::min(allowed, limiter_ + (1 - limiter_) * limiterRelease_ + 1e-6f);
-    const float out = std::clamp(delayed_[delayAt_] * limiter_, -kCeiling, kCeiling);
-    stereo[2 * i] = out;
-    stereo[2 * i + 1] = out;
+    stereo[2 * i] = std::clamp(delayedLeft_[delayAt_] * limiter_, -kCeiling, kCeiling);
+    stereo[2 * i + 1] = std::clamp(delayedRight_[delayAt_] * limiter_, -kCeiling, kCeiling);
   }
 }
 

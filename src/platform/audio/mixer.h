@@ -19,6 +19,7 @@ struct PlayCommand {
   uint16_t sound = 0;
   float gain = 0;
   float pitch = 1;   // a playback-rate ratio
+  float pan = 0;     // -1 left .. 1 right
   double asked = 0;  // the game clock when the start was asked for
 };
 
@@ -43,6 +44,10 @@ class Mixer {
   void SetMusic(bool playing) { musicWanted_.store(playing); }
   void SetClock(double seconds) { clock_.store(seconds); }
 
+  // The equal-power pan law, scaled so a centred voice plays at its gain on both channels as a
+  // mono mix would: left² + right² stays 2 wherever the voice sits.
+  static void PanGains(float pan, float& left, float& right);
+
   // Consumer side (the audio thread): takes the published state and the waiting starts, then
   // writes `frames` interleaved stereo frames.
   void Render(float* stereo, int frames);
@@ -56,7 +61,8 @@ class Mixer {
     const float* samples = nullptr;
     uint32_t last = 0;  // index of the closing zero sample
     double position = 0, step = 1;
-    float gain = 0;
+    float gain = 0;             // the start's level, which the choice of a voice to take weighs
+    float left = 0, right = 0;  // gain times the pan law's share of each channel
   };
   static constexpr int kBlock = 256;
 
@@ -73,7 +79,7 @@ class Mixer {
   int outputRate_;
   MusicPlayer music_;
   std::array<Voice, kVoices> voices_{};
-  std::array<float, kBlock> effects_{}, musicBlock_{};
+  std::array<float, kBlock> effectsLeft_{}, effectsRight_{}, musicBlock_{};
   // Bus gains (master, effects, music) move to their targets in a straight ramp of 10 ms, so a
   // change never clicks and a muted mix reaches exact silence.
   std::array<float, 3> gain_{1, 1, 1};
@@ -81,7 +87,8 @@ class Mixer {
   // The limiter looks kLookahead frames ahead: the gain slopes down in a straight line to meet
   // each peak before it leaves the delay, so loud moments get quieter instead of flat-topped.
   static constexpr int kLookahead = 64, kHold = 24;
-  std::array<float, kLookahead + 1> delayed_{}, needed_{};
+  // Both channels share one gain, so a loud sound on one side never shifts the stereo picture.
+  std::array<float, kLookahead + 1> delayedLeft_{}, delayedRight_{}, needed_{};
   int delayAt_ = 0;
   int sinceLoud_ = kLookahead + 1;  // frames since a frame needing gain reduction came in
   float limiter_ = 1, limiterRelease_;

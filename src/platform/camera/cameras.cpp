@@ -1,6 +1,7 @@
 #include "platform/camera/cameras.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/camera/virtual_camera.h"
 
@@ -23,6 +24,16 @@ float CameraView::DepthBufferValue(float viewDepth) const {
   const float n = ClipNear(), f = ClipFar();
   const float ndc = (f + n) / (f - n) - 2 * f * n / ((f - n) * viewDepth);
   return std::clamp(ndc * 0.5f + 0.5f, 0.0f, 1.0f);
+}
+
+float CameraView::ScreenPan(Vec3 world, float aspect) const {
+  const Vec3 local = glm::inverse(rotation) * (world - position);
+  const float fov = glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f));
+  const float halfWidth = std::tan(fov * 0.5f) * (aspect > 0 ? aspect : 1.0f);
+  // Beside the camera's plane the depth goes to 0 and the pan to a full side.
+  const float depth = std::max(std::abs(local.z), 1e-4f);
+  const float pan = std::clamp(local.x / (depth * halfWidth), -1.0f, 1.0f);
+  return pan == pan ? pan : 0.0f;  // NaN (a point at infinity) centres
 }
 
 Cameras::Cameras() {

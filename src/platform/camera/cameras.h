@@ -26,6 +26,10 @@ struct CameraView {
   // What the depth buffer holds (0 at the near plane, 1 at the far one) for a point
   // `viewDepth` units in front of the camera: what UI drawn over the scene is tested against.
   float DepthBufferValue(float viewDepth) const;
+  // Where `world` sits across a screen of width/height `aspect`, from -1 (left edge) through 0
+  // (centre) to 1 (right edge), held there beyond the edges: the stereo place of a sound made
+  // there. A point behind the camera takes the side it is on, as if mirrored in front.
+  float ScreenPan(Vec3 world, float aspect) const;
 };
 
 class Cameras {

@@ -1,5 +1,8 @@
 #include "platform/engine/world.h"
 
+#include <cmath>
+
+#include "platform/audio/audio.h"
 #include "platform/camera/cameras.h"
 #include "platform/data/clone.h"
 #include "platform/data/fields.h"
@@ -7,7 +10,6 @@
 #include "platform/render/graphics.h"
 #include "platform/scene/event.h"
 #include "platform/services/analytics_client.h"
-#include "platform/audio/audio.h"
 #include "platform/services/haptics.h"
 #include "platform/services/input.h"
 #include "platform/services/log.h"
@@ -27,6 +29,23 @@ Trace* eventTrace = nullptr;
 void TraceEvent(std::string_view name) {
   if (eventTrace) eventTrace->Record("event", {{"name", name}});
 }
+
+// Three decimals are all a listener could tell apart, and keep the lines short.
+double Rounded(float v) {
+  return std::round(static_cast<double>(v) * 1000) / 1000;
+}
+
+const char* LevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
+  }
+  return "info";
+}
 }  // namespace
 
 World::World(const WorldOptions& options)
@@ -36,8 +55,8 @@ World::World(const WorldOptions& options)
       scene_(this, this),
       scenes_(*this) {
   log_->SetQuiet(!options.echoLog);
-  log_->AddListener([this](LogLevel, std::string_view text) {
-    if (trace_) trace_->Record("log", {{"text", text}});
+  log_->AddListener([this](LogLevel level, std::string_view text) {
+    if (trace_) trace_->Record("log", {{"text", text}, {"level", LevelName(level)}});
   });
   ReplaceSettings(SettingsStore::Open(options.settingsPath, *log_));
   haptics_ = std::make_unique<sky::Haptics>();
@@ -47,8 +66,12 @@ World::World(const WorldOptions& options)
                      {{"strength", strength == HapticStrength::Light ? "light" : "medium"}});
   });
   audio_ = std::make_unique<sky::Audio>(options.seed);
-  audio_->SetObserver([this](std::string_view name) {
-    if (trace_) trace_->Record("sound", {{"name", name}});
+  audio_->SetObserver([this](const SoundStart& start) {
+    if (trace_)
+      trace_->Record("sound", {{"name", start.name},
+                               {"pan", Rounded(start.pan)},
+                               {"gain", Rounded(start.gain)},
+                               {"pitch", Rounded(start.pitch)}});
   });
   graphics_ = std::make_unique<sky::Graphics>();
   physics_ = std::make_unique<sky::Physics>();

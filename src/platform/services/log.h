@@ -35,6 +35,9 @@ class Log {
   int AddListener(Listener listener);
   void RemoveListener(int id);
 
+  // The log made last that still stands, or null: where a line with no engine at hand goes.
+  static Log* Latest();
+
   // Mutes stderr only; listeners still receive every line.
   void SetQuiet(bool quiet) { quiet_ = quiet; }
   bool Quiet() const { return quiet_; }
