@@ -161,6 +161,25 @@ TEST_F(PoolTest, AnExhaustedPoolGrowsWhenDynamicAndTakesTheOldestWhenStatic) {
   Logger::SetWatcher({});
 }
 
+// A fight drains a pool many times a second: each pool says it ran dry once, not per request.
+TEST_F(PoolTest, AnExhaustedPoolSaysSoOnceHoweverOftenItRunsDry) {
+  Load();
+  std::vector<std::string> said;
+  Logger::SetWatcher([&](std::string_view text, Logger::LogLevel, const SceneObject*) {
+    said.emplace_back(text);
+  });
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(Lend("Allies"));
+    ASSERT_TRUE(Lend("Fixed"));
+  }
+  Logger::SetWatcher({});
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "No more inactive objects inside pool with parent: Ally_Parent. Pool type: "
+                      "Dynamic",
+                      "No more inactive objects inside pool with parent: Ally_Parent. Pool type: "
+                      "Static"}));
+}
+
 TEST_F(PoolTest, AnEmptyStaticPoolGrowsByOneInsteadOfLendingNothing) {
   Load();
   auto recipe = std::make_shared<PoolRecipe>();

@@ -22,9 +22,11 @@ int Mixer::ActiveVoices() const {
 
 void Mixer::PanGains(float pan, float& left, float& right) {
   const float p = pan == pan ? std::clamp(pan, -1.f, 1.f) : 0.f;
-  const float angle = (p + 1) * (std::numbers::pi_v<float> / 4);
-  left = std::numbers::sqrt2_v<float> * std::cos(angle);
-  right = std::numbers::sqrt2_v<float> * std::sin(angle);
+  // cos written as the sine of the other side's angle: exactly silent at a full side, and the
+  // same number on both channels at the centre.
+  constexpr float kQuarter = std::numbers::pi_v<float> / 4;
+  left = std::numbers::sqrt2_v<float> * std::sin((1 - p) * kQuarter);
+  right = std::numbers::sqrt2_v<float> * std::sin((1 + p) * kQuarter);
 }
 
 void Mixer::Start(const PlayCommand& c) {

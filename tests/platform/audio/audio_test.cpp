@@ -251,6 +251,99 @@ TEST(AudioTest, VolumesAndPitchVariationAreHeldInRange) {
   EXPECT_GT(Peak(out), 0.1f);
 }
 
+// Energy of each channel of an interleaved stereo mix.
+void ChannelEnergy(const std::vector<float>& s, double& left, double& right) {
+  left = right = 0;
+  for (size_t i = 0; i + 1 < s.size(); i += 2) {
+    left += static_cast<double>(s[i]) * s[i];
+    right += static_cast<double>(s[i + 1]) * s[i + 1];
+  }
+}
+
+// Equal power: the left channel takes cos² of the quarter turn the pan spans, the right the
+// rest, and the two together hold what a centred start gives, wherever it sits.
+TEST(AudioTest, APannedEffectSitsOnItsSideWithItsPowerKept) {
+  struct Case {
+    float pan;
+    double leftShare;  // of the two channels' energy
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {{-1, 1}, {-0.5f, 0.853553}, {0, 0.5},  {0.5f, 0.146447}, {1, 0},
+                        {4, 0},  {-9, 1},           {nan, 0.5}};
+  auto render = [](float pan) {
+    return Render(2, 20, [pan](Audio& audio, int frame) {
+      if (frame == 0) audio.Play("hit", SoundParams{.volume = 1, .pan = pan});
+    });
+  };
+  double centreL = 0, centreR = 0;
+  ChannelEnergy(render(0), centreL, centreR);
+  ASSERT_GT(centreL, 1.0);
+  for (const Case& c : cases) {
+    double left = 0, right = 0;
+    ChannelEnergy(render(c.pan), left, right);
+    EXPECT_NEAR(left / (left + right), c.leftShare, 1e-4) << "pan " << c.pan;
+    EXPECT_NEAR((left + right) / (centreL + centreR), 1.0, 1e-3) << "pan " << c.pan;
+    if (c.leftShare == 0) {
+      EXPECT_EQ(left, 0.0) << "pan " << c.pan;
+    }
+    if (c.leftShare == 1) {
+      EXPECT_EQ(right, 0.0) << "pan " << c.pan;
+    }
+  }
+  // Centred, both channels carry the mono mix at its own level, as before there was a pan.
+  const std::vector<float> centred = render(0);
+  for (size_t i = 0; i + 1 < centred.size(); i += 2) ASSERT_EQ(centred[i], centred[i + 1]) << i;
+  EXPECT_NEAR(Peak(centred), SoundTable()[static_cast<size_t>(FindSound("hit"))].level, 0.01f);
+}
+
+// Each start draws its pitch and level from the audio's own generator within the ranges asked
+// for: the same seed gives the same starts, another seed others, and no variation draws nothing.
+TEST(AudioTest, StartsVaryPitchAndLevelWithinTheirRangesAndRepeatPerSeed) {
+  struct Case {
+    const char* what;
+    SoundParams asked;
+    float lowPitch, highPitch, lowGain, highGain;
+  };
+  const Case cases[] = {
+      {"a fight's punch", {0.5f, 0.2f, 0.3f, 0}, 0.8f, 1.2f, 0.35f, 0.5f},
+      {"no variation", {0.7f, 0, 0, 0}, 1, 1, 0.7f, 0.7f},
+      {"pitch alone", {1, 0.1f, 0, 0}, 0.9f, 1.1f, 1, 1},
+      {"past the ranges, held to them", {1, 0.9f, 3, 0}, 0.5f, 1.5f, 0, 1},
+  };
+  auto starts = [](uint64_t seed, const SoundParams& asked) {
+    Audio audio(seed);
+    std::vector<SoundStart> seen;
+    audio.SetObserver([&seen](const SoundStart& s) { seen.push_back(s); });
+    for (int frame = 0; frame < 400; ++frame) {
+      EXPECT_TRUE(audio.Play("punch", asked));
+      audio.EndFrame(1.f / 60);
+    }
+    return seen;
+  };
+  for (const Case& c : cases) {
+    const std::vector<SoundStart> a = starts(4, c.asked), b = starts(4, c.asked);
+    const std::vector<SoundStart> other = starts(5, c.asked);
+    ASSERT_EQ(a.size(), 400u) << c.what;
+    float lowPitch = 9, highPitch = 0, lowGain = 9, highGain = 0;
+    bool differs = false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      lowPitch = std::min(lowPitch, a[i].pitch), highPitch = std::max(highPitch, a[i].pitch);
+      lowGain = std::min(lowGain, a[i].gain), highGain = std::max(highGain, a[i].gain);
+      EXPECT_EQ(a[i].name, "punch");
+      EXPECT_TRUE(a[i].pitch == b[i].pitch && a[i].gain == b[i].gain) << c.what << ", start " << i;
+      differs = differs || a[i].pitch != other[i].pitch || a[i].gain != other[i].gain;
+    }
+    EXPECT_GE(lowPitch, c.lowPitch) << c.what;
+    EXPECT_LE(highPitch, c.highPitch) << c.what;
+    EXPECT_GE(lowGain, c.lowGain) << c.what;
+    EXPECT_LE(highGain, c.highGain) << c.what;
+    // 400 draws spread over most of each range.
+    EXPECT_GE(highPitch - lowPitch, 0.9f * (c.highPitch - c.lowPitch)) << c.what;
+    EXPECT_GE(highGain - lowGain, 0.9f * (c.highGain - c.lowGain)) << c.what;
+    EXPECT_EQ(differs, c.highPitch > c.lowPitch || c.highGain > c.lowGain) << c.what;
+  }
+}
+
 // The loop, rendered alone at a low rate, differs from itself at every shift of whole eighth
 // notes under 30 s, and matches itself one loop on, so the measure would see a repeat.
 TEST(AudioTest, TheMusicDoesNotRepeatWithinThirtySeconds) {

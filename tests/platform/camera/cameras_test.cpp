@@ -244,5 +244,42 @@ TEST(CameraData, BlendTimeIsReadFromDataAndANegativeOneIsAProblem) {
   }
 }
 
+// A sound's stereo place is where the view puts its source across the screen: the edges are
+// full left and right, height and distance along the view do not move it, and a source behind
+// the camera keeps the side it is on.
+TEST(CameraViewPan, APointPansByItsPlaceAcrossTheScreen) {
+  const float edge = std::tan(glm::radians(30.0f)) * 10;  // half the view's height at depth 10
+  struct Case {
+    const char* what;
+    float yaw;  // degrees about the vertical axis; 0 looks along +z
+    float aspect;
+    Vec3 point;
+    float pan;
+  };
+  const Case cases[] = {
+      {"straight ahead", 0, 0.5f, {0, 0, 10}, 0},
+      {"far ahead and high up", 0, 0.5f, {0, 40, 300}, 0},
+      {"on the right edge", 0, 0.5f, {edge * 0.5f, 0, 10}, 1},
+      {"half way to the left edge", 0, 0.5f, {-edge * 0.25f, 3, 10}, -0.5f},
+      {"the same place on a wide screen", 0, 2, {-edge * 0.25f, 3, 10}, -0.125f},
+      {"beyond the right edge", 0, 0.5f, {50, 0, 10}, 1},
+      {"behind, on the left", 0, 0.5f, {-edge * 0.25f, 0, -10}, -0.5f},
+      {"beside the camera, on the right", 0, 0.5f, {2, 0, 0}, 1},
+      {"at the camera", 0, 0.5f, {0, 0, 0}, 0},
+      {"turned to look along +x, a point on its right", 90, 1, {10, 0, -edge * 0.5f}, 0.5f},
+      {"turned to look along +x, a point on its left", 90, 1, {10, 0, edge}, -1},
+      {"no screen size", 0, 0, {-edge * 0.5f, 0, 10}, -0.5f},
+  };
+  for (const Case& c : cases) {
+    CameraView view;
+    view.position = {0, 0, 0};
+    view.rotation = QuatFromEuler({0, c.yaw, 0});
+    view.fieldOfView = 60;
+    EXPECT_NEAR(view.ScreenPan(c.point, c.aspect), c.pan, 1e-4f) << c.what;
+  }
+  CameraView view;
+  EXPECT_EQ(view.ScreenPan(Vec3(std::nanf("")), 0.5f), 0) << "a point that is no place centres";
+}
+
 }  // namespace
 }  // namespace sky
