@@ -2,7 +2,8 @@
 // and checks it by its console trace: the menu comes up, a tap starts the level, a drag and
 // release fires a shot, the page's audio runs after the tap, the autoplay clears stage 1 with each
 // haptic pulse reaching navigator.vibrate, and a reload opens the next level from the progress
-// kept in IndexedDB. Screenshots must show a picture, not a blank or one-colour canvas.
+// kept in IndexedDB. The game's log lines reach the console as console.log, and only its errors
+// as console.error. Screenshots must show a picture, not a blank or one-colour canvas.
 //   node browser_test.mjs [--site DIR] [--shots DIR] [--timeout SECONDS (the autoplay's level)]
 // Prints one JSON summary with the load times; exits 1 on the first failed check.
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -29,6 +30,11 @@ class GamePage {
       this.console.push(`${message.type()}: ${text}`);
       if (/Aborted|RuntimeError|exception thrown|cannot keep the saved/.test(text)) {
         this.problems.push(text);
+      }
+      // The game's own log lines ("12:34:56.789 info ..."): console.error is for its errors.
+      const logged = /^\d\d:\d\d:\d\d\.\d{3} (\w+) /.exec(text);
+      if (logged && logged[1] !== 'error' && message.type() === 'error') {
+        this.problems.push(`a ${logged[1]} line on console.error: ${text}`);
       }
       if (text.startsWith('{')) {
         try {
@@ -109,6 +115,11 @@ try {
   await game.page.waitForTimeout(1500);
   summary.menuShot = await game.shot('web_menu.png');
   summary.checks.push('menu');
+  // The log line the trace saw came to the console first, as an info line on console.log.
+  if (!game.console.some((l) => l.startsWith('log: ') && l.endsWith(` info ${menuLine}`))) {
+    throw new Error(`the log line "${menuLine}" is not on console.log as an info line`);
+  }
+  summary.checks.push('info lines on console.log');
 
   // The sound device is open from the start; the page's audio runs once a gesture came.
   const audioState = () => game.page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');

@@ -1,6 +1,7 @@
 // --audio-out on the real program, headless: the file holds exactly the run's time of samples,
 // the same bytes for the same seed and input, a level played through is heard and never clips,
-// the trace is the same with or without it, and a file that cannot be made stops the run.
+// the trace is the same with or without it, the effects are panned apart, and a file that
+// cannot be made stops the run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -85,24 +86,44 @@ TEST_F(AudioOutTest, APlayedLevelIsHeardNeverClipsAndIsTheSameForTheSameSeed) {
     squares += static_cast<double>(v) * v;
   }
   const double rms = std::sqrt(squares / static_cast<double>(samples));
+  // The effects sit where they happen on the screen, so the two channels part ways.
+  size_t apart = 0;
+  for (size_t i = 44; i + 3 < whole.size(); i += 4)
+    apart += whole[i] != whole[i + 2] || whole[i + 1] != whole[i + 3];
+  EXPECT_GT(apart, 48000u) << "left and right hold the same samples: nothing is panned";
   EXPECT_LT(peak, 32767) << "the mix reached full scale";
   // The music alone peaks near -11 dBFS; the effects over it reach the limiter.
   EXPECT_GT(peak, 32767 / 2) << "the loudest moment is too quiet to be the effects";
   EXPECT_GT(rms, 32767 / 100.0) << "about -40 dBFS or less: next to silence";
 }
 
-// Sound is an output only: the run it records is the run without it, line for line.
+// Sound is an output only: the run it records is the run without it, line for line, the
+// effects' starts with their pan, level and pitch included.
 TEST_F(AudioOutTest, WritingTheFileChangesNothingTheTraceSees) {
-  const std::string args = "--frames 120 --seed 9 --trace ";
-  ASSERT_EQ(Run(args + (scratch / "plain.jsonl").string()), 0) << Err();
-  std::filesystem::remove(scratch / "settings.db");  // both runs start from no saved settings
-  ASSERT_EQ(Run(args + (scratch / "heard.jsonl").string() + " --audio-out " +
-                (scratch / "a.wav").string()),
-            0)
-      << Err();
-  const std::vector<char> plain = Bytes("plain.jsonl");
-  EXPECT_GT(plain.size(), 100u);
-  EXPECT_TRUE(plain == Bytes("heard.jsonl"));
+  struct Case {
+    const char* what;
+    std::string args;
+    bool effects;  // the run plays effects
+  };
+  const Case cases[] = {
+      {"the menu", "--frames 120 --seed 9", false},
+      {"a level played through", "--autoplay --levels 1 --stage 1 --seed 9", true},
+  };
+  for (const Case& c : cases) {
+    const std::string args = c.args + " --trace ";
+    std::filesystem::remove(scratch / "settings.db");  // both runs start from no saved settings
+    ASSERT_EQ(Run(args + (scratch / "plain.jsonl").string()), 0) << Err();
+    std::filesystem::remove(scratch / "settings.db");
+    ASSERT_EQ(Run(args + (scratch / "heard.jsonl").string() + " --audio-out " +
+                  (scratch / "a.wav").string()),
+              0)
+        << Err();
+    const std::vector<char> plain = Bytes("plain.jsonl");
+    EXPECT_GT(plain.size(), 100u) << c.what;
+    EXPECT_TRUE(plain == Bytes("heard.jsonl")) << c.what;
+    const std::string text(plain.begin(), plain.end());
+    EXPECT_EQ(text.find("\"name\":\"punch\",\"pan\":") != std::string::npos, c.effects) << c.what;
+  }
 }
 
 TEST_F(AudioOutTest, AFileThatCannotBeMadeIsABadCommandLine) {
