@@ -20,7 +20,13 @@ float Unit(float v) {
 
 }  // namespace
 
-Audio::Audio(uint64_t seed) : started_(SoundTable().size(), 0), random_(seed ^ 0x5DEECE66Dull) {}
+Audio::Audio(uint64_t seed) : started_(SoundTable().size(), 0), random_(seed ^ 0x5DEECE66Dull) {
+  uint16_t next = 0;
+  for (const SoundDef& s : SoundTable()) {
+    firstRender_.push_back(next);
+    next = static_cast<uint16_t>(next + s.variants);
+  }
+}
 
 Audio::~Audio() {
   CloseOutput();
@@ -38,20 +44,26 @@ float Audio::NextUnit() {
 bool Audio::Play(std::string_view name, const SoundParams& params) {
   const int index = FindSound(name);
   if (index < 0 || startedAll_ >= kMaxStartsPerFrame) return false;
+  const SoundDef& def = SoundTable()[static_cast<size_t>(index)];
   uint8_t& started = started_[static_cast<size_t>(index)];
-  if (started >= SoundTable()[static_cast<size_t>(index)].maxPerFrame) return false;
+  if (started >= def.maxPerFrame) return false;
   ++started;
   ++startedAll_;
   SoundStart start{name, Unit(params.volume), 1, 0};
-  // Draws only for a variation asked for, pitch first, so a call without any draws nothing.
+  // Draws in a fixed order (pitch, level, render), each only where there is a choice, so the
+  // same calls draw the same numbers.
   const float pitchVariation = Unit(params.pitchVariation * 2) / 2;  // 0 to 0.5
   if (pitchVariation > 0) start.pitch += pitchVariation * (2 * NextUnit() - 1);
   const float volumeVariation = Unit(params.volumeVariation);
   if (volumeVariation > 0) start.gain *= 1 - volumeVariation * NextUnit();
   start.pan = params.pan == params.pan ? std::clamp(params.pan, -1.f, 1.f) : 0.f;  // NaN centres
+  int variant = 0;  // of the effect's renders
+  if (def.variants > 1)
+    variant =
+        std::min(static_cast<int>(NextUnit() * static_cast<float>(def.variants)), def.variants - 1);
+  const auto render = static_cast<uint16_t>(firstRender_[static_cast<size_t>(index)] + variant);
   // A full ring means the device has stopped pulling; the start is dropped, never waited on.
-  if (mixer_)
-    mixer_->Play({static_cast<uint16_t>(index), start.gain, start.pitch, start.pan, clock_});
+  if (mixer_) mixer_->Play({render, start.gain, start.pitch, start.pan, clock_});
   if (observer_) observer_(start);
   return true;
 }
@@ -110,7 +122,8 @@ void Audio::EndFrame(float dt) {
 
 void Audio::MakeMixer(int outputRate) {
   std::vector<std::vector<float>> sounds;
-  for (const SoundDef& s : SoundTable()) sounds.push_back(RenderSound(s, kSampleRate));
+  for (const SoundDef& s : SoundTable())
+    for (int v = 0; v < s.variants; ++v) sounds.push_back(RenderSound(s, kSampleRate, v));
   std::string error;
   std::vector<MusicStep> steps = ParseScore(GameMusic(), error);
   mixer_ = std::make_unique<Mixer>(std::move(sounds), kSampleRate, outputRate,

@@ -114,6 +114,8 @@ class Audio {
   bool musicPlaying_ = false;
   // The frame's starts, per effect in the table's order and in all.
   std::vector<uint8_t> started_;
+  // Per effect, the mixer's number of its first render; its variants follow it.
+  std::vector<uint16_t> firstRender_;
   int startedAll_ = 0;
   uint64_t random_;
   double clock_ = 0;  // game time, from the frames' dt

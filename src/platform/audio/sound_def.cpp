@@ -75,6 +75,9 @@ std::vector<std::string> CheckSound(const SoundDef& sound) {
   if (sound.maxPerFrame < 1 || sound.maxPerFrame > 8)
     out.push_back(n + ": maxPerFrame: expected a count from 1 to 8, found " +
                   std::to_string(sound.maxPerFrame));
+  if (sound.variants < 1 || sound.variants > 4)
+    out.push_back(n + ": variants: expected a count from 1 to 4, found " +
+                  std::to_string(sound.variants));
   if (sound.layers.empty() || sound.layers.size() > 6)
     out.push_back(n + ": layers: expected 1 to 6 layers, found " +
                   std::to_string(sound.layers.size()));
@@ -97,18 +100,21 @@ std::vector<std::string> CheckSound(const SoundDef& sound) {
   return out;
 }
 
-std::vector<float> RenderSound(const SoundDef& sound, int sampleRate) {
+std::vector<float> RenderSound(const SoundDef& sound, int sampleRate, int variant) {
+  // A variant is a few per cent off in pitch, alternately up and down, over noise of its own.
+  constexpr double kDetune[] = {1, 1.035, 0.965, 1.06};
+  const int v = std::clamp(variant, 0, 3);
   const auto rate = static_cast<float>(sampleRate);
   float seconds = 0;
   for (const SoundLayer& l : sound.layers) seconds = std::max(seconds, l.delay + l.length);
   std::vector<float> out(static_cast<size_t>(std::ceil(seconds * rate)) + 1, 0.f);
-  uint32_t noise = 0x9E3779B9u;
+  uint32_t noise = 0x9E3779B9u + static_cast<uint32_t>(v) * 0x6D2B79F5u;
   for (const SoundLayer& l : sound.layers) {
     Biquad filter(l.filter, l.cutoffHz, l.q, sampleRate);
     const auto first = static_cast<size_t>(l.delay * rate);
     const auto count = static_cast<size_t>(l.length * rate);
     const double sweep = std::pow(static_cast<double>(l.endHz) / l.startHz, 1.0 / count);
-    double hz = l.startHz, phase = 0;
+    double hz = l.startHz * kDetune[v], phase = 0;
     for (size_t i = 0; i < count && first + i + 1 < out.size(); ++i) {
       noise = noise * 1664525u + 1013904223u;
       const float white = static_cast<float>(noise >> 8) * (2.f / 16777216.f) - 1;

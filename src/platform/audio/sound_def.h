@@ -27,14 +27,18 @@ struct SoundDef {
   float level = 0.5f;   // the rendered effect's peak, 0..1 of full scale
   int maxPerFrame = 2;  // starts of this effect one frame may ask for
   std::vector<SoundLayer> layers;
+  // Renders of the effect, each with its own noise and a slightly shifted pitch; every start
+  // picks one, so the many blows of a fight are not one sample over and over. 1 to 4.
+  int variants = 1;
 };
 
 // One line per bad value, naming the effect and the field ("shot: layer 1: attack: ..."); empty
 // when the set can be rendered.
 std::vector<std::string> CheckSound(const SoundDef& sound);
 
-// The effect as mono samples at `sampleRate`, peaking at its level, followed by one zero sample
-// (so a reader interpolating past the end reads silence). Only for a set CheckSound passes.
-std::vector<float> RenderSound(const SoundDef& sound, int sampleRate);
+// The effect's render number `variant` (0 is the effect as written) as mono samples at
+// `sampleRate`, peaking at its level, followed by one zero sample (so a reader interpolating past
+// the end reads silence). Only for a set CheckSound passes.
+std::vector<float> RenderSound(const SoundDef& sound, int sampleRate, int variant = 0);
 
 }  // namespace sky

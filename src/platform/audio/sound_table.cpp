@@ -74,20 +74,23 @@ std::vector<SoundDef> MakeTable() {
        0.6f,
        2,
        {Filtered(Env(Layer(W::Noise, 0.09f, 1, 1), 0.001f, 0.06f, 0, 0.02f), F::LowPass, 2200),
-        At(Env(Layer(W::Sine, 0.11f, 220, 75), 0.001f, 0.08f, 0, 0.02f), 0, 0.8f)}});
+        At(Env(Layer(W::Sine, 0.11f, 220, 75), 0.001f, 0.08f, 0, 0.02f), 0, 0.8f)},
+       3});
   t.push_back({"hit",
                0.5f,
                3,
                {Filtered(Env(Layer(W::Noise, 0.07f, 1, 1), 0.001f, 0.05f, 0, 0.015f), F::BandPass,
                          2600, 1.5f),
-                At(Env(Layer(W::Square, 0.05f, 640, 300), 0.001f, 0.04f, 0, 0.01f), 0, 0.3f)}});
+                At(Env(Layer(W::Square, 0.05f, 640, 300), 0.001f, 0.04f, 0, 0.01f), 0, 0.3f)},
+               3});
   t.push_back(
       {"death",
        0.55f,
        2,
        {Filtered(Env(Layer(W::Saw, 0.5f, 420, 80), 0.004f, 0.3f, 0.3f, 0.15f), F::LowPass, 1600),
         At(Filtered(Env(Layer(W::Noise, 0.25f, 1, 1), 0.002f, 0.2f, 0, 0.05f), F::LowPass, 900), 0,
-           0.35f)}});
+           0.35f)},
+       2});
   // A squeal: a high pulse sliding up through a narrow band.
   t.push_back({"spike",
                0.4f,

@@ -344,6 +344,22 @@ TEST(AudioTest, StartsVaryPitchAndLevelWithinTheirRangesAndRepeatPerSeed) {
   }
 }
 
+// An effect with several renders picks one per start from the audio's generator: a blow played
+// with no variation at all still differs from seed to seed, among no more renders than it has.
+TEST(AudioTest, AnEffectWithVariantsStartsOneOfThemPerSeed) {
+  const SoundDef& punch = SoundTable()[static_cast<size_t>(FindSound("punch"))];
+  ASSERT_GT(punch.variants, 1);
+  std::vector<std::vector<float>> heard;
+  for (uint64_t seed = 0; seed < 24; ++seed) {
+    const std::vector<float> out = Render(seed, 12, [](Audio& audio, int frame) {
+      if (frame == 0) audio.Play("punch");
+    });
+    ASSERT_GT(Peak(out), 0.1f);
+    if (std::find(heard.begin(), heard.end(), out) == heard.end()) heard.push_back(out);
+  }
+  EXPECT_EQ(heard.size(), static_cast<size_t>(punch.variants));
+}
+
 // The loop, rendered alone at a low rate, differs from itself at every shift of whole eighth
 // notes under 30 s, and matches itself one loop on, so the measure would see a repeat.
 TEST(AudioTest, TheMusicDoesNotRepeatWithinThirtySeconds) {

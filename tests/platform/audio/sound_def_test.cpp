@@ -38,6 +38,9 @@ TEST(SoundDefTest, BadValuesNameTheEffectAndTheField) {
       {[](SoundDef& s) { s.layers[0].q = 0; }, "blip: layer 1: q:"},
       {[](SoundDef& s) { s.layers[0].delay = -0.1f; }, "blip: layer 1: delay:"},
       {[](SoundDef& s) { s.name.clear(); }, "an effect has no name"},
+      {[](SoundDef& s) { s.variants = 0; },
+       "blip: variants: expected a count from 1 to 4, found 0"},
+      {[](SoundDef& s) { s.variants = 5; }, "blip: variants:"},
   };
   EXPECT_TRUE(CheckSound(Good()).empty());
   for (const Case& c : cases) {
@@ -71,6 +74,23 @@ TEST(SoundDefTest, RendersToItsPeakAndEndsInSilence) {
     EXPECT_NEAR(peak, 0.5f, 1e-5f) << static_cast<int>(c.wave);
     EXPECT_EQ(out.back(), 0.f);
   }
+}
+
+// The renders of one effect are each their own samples at the effect's peak and length.
+TEST(SoundDefTest, EachVariantIsItsOwnRenderAtTheSamePeak) {
+  SoundDef s = Good();
+  s.layers[1].wave = Wave::Noise;
+  s.variants = 4;
+  std::vector<std::vector<float>> renders;
+  for (int v = 0; v < s.variants; ++v) {
+    renders.push_back(RenderSound(s, 48000, v));
+    float peak = 0;
+    for (const float x : renders.back()) peak = std::max(peak, std::abs(x));
+    EXPECT_NEAR(peak, 0.5f, 1e-5f) << "variant " << v;
+    EXPECT_EQ(renders.back().size(), renders[0].size()) << "variant " << v;
+    for (int w = 0; w < v; ++w) EXPECT_NE(renders.back(), renders[static_cast<size_t>(w)]) << v;
+  }
+  EXPECT_EQ(RenderSound(s, 48000), renders[0]) << "variant 0 is the effect as written";
 }
 
 }  // namespace
