@@ -20,12 +20,23 @@ Vec2 Corner(int i) {
   return {0.5f + radius * std::cos(a), 0.53f + radius * std::sin(a)};
 }
 
-// The painter fills convex outlines only: the inner pentagon, then a triangle per tip.
+// `inner` moved on along the edge that comes from `tip`: still inside the star, since each edge
+// line of a star runs on between the pentagon and the next tip.
+Vec2 PastCorner(Vec2 tip, Vec2 inner) {
+  return inner + (inner - tip) * 0.3f;
+}
+
+// The painter fills convex outlines only: the inner pentagon, then a triangle per tip. Each
+// triangle reaches past its base into the pentagon, so no seam of the two edges' smoothing shows.
 SpriteArt Star() {
   SpriteArt art;
   art.Polygon({Corner(1), Corner(3), Corner(5), Corner(7), Corner(9)}, kWhite);
-  for (int tip = 0; tip < 10; tip += 2)
-    art.Polygon({Corner((tip + 9) % 10), Corner(tip), Corner(tip + 1)}, kWhite);
+  for (int tip = 0; tip < 10; tip += 2) {
+    const Vec2 point = Corner(tip);
+    art.Polygon(
+        {PastCorner(point, Corner((tip + 9) % 10)), point, PastCorner(point, Corner(tip + 1))},
+        kWhite);
+  }
   return art;
 }
 
