@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../platform/ui/ui_test_world.h"
 #include "../support/temp_dir.h"
 #include "hud_test_world.h"
 #include "platform/engine/game_data.h"
@@ -123,7 +124,7 @@ class ShippedStage {
     return player->currentAmmo == ammo - 1;
   }
 
-  HudTestWorld ui;
+  UiTestWorld ui;
   std::unique_ptr<Assets> assets;
   bool loaded = false;
   Ref<PanelGroup> hint;
