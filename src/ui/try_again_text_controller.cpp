@@ -33,6 +33,9 @@ void TryAgainTextController::Show() {
   showSound.Play(*this);
   Text* label = text.Get();
   if (!label) return;
+  // A show over a running one starts it afresh: the older fade, ending first, would otherwise
+  // hide the label in the middle of the newer one.
+  Tweens().Kill(label->Object());
   label->SetEnabled(true);
   Tweens().Scale(label->Object(), Vec3(1), kShowSeconds).From(kStartScale);
   Tweens()
@@ -54,7 +57,7 @@ void TryAgainTextController::Show() {
         });
   }
   if (RectTransform* rt = box.Get()) {
-    // Runs from the resting place every time, so a show during a shake cannot leave it off centre.
+    // Runs from the resting place every time, so a show cut short mid-shake leaves it centred.
     const float rest = restX_;
     Tweens()
         .Float([] { return 0.0f; },

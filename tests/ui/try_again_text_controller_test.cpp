@@ -58,9 +58,9 @@ TEST(TryAgainTextControllerTest, HiddenUntilShownThenGrowsAndFadesOutOverThreeSe
   EXPECT_FLOAT_EQ(label->Object().LocalScale().z, 0.75f);
 }
 
-// The plate under the label comes and goes with it, from the alpha the data gives it, and the
-// shake leaves the label where it stood, even when a show comes in the middle of one.
-TEST(TryAgainTextControllerTest, ThePlateFadesWithTheLabelAndTheShakeEndsWhereItBegan) {
+// The plate under the label comes and goes with it, from the alpha the data gives it; the shake
+// leaves the label where it stood, and a show over a running one runs its whole length.
+TEST(TryAgainTextControllerTest, ThePlateFadesWithTheLabelAndAShowOverARunningOneRunsInFull) {
   HudTestWorld hud;
   Text* label = nullptr;
   Image* plate = nullptr;
@@ -96,7 +96,13 @@ TEST(TryAgainTextControllerTest, ThePlateFadesWithTheLabelAndTheShakeEndsWhereIt
   EXPECT_NEAR(plate->color.a, 0.9f * (1 - 0.5f / 3), 0.02f) << "fades evenly with the label";
   EXPECT_NEAR(plate->color.a / 0.9f, label->color.a, 0.02f);
 
-  hud.StepSeconds(2.6f);
+  // A later reset while the flash still shows: the new flash runs its whole length.
+  flash->Show();
+  hud.StepSeconds(2.75f);
+  EXPECT_TRUE(label->Enabled()) << "the older fade ended and hid the newer flash";
+  EXPECT_TRUE(plate->Enabled());
+  EXPECT_NEAR(label->color.a, 0.25f / 3, 0.02f);
+  hud.StepSeconds(0.35f);
   EXPECT_FALSE(plate->Enabled());
   EXPECT_FALSE(label->Enabled());
   flash->Show();
