@@ -45,7 +45,7 @@ void TryAgainTextController::Show() {
       .OnComplete([hidden = text] {
         if (Text* t = hidden.Get()) t->SetEnabled(false);
       });
-  // The plate fades with the label, so the words never stand out less than the plate under them.
+  // The plate fades and hides with the label: left behind, it would read as an empty box.
   if (Image* back = plate.Get()) {
     back->SetEnabled(true);
     Tweens()
