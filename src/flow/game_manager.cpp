@@ -117,6 +117,23 @@ int GameManager::GetTotalStagePlayed() const {
   return Settings().GetInt(cumulativeStagePlayedKey, 1);
 }
 
+std::string GameManager::BestStarsKey(int buildIndex) {
+  return bestStarsKeyPrefix + std::to_string(buildIndex);
+}
+
+int GameManager::GetBestStars(int buildIndex) const {
+  // A negative value can only come from a hand-edited store; it counts as never cleared.
+  return std::max(0, Settings().GetInt(BestStarsKey(buildIndex), 0));
+}
+
+int GameManager::RecordStars(int stars) {
+  const int stage = Scenes().ActiveSceneIndex();
+  const int best = GetBestStars(stage);
+  if (stars <= best) return best;
+  Settings().SetInt(BestStarsKey(stage), stars);
+  return stars;
+}
+
 int GameManager::RandomScene() {
   const int count = Scenes().SceneCount();
   // A build without stages from index 3 up has nothing to draw from: replay the first stage.

@@ -2,6 +2,8 @@
 // other components subscribe to, the choice of the next stage and the progress kept in settings.
 #pragma once
 
+#include <string>
+
 #include "core/mono_singleton.h"
 #include "platform/scene/event.h"
 #include "platform/services/settings_store.h"
@@ -13,6 +15,8 @@ class GameManager : public MonoSingleton<GameManager> {
   static constexpr const char* lastPlayedStageKey = "n_lastPlayedStage";
   static constexpr const char* randomizeStagesKey = "n_randomizeStages";
   static constexpr const char* cumulativeStagePlayedKey = "n_cumulativeStages";
+  // The most stars a stage was ever cleared with: this prefix and the stage's build index.
+  static constexpr const char* bestStarsKeyPrefix = "n_bestStars_";
 
   bool isLevelActive = false;
   bool isLevelSuccessful = false;
@@ -37,6 +41,12 @@ class GameManager : public MonoSingleton<GameManager> {
   void RestartScene();
   // The level number shown to the player.
   int GetTotalStagePlayed() const;
+  // The best stars kept for the stage at `buildIndex`; 0 when it was never cleared.
+  int GetBestStars(int buildIndex) const;
+  // Keeps `stars` as this stage's best when they beat the kept one, which is never lowered.
+  // Returns the best after the call.
+  int RecordStars(int stars);
+  static std::string BestStarsKey(int buildIndex);
 
  private:
   int RandomScene();

@@ -68,6 +68,8 @@ void PlayerController::Reflect(Fields& f) {
   f("currentAmmo", currentAmmo, Range(0, 1000000));
   f("currentAlly", currentAlly, Range(-1000000, 1000000));
   f("lastPlatformAmmo", lastPlatformAmmo, Range(0, 1000000));
+  f("retries", retries, Range(0, 1000000));
+  f("sparedShots", sparedShots, Range(0, 1000000));
   f("CanPlay", CanPlay);
 }
 
@@ -184,6 +186,7 @@ void PlayerController::OnAim(Vec3 startPos, Vec3 endPos, float height) {
                      {"x", static_cast<double>(endPos.x)},
                      {"z", static_cast<double>(endPos.z)}});
   shotSound.Play(*this);
+  ShotEvent.Raise();
 }
 
 void PlayerController::LevelStart() {
@@ -247,6 +250,7 @@ Routine PlayerController::PlatformChangeRoutine() {
     if (AimLine* aim = aimLine.Get()) aim->Enable(active->Object());
   if (!deployableAlly) Reload();
   canShoot = true;
+  const int32_t carried = currentAmmo;
   currentAmmo += ammoPerPhase;
   lastPlatformAmmo = currentAmmo;
   ShowAmmo(currentAmmo);
@@ -255,6 +259,7 @@ Routine PlayerController::PlatformChangeRoutine() {
   const LevelManager* level = LevelManager::instance.Get();
   if (!active || !level) co_return;
   if (static_cast<size_t>(currentPlatformIndex) + 1 == level->levelPlatforms.size()) {
+    sparedShots = carried;
     active->PlatformClearedEvent.Subscribe(this, &PlayerController::GoToEnding);
     StandingAllyPoolable::alliesCanMove = false;
     if (DeployAllIndicator* indicator = DeployAllIndicator::instance.Get()) indicator->Show();
@@ -276,6 +281,7 @@ Routine PlayerController::ResetPlatformRoutine() {
   co_await NextFrame();
 
   if (PlatformController* platform = activePlatform.Get()) platform->ResetPlatform();
+  ++retries;
   currentAmmo = lastPlatformAmmo;
   ShowAmmo(currentAmmo);
   if (TryAgainTextController* text = TryAgainTextController::instance.Get()) text->Show();

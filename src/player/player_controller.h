@@ -36,6 +36,8 @@ class PlayerController : public MonoSingleton<PlayerController> {
 
   // Run time.
   Event<> FinalGroupLandedEvent{"PlayerController.FinalGroupLandedEvent"};
+  // A loaded group was fired.
+  Event<> ShotEvent{"PlayerController.ShotEvent"};
   Ref<SceneObject> reloadPoint;
   Ref<HeloController> helo;
   Ref<AimLine> aimLine;
@@ -51,6 +53,10 @@ class PlayerController : public MonoSingleton<PlayerController> {
   int32_t currentAmmo = 3;
   int32_t currentAlly = 0;  // standing allies out of their pool plus groups in flight
   int32_t lastPlatformAmmo = 3;
+  // How the level went, for its rating: platforms given their shots back, and shots brought
+  // onto the boss platform from the platforms before it.
+  int32_t retries = 0;
+  int32_t sparedShots = 0;
   bool CanPlay = false;
 
   void Reflect(Fields& f) override;

@@ -1,8 +1,12 @@
 #include "ui/try_again_text_controller.h"
 
+#include <cmath>
+
 #include "platform/data/fields.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tween/tweens.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
 namespace sky {
@@ -15,13 +19,23 @@ void TryAgainTextController::Reflect(Fields& f) {
 
 void TryAgainTextController::OnStart() {
   text = Ref<Text>(Object().GetComponent<Text>());
+  plate = Ref<Image>(Object().GetComponent<Image>());
+  box = Ref<RectTransform>(Object().GetComponent<RectTransform>());
   if (Text* label = text.Get()) label->SetEnabled(false);
+  if (Image* back = plate.Get()) {
+    plateAlpha_ = back->color.a;
+    back->SetEnabled(false);
+  }
+  if (const RectTransform* rt = box.Get()) restX_ = rt->position.x;
 }
 
 void TryAgainTextController::Show() {
   showSound.PlayCentred(*this);
   Text* label = text.Get();
   if (!label) return;
+  // A show over a running one starts it afresh: the older fade, ending first, would otherwise
+  // hide the label in the middle of the newer one.
+  Tweens().Kill(label->Object());
   label->SetEnabled(true);
   Tweens().Scale(label->Object(), Vec3(1), kShowSeconds).From(kStartScale);
   Tweens()
@@ -31,6 +45,31 @@ void TryAgainTextController::Show() {
       .OnComplete([hidden = text] {
         if (Text* t = hidden.Get()) t->SetEnabled(false);
       });
+  // The plate fades and hides with the label: left behind, it would read as an empty box.
+  if (Image* back = plate.Get()) {
+    back->SetEnabled(true);
+    Tweens()
+        .Alpha(*back, 0, kShowSeconds)
+        .From(plateAlpha_)
+        .SetEase(Ease::Linear)
+        .OnComplete([hidden = plate] {
+          if (Image* p = hidden.Get()) p->SetEnabled(false);
+        });
+  }
+  if (RectTransform* rt = box.Get()) {
+    // Runs from the resting place every time, so a show cut short mid-shake leaves it centred.
+    const float rest = restX_;
+    Tweens()
+        .Float([] { return 0.0f; },
+               [rt, rest](float phase) {
+                 constexpr float kTurn = 6.2831853f;
+                 rt->position.x =
+                     rest + kShakeReach * (1 - phase) * std::sin(phase * kTurn * kShakeSwings);
+               },
+               1, kShakeSeconds, Ref<Handled>(rt))
+        .From(0.0f)
+        .SetEase(Ease::Linear);
+  }
 }
 
 }  // namespace sky

@@ -1,5 +1,6 @@
-// The "try again" flash of the heads-up display: shown when a platform is reset, it grows to full
-// size while fading out over a few seconds, then hides itself.
+// The "try again" flash of the heads-up display: shown when a platform is reset, the label on its
+// dark plate gives a short shake, grows to full size and fades out over a few seconds, then both
+// hide again.
 #pragma once
 
 #include "core/mono_singleton.h"
@@ -7,6 +8,8 @@
 
 namespace sky {
 
+class Image;
+class RectTransform;
 class Text;
 
 class TryAgainTextController : public MonoSingleton<TryAgainTextController> {
@@ -21,8 +24,16 @@ class TryAgainTextController : public MonoSingleton<TryAgainTextController> {
  private:
   static constexpr float kShowSeconds = 3;
   static constexpr float kStartScale = 0.75f;
+  // A side-to-side shake that dies away: its reach in canvas units, its swings and its length.
+  static constexpr float kShakeReach = 14;
+  static constexpr int kShakeSwings = 4;
+  static constexpr float kShakeSeconds = 0.35f;
 
-  Ref<Text> text;  // the label of this object
+  Ref<Text> text;    // the label of this object
+  Ref<Image> plate;  // the dark plate behind it, on this object too
+  Ref<RectTransform> box;
+  float plateAlpha_ = 1;  // the plate's alpha as the data gives it: where each show starts
+  float restX_ = 0;       // where the shake comes back to
 };
 
 }  // namespace sky

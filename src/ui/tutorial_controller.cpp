@@ -3,15 +3,16 @@
 #include "flow/game_manager.h"
 #include "platform/data/fields.h"
 #include "platform/scene/scene_object.h"
-#include "platform/services/input.h"
+#include "platform/services/settings_store.h"
 #include "platform/ui/panel_group.h"
-#include "platform/ui/ui_system.h"
+#include "player/player_controller.h"
 
 namespace sky {
 
 SKY_REGISTER_COMPONENT(TutorialController);
 
 void TutorialController::Reflect(Fields& f) {
+  f("isShown", isShown);
   f.Method("Show", &TutorialController::Show);
 }
 
@@ -21,8 +22,14 @@ void TutorialController::OnCreate() {
 }
 
 void TutorialController::OnStart() {
+  if (Settings().GetInt(tutorialSeenKey, 0) != 0) {
+    Destroy(Object());
+    return;
+  }
   if (GameManager* game = GameManager::instance.Get())
     game->LevelStartedEvent.Subscribe(this, &TutorialController::OnLevelStarted);
+  if (PlayerController* player = PlayerController::instance.Get())
+    player->ShotEvent.Subscribe(this, &TutorialController::OnShot);
 }
 
 void TutorialController::OnLevelStarted() {
@@ -34,11 +41,12 @@ void TutorialController::Show() {
   isShown = true;
 }
 
-void TutorialController::OnUpdate() {
-  // A press and release inside one frame leave the pointer up at the frame's end; it still counts.
-  // A tap on a button (the sound switch) is not the shot the tutorial asks for.
-  const bool pointerDown = (Input().Held() || Input().Pressed()) && !Ui().PressStartedOnUi();
-  if (!isShown || !pointerDown) return;
+// A shot fired before the hint came up taught the same: it is never shown then.
+void TutorialController::OnShot() {
+  if (Settings().GetInt(tutorialSeenKey, 0) == 0) Settings().SetInt(tutorialSeenKey, 1);
+  CancelInvoke("Show");
+  if (PlayerController* player = PlayerController::instance.Get())
+    player->ShotEvent.Unsubscribe(this, &TutorialController::OnShot);
   isShown = false;
   if (PanelGroup* panel = canvas.Get()) panel->alpha = 0;
   Destroy(Object(), kDestroyDelay);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_dir.h"
 #include "combat/boss_controller.h"
 #include "combat/standing_ally_poolable.h"
 #include "flow_fixture.h"
@@ -233,6 +234,46 @@ TEST(GameManagerTest, RestartReloadsTheSameSceneAndKeepsTheCounters) {
   EXPECT_EQ(s.Gm().GetTotalStagePlayed(), 4);
   EXPECT_EQ(AnalyticsLines(log),
             std::vector<std::string>{"(Analytics - Not Initialized) LevelFailed: 4"});
+}
+
+// Each stage keeps its own best: a better result raises it, a worse one or a passing visit to
+// another stage leaves it, and a store damaged by hand never shows below zero.
+TEST(GameManagerTest, BestStarsAreKeptPerStageAndNeverLowered) {
+  Stage s(6, 2);
+  EXPECT_EQ(s.Gm().GetBestStars(2), 0) << "a stage never cleared";
+  struct Step {
+    int stars;
+    int best;
+  } steps[] = {{2, 2}, {1, 2}, {3, 3}, {2, 3}, {1, 3}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE("cleared with " + std::to_string(step.stars));
+    EXPECT_EQ(s.Gm().RecordStars(step.stars), step.best);
+    EXPECT_EQ(s.Store().GetInt("n_bestStars_2", -1), step.best);
+  }
+  EXPECT_FALSE(s.Store().HasKey("n_bestStars_3"));
+  EXPECT_EQ(s.Gm().GetBestStars(3), 0);
+
+  s.Store().SetInt("n_bestStars_4", -5);
+  EXPECT_EQ(s.Gm().GetBestStars(4), 0);
+  s.Gm().RestartScene();
+  s.world.Step(kDt);
+  EXPECT_EQ(s.Gm().GetBestStars(2), 3) << "a restart keeps the record";
+}
+
+TEST(GameManagerTest, BestStarsOutliveARestartOfTheStore) {
+  testing_support::TempDir dir("skydrop-best-stars");
+  WorldOptions options;
+  options.settingsPath = (dir / "settings.db").string();
+  for (const int stars : {2, 1}) {
+    World world(options);
+    FlowBuild build(6);
+    world.Scenes().SetSource(&build);
+    ASSERT_TRUE(world.Scenes().LoadNow(3));
+    world.Step(kDt);
+    GameManager* gm = GameManager::instance.Get();
+    ASSERT_TRUE(gm);
+    EXPECT_EQ(gm->RecordStars(stars), 2) << "the second launch finds the first one's best";
+  }
 }
 
 TEST(GameManagerTest, ReportsReachTheServicesWhenBootRan) {

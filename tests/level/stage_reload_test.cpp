@@ -16,7 +16,9 @@
 #include "platform/render/graphics.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/scene.h"
+#include "platform/services/settings_store.h"
 #include "platform/tween/tweens.h"
+#include "ui/tutorial_controller.h"
 
 namespace sky::test {
 namespace {
@@ -55,6 +57,9 @@ TEST(StageReload, EnteringAPlayedStageAgainFindsTheEngineHoldingWhatItHeldBefore
   ASSERT_TRUE(assets);
   ASSERT_TRUE(problems.empty()) << problems.front().ToString();
   ui.world.Scenes().SetSource(assets.get());
+  // The first shot retires the tutorial hint for good; retired from the start, every entry
+  // builds the same stage.
+  ui.world.Settings().SetInt(TutorialController::tutorialSeenKey, 1);
 
   Holdings first;
   for (int round = 0; round < 4; ++round) {

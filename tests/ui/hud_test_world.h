@@ -8,7 +8,7 @@ namespace sky::test {
 
 class HudTestWorld : public UiTestWorld {
  public:
-  HudTestWorld() {
+  explicit HudTestWorld(const WorldOptions& options = {}) : UiTestWorld(options) {
     Scene::CreationBatch batch(world.Scene());
     game = &world.Scene().CreateObject("GameManager").AddComponent<GameManager>();
     canvas = &MakeCanvas();

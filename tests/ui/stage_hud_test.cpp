@@ -1,5 +1,6 @@
 // The heads-up display as the stage canvas ships it: every widget wired to its parts and in its
-// opening state before anything drives it, and the tutorial hint through a start tap.
+// opening state before anything drives it, and the tutorial hint from the start tap to the first
+// shot.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,9 +10,12 @@
 #include "../platform/ui/ui_test_world.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/services/settings_store.h"
 #include "platform/ui/image.h"
 #include "platform/ui/panel_group.h"
 #include "platform/ui/text.h"
+#include "player/deployable_ally_controller.h"
+#include "player/player_controller.h"
 #include "ui/ammo_canvas_controller.h"
 #include "ui/deploy_all_indicator.h"
 #include "ui/progressbar_controller.h"
@@ -70,8 +74,19 @@ TEST(StageHudTest, OpensWithTheWidgetsAtRestAndTheHintFollowsTheStartTap) {
   EXPECT_FLOAT_EQ(hint->alpha, 0);
   for (int i = 0; i < 20; ++i) ui.Step();
   EXPECT_FLOAT_EQ(hint->alpha, 1);
-  ui.Press({360, 640});
+
+  // The first shot: a finger goes down, drags while a group is loaded, and lets go.
+  ui.Press({360, 900});
+  EXPECT_FLOAT_EQ(hint->alpha, 1) << "a finger on the screen is not yet the shot";
+  PlayerController* player = PlayerController::instance.Get();
+  ASSERT_TRUE(player);
+  for (int i = 0; i < 1200 && !(player->canShoot && player->deployableAlly); ++i) ui.Step();
+  ASSERT_TRUE(player->canShoot && player->deployableAlly) << "no group was loaded";
+  for (int i = 1; i <= 8; ++i) ui.MoveTo({360.0f + 2.5f * i, 900.0f - 10 * i});
+  EXPECT_FLOAT_EQ(hint->alpha, 1);
+  ui.Release({380, 820});
   EXPECT_FLOAT_EQ(hint->alpha, 0);
+  EXPECT_EQ(ui.world.Settings().GetInt(TutorialController::tutorialSeenKey, 0), 1);
   for (int i = 0; i < 15; ++i) ui.Step();
   EXPECT_FALSE(hint);
 }
