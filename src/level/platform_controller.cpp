@@ -44,6 +44,7 @@ constexpr int32_t kHealthPerUnit = 10;  // a boss unit's health per ally or enem
 constexpr float kBossGrowth = 3;        // a boss unit's scale and reach factor
 constexpr float kBossGrowSeconds = 1;
 constexpr int32_t kFigureVariantEnd = 5;  // the boss unit shows one of the variants 1 to 4
+constexpr float kRimSlack = 0.01f;        // how far past the standing circle still counts as on it
 
 // A boss unit hits harder the more it was merged from; below 200 health it keeps its own damage.
 float BossDamage(int32_t hp, float own) {
@@ -193,7 +194,9 @@ Vec3 PlatformController::StepOnTop(Vec3 from, Vec3 to) const {
   const Vec2 offset(to.x - centre.x, to.z - centre.z);
   const float r2 = glm::dot(offset, offset);
   const float limit2 = standingRadius * standingRadius;
-  if (r2 <= limit2 || glm::dot(was, was) > limit2) return to;
+  // A figure held at the rim stands on the top, whatever the rounding of its last hold.
+  const float onTop = standingRadius + kRimSlack;
+  if (r2 <= limit2 || glm::dot(was, was) > onTop * onTop) return to;
   const Vec2 at = offset * (standingRadius / std::sqrt(r2));
   return {centre.x + at.x, to.y, centre.z + at.y};
 }
