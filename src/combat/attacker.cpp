@@ -49,11 +49,18 @@ void Attacker::OnStart() {
 }
 
 void Attacker::OnUpdate() {
-  if (tempTimer > 0)
-    tempTimer -= Time().DeltaTime();
-  else
-    ReachCheck();
+  // A held ally waits out the hold with its countdown where it was.
+  if (InFight()) {
+    if (tempTimer > 0)
+      tempTimer -= Time().DeltaTime();
+    else
+      ReachCheck();
+  }
   if (isBoss) ShowHealth();
+}
+
+bool Attacker::InFight() {
+  return StandingAllyPoolable::alliesCanMove;
 }
 
 void Attacker::ReachCheck() {

@@ -51,6 +51,10 @@ class Attacker : public Component {
   void OnStart() override;
   void OnUpdate() override;
 
+  // Whether allies fight: while they are held still (the boss platform before its last landing)
+  // they neither strike nor are struck, so nothing is decided before the boss fight.
+  static bool InFight();
+
   // Lowers health; at 0 or below the ally collapses and is returned to its pool a second later.
   void TakeDamage(float damage);
 

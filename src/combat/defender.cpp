@@ -52,8 +52,10 @@ void Defender::ReachCheck() {
   const Vec3 at = Object().Position();
   Physics().OverlapSphere(at, sphereRadius, opponentLayers, hits_);
   Attacker* victim = nullptr;
-  for (Collider* hit : hits_)
-    if ((victim = hit->Object().GetComponent<Attacker>())) break;
+  // Held allies are no opponents: they count as anything else in reach.
+  if (Attacker::InFight())
+    for (Collider* hit : hits_)
+      if ((victim = hit->Object().GetComponent<Attacker>())) break;
   Animator* anim = animator.Get();
   if (victim) {
     if (anim) anim->SetTrigger("Attack");

@@ -245,7 +245,11 @@ void StandingAllyPoolable::OnUpdate() {
         unit && unit->isBoss ? std::min(kBossStopDistance, unit->sphereRadius) : kBossStopDistance;
     const bool walks = !platform || !platform->isBossPhase ||
                        glm::length(pos - platform->Object().Position()) > stop;
-    if (walks) Object().SetPosition(pos + d * speed * dt);
+    if (walks) {
+      const Vec3 to = pos + d * speed * dt;
+      // A target at or past the rim is followed only to the edge of where figures stand.
+      Object().SetPosition(platform ? platform->StepOnTop(pos, to) : to);
+    }
     Animator* a = LookUpAnimator();
     if (idling) {
       idling = false;

@@ -1,5 +1,6 @@
 #include "level/platform_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -43,6 +44,7 @@ constexpr int32_t kHealthPerUnit = 10;  // a boss unit's health per ally or enem
 constexpr float kBossGrowth = 3;        // a boss unit's scale and reach factor
 constexpr float kBossGrowSeconds = 1;
 constexpr int32_t kFigureVariantEnd = 5;  // the boss unit shows one of the variants 1 to 4
+constexpr float kRimSlack = 0.01f;        // how far past the standing circle still counts as on it
 
 // A boss unit hits harder the more it was merged from; below 200 health it keeps its own damage.
 float BossDamage(int32_t hp, float own) {
@@ -85,6 +87,7 @@ void PlatformController::Reflect(Fields& f) {
   f("spikePrefab", spikePrefab);
   f("platforms", platforms, MaxItems(16));
   f("standingAllyRecipe", standingAllyRecipe);
+  f("standingRadius", standingRadius, NonNegative().Max(1000));
   f("bossConvertSound", bossConvertSound);
 }
 
@@ -172,6 +175,30 @@ void PlatformController::SetContainersActive(bool active) {
   for (const Ref<SceneObject>& container : {enemyParent, gateParent, spikeParent})
     if (container) container->SetActive(active);
   if (enemyCounter) enemyCounter->Object().SetActive(active);
+}
+
+Vec3 PlatformController::LandingPoint(Vec3 point) const {
+  const Vec3 centre = Object().Position();
+  const Vec2 offset(point.x - centre.x, point.z - centre.z);
+  const float r = glm::length(offset);
+  if (r <= standingRadius) return {point.x, centre.y, point.z};
+  // Folded rather than pushed onto the rim, so a crowd aimed at the edge does not line it.
+  const float folded = std::max(0.0f, 2 * standingRadius - r);
+  const Vec2 at = offset * (folded / r);
+  return {centre.x + at.x, centre.y, centre.z + at.y};
+}
+
+Vec3 PlatformController::StepOnTop(Vec3 from, Vec3 to) const {
+  const Vec3 centre = Object().Position();
+  const Vec2 was(from.x - centre.x, from.z - centre.z);
+  const Vec2 offset(to.x - centre.x, to.z - centre.z);
+  const float r2 = glm::dot(offset, offset);
+  const float limit2 = standingRadius * standingRadius;
+  // A figure held at the rim stands on the top, whatever the rounding of its last hold.
+  const float onTop = standingRadius + kRimSlack;
+  if (r2 <= limit2 || glm::dot(was, was) > onTop * onTop) return to;
+  const Vec2 at = offset * (standingRadius / std::sqrt(r2));
+  return {centre.x + at.x, to.y, centre.z + at.y};
 }
 
 EnemyController* PlatformController::RequestEnemy(Vec3 pos) {

@@ -44,6 +44,9 @@ class PlatformController : public Component, public CheckedPlacement {
   TemplateRef spikePrefab;
   std::vector<Ref<SceneObject>> platforms;  // ground objects by theme
   AssetRef<PoolRecipe> standingAllyRecipe;
+  // How far from the centre a figure may stand on the flat top: the ground's radius less a
+  // figure's width and the rim (a roof's parapet). The top is at the platform's own height.
+  float standingRadius = 5.2f;
   SoundCue bossConvertSound{"boss_convert"};  // the allies merge into the player's boss unit
 
   // Run time.
@@ -74,6 +77,13 @@ class PlatformController : public Component, public CheckedPlacement {
   // Shows or hides the enemies, gates, spikes and the counter, in that order.
   void Activate();
   void Deactivate();
+
+  // Where a figure coming down at `point` stands: at the top's height, and folded back inside
+  // the standing circle by as far as it came down beyond it (never past the centre).
+  Vec3 LandingPoint(Vec3 point) const;
+  // Where a step from `from` to `to` ends: a figure standing within the circle is held at its
+  // rim, however far past it the step reaches. One standing elsewhere is not held.
+  Vec3 StepOnTop(Vec3 from, Vec3 to) const;
 
   // Play: hands out the nearest unclaimed enemy within reach (squared distance below 1000) and
   // marks it claimed; none when there is none.

@@ -31,7 +31,7 @@ namespace {
 constexpr float kGrowInSeconds = 0.75f;
 constexpr float kLaunchCradleScale = 1.5f;
 constexpr float kFormationRadius = 0.75f;
-constexpr float kLandingScatter = 2.5f;
+constexpr float kLandingScatter = 1.25f;
 constexpr Vec3 kDown{0, -1, 0};
 }  // namespace
 
@@ -128,7 +128,10 @@ void DeployableAllyController::Land() {
         // Separate statements: the scatter's x is drawn before its z.
         const float rx = Random().Range(-kLandingScatter, kLandingScatter);
         const float rz = Random().Range(-kLandingScatter, kLandingScatter);
-        ally->Object().SetPosition(flying->Object().Position() + Vec3(rx, 0, rz));
+        Vec3 at = flying->Object().Position() + Vec3(rx, 0, rz);
+        // The platform keeps its figures on its top, whatever reach the aim and the scatter have.
+        if (const PlatformController* top = targetPlatform.Get()) at = top->LandingPoint(at);
+        ally->Object().SetPosition(at);
         standing.emplace_back(ally);
       }
     }

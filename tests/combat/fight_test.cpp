@@ -74,7 +74,10 @@ class FightTest : public testing::Test {
     world.Haptics().SetObserver([this](HapticStrength) { ++pulses; });
     world.Audio().SetObserver([this](std::string_view name) { sounds.emplace_back(name); });
   }
-  void TearDown() override { Logger::SetWatcher({}); }
+  void TearDown() override {
+    Logger::SetWatcher({});
+    StandingAllyPoolable::alliesCanMove = true;
+  }
 
   void LoadPools() {
     WriteData(dir);
@@ -187,6 +190,36 @@ TEST_F(FightTest, EachKindStrikesOnlyTheFirstOpponentInReachOneCooldownAfterItsS
   Step(5);
   EXPECT_EQ(a.health, 10 - striker.damage);
   EXPECT_EQ(b.health, 10);
+}
+
+// Held allies (the boss platform before its last shot lands) and the enemies in reach of them,
+// the chibi boss among them, trade no blow however long the hold; released, both sides strike.
+TEST_F(FightTest, HeldAlliesNeitherStrikeNorAreStruckUntilReleased) {
+  LoadPools();
+  for (const bool chibi : {false, true}) {
+    SCOPED_TRACE(chibi ? "the chibi boss" : "an enemy");
+    StandingAllyPoolable::alliesCanMove = false;
+    PlatformController& platform = Platform(1);
+    const EnemyStats stats{.health = 100, .damage = 3, .cooldown = 0.25f, .radius = 2};
+    Defender& enemy = Enemy("Foe", {0, 0, 1}, stats, &platform.Object(), chibi);
+    Attacker& ally = Ally({0, 0, 0});
+    const Ref<SceneObject> foe = &enemy.Object();
+    // Many cooldowns of both sides.
+    const int hold = static_cast<int>(10 * (stats.cooldown + ally.attackCooldown) / kDt);
+    for (int i = 0; i < hold; ++i) Step();
+    EXPECT_EQ(enemy.health, 100);
+    EXPECT_EQ(ally.health, 10);
+    EXPECT_EQ(platform.enemyCount, 1);
+
+    StandingAllyPoolable::alliesCanMove = true;
+    for (int i = 0; i < hold && (enemy.health == 100 || ally.health == 10); ++i) Step();
+    EXPECT_LT(enemy.health, 100) << "the released ally strikes";
+    EXPECT_LT(ally.health, 10) << "and is struck";
+    ally.Object().GetComponent<StandingAllyPoolable>()->Dispose();
+    world.Scene().Destroy(platform.Object());
+    Step();
+    EXPECT_FALSE(foe);
+  }
 }
 
 TEST_F(FightTest, NobodyInReachMeansNoHitOnlyAnimationTriggers) {

@@ -1,7 +1,8 @@
-// The level loop on the real program, headless, played by a player who only taps: each tap at
-// the continue button's height fires a group at the platform's centre during play and presses
-// continue on the success panel. The trace must show the whole road of a level in order, and a
-// platform that runs out of shots and allies must be tried again.
+// The level loop on the real program, headless. The whole road of a level, in order, is played
+// by the autoplay, which aims through the gates: a player who only taps fires single figures at
+// the centre, too few ever to win the boss fight. A platform that runs out of shots and allies
+// must be tried again, which such a tapping player shows: each tap at the continue button's
+// height fires a group at the platform's centre.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,9 @@ const std::string kData = std::string(SKYDROP_SOURCE_DIR) + "/data";
 
 class LevelLoopTest : public testing::Test {
  protected:
+  // Generous: the autoplay's first stage takes about a minute and a half of game time.
+  static constexpr int kFirstStageFrameCap = 60 * 600;
+
   // Taps at (360, 973): the start tap at frame 120, then one every 80 frames from frame 300.
   std::vector<nlohmann::json> Play(const std::string& options, int frames) {
     nlohmann::json taps = nlohmann::json::array();
@@ -29,12 +33,19 @@ class LevelLoopTest : public testing::Test {
       taps.push_back({{"frame", f + 1}, {"type", "up"}, {"x", 360}, {"y", 973}});
     }
     std::ofstream(dir.Path() / "taps.json") << taps.dump();
+    return Run(options + " --input " + (dir.Path() / "taps.json").string(), frames);
+  }
+  // From the boot scene, the first stage played by the autoplay, ended once the next one is
+  // entered.
+  std::vector<nlohmann::json> PlayFirstStage() {
+    return Run("--autoplay --levels 1", kFirstStageFrameCap);
+  }
+  std::vector<nlohmann::json> Run(const std::string& options, int frames) {
     const std::string trace = (dir.Path() / "trace.jsonl").string();
     const std::string command = std::string(SKYDROP_BINARY) + " --headless --seed 3 --frames " +
                                 std::to_string(frames) + " " + options + " --data " + kData +
                                 " --settings " + (dir.Path() / "settings.db").string() +
-                                " --input " + (dir.Path() / "taps.json").string() + " --trace " +
-                                trace + " >/dev/null 2>&1";
+                                " --trace " + trace + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return testing_support::ReadTraceFile(trace);
   }
@@ -51,11 +62,8 @@ std::string Word(const nlohmann::json& line) {
   return kind;
 }
 
-// The tapping player's whole first stage, to the next stage's scene.
-constexpr int kFirstStageFrames = 8000;
-
 TEST_F(LevelLoopTest, TheFirstStagePlaysFromTheStartTapToTheNextStage) {
-  const std::vector<nlohmann::json> trace = Play("", kFirstStageFrames);
+  const std::vector<nlohmann::json> trace = PlayFirstStage();
   const std::vector<std::string> road = {
       "scene:1",
       "GameManager.LevelStartedEvent",
@@ -79,7 +87,7 @@ TEST_F(LevelLoopTest, TheFirstStagePlaysFromTheStartTapToTheNextStage) {
 // The sounds of the first stage, up to the next stage's scene line: each moment in the order a
 // level meets them, and the shot, gate and landing sounds each right after their own line.
 TEST_F(LevelLoopTest, TheFirstStageSoundsItsMomentsInOrder) {
-  const std::vector<nlohmann::json> trace = Play("", kFirstStageFrames);
+  const std::vector<nlohmann::json> trace = PlayFirstStage();
   const std::vector<std::string> road = {
       "button",  // the start tap
       "shot",   "gate_good",    "land",      "punch",      "hit",

@@ -241,6 +241,56 @@ TEST_F(StandingAllyTest, WhereAnAllyHeadsAndWhenItHoldsStill) {
   }
 }
 
+// An ally walking at its enemy never leaves the platform's top, whether the enemy stands inside,
+// on the rim or past it (a boss platform's enemies run out to about 6 from the centre): it reaches
+// the one inside and stops at the rim for the others.
+TEST_F(StandingAllyTest, AWalkToAnEnemyNeverLeavesThePlatformsTop) {
+  struct Case {
+    const char* name;
+    Vec3 from;   // the ally, from the platform's centre
+    Vec3 enemy;  // likewise
+    bool reaches;
+  };
+  const Case cases[] = {
+      {"from the rim to an enemy inside", {4.9f, 0, 0.5f}, {-2, 0, 1}, true},
+      {"across the top to an enemy past the far rim", {0, 0, -4.5f}, {0, 0, 6.5f}, false},
+      {"along the rim to an enemy just past it", {3.5f, 0, 3.5f}, {6, 0, -1}, false},
+      {"outwards to an enemy far off", {-1, 0, 0}, {-12, 0, -3}, false},
+  };
+  const Vec3 centre(10, 0, -4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlatformController& platform = MakePlatform(centre, false);
+    const float rim = platform.standingRadius;
+    ASSERT_GT(rim, 0);
+    EnemyController& enemy = AddEnemy(platform, centre + c.enemy);
+    StandingAllyPoolable& ally = Lend(centre + c.from);
+    ally.targetEnemy = &enemy;
+    ally.timer = 1000;  // no re-claim: the walk is the one at this enemy
+    float farthest = 0;
+    Vec3 last = ally.Object().Position();
+    // Until it arrives or stands still, within far longer than any walk across the top takes.
+    for (int frame = 0; frame < 600; ++frame) {
+      Step();
+      const Vec3 at = ally.Object().Position();
+      farthest = std::max(farthest, glm::length(Vec2(at.x - centre.x, at.z - centre.z)));
+      const Vec3 left = enemy.Object().Position() - at;
+      if (glm::dot(left, left) <= StandingAllyPoolable::kDeadZone || at == last) break;
+      last = at;
+    }
+    EXPECT_LE(farthest, rim + 1e-4f);
+    const Vec3 at = ally.Object().Position();
+    if (c.reaches)
+      EXPECT_LE(glm::distance(at, enemy.Object().Position()), 0.5f);
+    else
+      EXPECT_NEAR(glm::length(Vec2(at.x - centre.x, at.z - centre.z)), rim, 0.01f) << "at the rim";
+    ally.Dispose();
+    world.Scene().Destroy(enemy.Object());
+    world.Scene().Destroy(platform.Object());
+    Step();
+  }
+}
+
 TEST_F(StandingAllyTest, TheOneSecondReClaimRunsOnRegularPlatformsOnly) {
   for (bool boss : {false, true}) {
     SCOPED_TRACE(boss ? "boss platform" : "regular platform");

@@ -3,7 +3,9 @@
 // will look for them, a standing ally sets a spike off, and the counter shows and turns.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/engine/world.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/physics.h"
+#include "platform/render/mesh_data.h"
 #include "platform/scene/scene_object.h"
 #include "platform/services/haptics.h"
 #include "platform/ui/world_text.h"
@@ -113,6 +116,56 @@ TEST_F(LevelTemplatesTest, TheCounterShowsItsCountAndFacesTheHelicopter) {
   ASSERT_TRUE(badge);
   const Vec3 eye = Get("Camera").Position();
   EXPECT_GT(glm::distance(badge->Position(), eye), glm::distance(label.Position(), eye) + 0.1f);
+}
+
+// Over a point (x, z), whether an upward face of `mesh` at about the top's height lies under it.
+bool GroundUnder(const MeshData& mesh, Vec2 p) {
+  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    const Vertex& a = mesh.vertices[mesh.indices[i]];
+    const Vertex& b = mesh.vertices[mesh.indices[i + 1]];
+    const Vertex& c = mesh.vertices[mesh.indices[i + 2]];
+    bool flat = true;
+    for (const Vertex* v : {&a, &b, &c})
+      flat = flat && v->normal.y > 0.9f && std::abs(v->position.y) <= 0.1f;
+    if (!flat) continue;
+    const auto side = [p](Vec3 u, Vec3 v) {
+      return (v.x - u.x) * (p.y - u.z) - (v.z - u.z) * (p.x - u.x);
+    };
+    const float ab = side(a.position, b.position), bc = side(b.position, c.position),
+                ca = side(c.position, a.position);
+    if ((ab >= 0 && bc >= 0 && ca >= 0) || (ab <= 0 && bc <= 0 && ca <= 0)) return true;
+  }
+  return false;
+}
+
+// A figure standing as far out as the platform lets it is still over ground, on every theme's
+// top: the standing circle of the template, widened by an ally's own radius, lies on the meshes.
+TEST(PlatformTopTest, TheStandingCircleLiesOnEveryThemesGround) {
+  const nlohmann::json platform =
+      nlohmann::json::parse(test::ReadSourceFile("data/templates/Platform.json"));
+  const nlohmann::json ally =
+      nlohmann::json::parse(test::ReadSourceFile("data/templates/Ally.json"));
+  float body = 0;
+  for (const nlohmann::json& c : ally["components"])
+    if (c.value("type", "") == "CapsuleCollider") body = c["radius"].get<float>();
+  ASSERT_GT(body, 0);
+  const float standing = platform["components"][0]["standingRadius"].get<float>();
+  ASSERT_GT(standing, 0);
+  int grounds = 0;
+  for (const nlohmann::json& child : platform["children"]) {
+    if (child.value("layer", "") != "Ground") continue;
+    const std::string name = child["components"][0]["mesh"].get<std::string>();
+    SCOPED_TRACE(name);
+    const MeshData* mesh = MeshLibrary::Get(name);
+    ASSERT_TRUE(mesh);
+    ++grounds;
+    for (int k = 0; k < 72; ++k) {
+      const float a = glm::radians(5.0f * static_cast<float>(k));
+      const Vec2 p = (standing + body) * Vec2(std::sin(a), std::cos(a));
+      EXPECT_TRUE(GroundUnder(*mesh, p)) << "no ground at " << p.x << ", " << p.y;
+    }
+  }
+  EXPECT_EQ(grounds, 3);
 }
 
 }  // namespace

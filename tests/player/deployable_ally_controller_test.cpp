@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -373,7 +375,8 @@ TEST_F(GroupTest, LandedAlliesStandAroundEachFigureInTheGroupsFinalVariantUnderO
   DeployableAllyController& group = Load();
   group.travelTime = 0.5f;
   Step(1, 0.125f);
-  group.Shoot(group.Object().Position(), Vec3(3, 1, 0), 0);
+  // Well inside the platform's top, so no figure needs holding on it.
+  group.Shoot(group.Object().Position(), Vec3(1.5f, 1, 0), 0);
   Cross(group, Gate("GateA", Function::Add, 5));
   Cross(group, Gate("GateB", Function::Mutant2, 0));
   // Eighth-second frames end the flight exactly on the third; the fourth lands.
@@ -393,9 +396,9 @@ TEST_F(GroupTest, LandedAlliesStandAroundEachFigureInTheGroupsFinalVariantUnderO
   for (size_t i = 0; i < flying.size(); ++i) {
     const SceneObject& ally = counter->currentAllies[i]->Object();
     const Vec3 offset = ally.Position() - flying[i];
-    EXPECT_LE(std::abs(offset.x), 2.5f);
-    EXPECT_LE(std::abs(offset.z), 2.5f);
-    EXPECT_NEAR(offset.y, 0, 1e-4f);
+    EXPECT_LE(std::abs(offset.x), 1.25f);
+    EXPECT_LE(std::abs(offset.z), 1.25f);
+    EXPECT_NEAR(ally.Position().y, platform->Object().Position().y, 1e-4f) << "on the top";
     EXPECT_EQ(ShownVariant(ally.GetComponent<StandingAllyPoolable>()->mutantList), 2);
   }
   // The scatter is drawn anew for each ally, not one offset for all.
@@ -409,6 +412,58 @@ TEST_F(GroupTest, LandedAlliesStandAroundEachFigureInTheGroupsFinalVariantUnderO
   for (const Ref<StandardPoolable>& ally : landed) ally->Dispose();
   EXPECT_TRUE(counter->insidePool);
   EXPECT_TRUE(counter->currentAllies.empty());
+}
+
+// Wherever in the aim ring a shot comes down, and even beyond it, every figure of the group
+// stands on the platform's top at its height: none over the void past the rim, none lost.
+TEST_F(GroupTest, LandedAlliesStandOnThePlatformsTopWhereverTheShotComesDown) {
+  const nlohmann::json shipped =
+      nlohmann::json::parse(ReadSourceFile("data/templates/Platform.json"));
+  const float standing = shipped["components"][0]["standingRadius"].get<float>();
+  const nlohmann::json helicopter =
+      nlohmann::json::parse(ReadSourceFile("data/templates/Helicopter.json"));
+  float outer = 0;
+  for (const nlohmann::json& c : helicopter["components"])
+    if (c.value("type", "") == "AimLine") outer = c["outerRadius"].get<float>();
+  ASSERT_GT(outer, 0);
+  platform->standingRadius = standing;
+  const Vec3 centre(-8, 1.5f, 6);
+  platform->Object().SetPosition(centre);
+
+  struct Case {
+    uint64_t seed;
+    float radius;  // of the aim point, from the centre
+    float degrees;
+  };
+  const Case cases[] = {
+      {1, 0, 0},         {2, 1.5f, 90},   {3, outer, 0},        {4, outer, 135},
+      {5, outer, 250},   {6, outer, 300}, {7, 5.5f, 45},        {8, 5.5f, 200},
+      {9, standing, 10}, {10, 8, 170},    {11, outer + 1, 330}, {12, 2 * standing + 3, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed) + ", aim " + std::to_string(c.radius) + " m at " +
+                 std::to_string(c.degrees) + " degrees");
+    world.Random().Seed(c.seed);
+    const float a = glm::radians(c.degrees);
+    const Vec3 aim = centre + c.radius * Vec3(std::sin(a), 0, std::cos(a));
+    DeployableAllyController& group = Load();
+    group.travelTime = 0.25f;
+    Step();
+    group.Shoot(group.Object().Position(), aim, 2);
+    Cross(group, Gate("GateA", Function::Add, 39));
+    const Ref<SceneObject> flying = &group.Object();
+    for (int frame = 0; flying && frame < 600; ++frame) Step();
+    ASSERT_FALSE(flying) << "the group never came down";
+
+    Pool& allies = PoolOf("StandingAlly");
+    ASSERT_EQ(allies.actives.size(), 40u) << "every figure lands";
+    for (const Ref<StandardPoolable>& ally : allies.actives) {
+      const Vec3 at = ally->Object().Position();
+      EXPECT_LE(glm::length(Vec2(at.x - centre.x, at.z - centre.z)), standing + 1e-4f);
+      EXPECT_NEAR(at.y, centre.y, 1e-4f);
+    }
+    while (!allies.actives.empty()) allies.actives.front()->Dispose();
+  }
 }
 
 TEST_F(GroupTest, ARealFlightThroughRealGatesMeetsEachGateOnce) {

@@ -6,11 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../platform/ui/ui_test_world.h"
+#include "combat/attacker.h"
+#include "combat/chibi_boss.h"
+#include "combat/defender.h"
+#include "combat/standing_ally_poolable.h"
+#include "core/list_holder.h"
 #include "core/logger.h"
 #include "core/pooling_manager.h"
 #include "level/enemy_controller.h"
@@ -182,6 +189,67 @@ TEST_F(PlayerControllerTest, TheBossFightWaitsForEveryGroupInTheAir) {
   Frames(125);
   EXPECT_TRUE(player->groupsInFlight.empty());
   EXPECT_TRUE(boss->chibiBoss) << "the fight starts once the last group in the air is down";
+}
+
+// A lost boss fight is tried again with a rebuilt chibi boss at the centre. The allies of the
+// retry's first shots land beside it and are held: neither side strikes, so the boss stands
+// until the last shot's group lands and the merged unit takes it on.
+TEST_F(PlayerControllerTest, AfterARetryHeldAlliesLeaveTheRebuiltChibiBossToTheBossFight) {
+  for (size_t i = 0; i + 1 < level->levelPlatforms.size(); ++i) {
+    ClearActivePlatform();
+    Frames(160);
+  }
+  PlatformController* boss = player->GetActivePlatform();
+  ASSERT_TRUE(boss && boss->isBossPhase);
+  player->reloadDelay = 0;  // the next group loads at once
+  // Frames until `done`, within far longer than any of the waits below takes.
+  const auto WaitFor = [&](const std::function<bool()>& done) {
+    for (int frame = 0; frame < 1200 && !done(); ++frame) ui.Step();
+    return done();
+  };
+  const auto FireAtTheCentre = [&](int shots) {
+    for (int shot = 0; shot < shots; ++shot) {
+      ASSERT_TRUE(WaitFor([&] { return bool(player->deployableAlly); }));
+      Fire();
+    }
+  };
+
+  FireAtTheCentre(player->currentAmmo);
+  ASSERT_TRUE(WaitFor([&] { return bool(boss->currrntPlayerBoss); })) << "no first boss fight";
+  // The player's boss unit falls: the fight is lost and the platform is tried again with the
+  // shots held on arrival.
+  boss->currrntPlayerBoss->GetComponent<Attacker>()->TakeDamage(1e6f);
+  ASSERT_TRUE(WaitFor([&] {
+    return player->currentAmmo == player->lastPlatformAmmo && AimLine::instance->isActive;
+  }));
+  EXPECT_FALSE(StandingAllyPoolable::alliesCanMove);
+  const Ref<SceneObject> rebuilt = boss->chibiBoss;
+  ASSERT_TRUE(rebuilt);
+  const Defender* chibi = rebuilt->GetComponent<Defender>();
+  const float chibiHealth = chibi->health;
+
+  FireAtTheCentre(player->currentAmmo - 1);
+  ASSERT_TRUE(WaitFor([&] { return player->groupsInFlight.empty(); }));
+  std::vector<const Attacker*> held;
+  for (const Ref<SceneObject>& ally : ListHolder::instance->attackers)
+    if (ally) held.push_back(ally->GetComponent<Attacker>());
+  ASSERT_FALSE(held.empty());
+  // Some cooldowns of both sides, with the boss in reach of the allies at the centre.
+  float cooldown = chibi->attackCooldown;
+  for (const Attacker* ally : held) cooldown = std::max(cooldown, ally->attackCooldown);
+  Frames(static_cast<int>(4 * cooldown * 60));
+  ASSERT_TRUE(rebuilt) << "held allies killed the chibi boss";
+  EXPECT_EQ(chibi->health, chibiHealth);
+  for (const Attacker* ally : held) EXPECT_EQ(ally->health, ally->maxHp) << "struck while held";
+  EXPECT_EQ(boss->enemyCount, 1);
+
+  FireAtTheCentre(1);
+  ASSERT_TRUE(WaitFor([] { return StandingAllyPoolable::alliesCanMove; })) << "no boss fight";
+  ASSERT_TRUE(boss->currrntPlayerBoss);
+  EXPECT_EQ(rebuilt->GetComponent<ChibiBoss>()->lookTarget, boss->currrntPlayerBoss);
+  EXPECT_GE(boss->currrntPlayerBoss->GetComponent<Attacker>()->maxHp,
+            10 * static_cast<int>(held.size() + 1))
+      << "every held ally merged into the unit, and the last group's too";
 }
 
 // A level cut short under the player: the way to the next platform finds none, says so once and
