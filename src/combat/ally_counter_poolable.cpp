@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/pool.h"
+#include "level/platform_controller.h"
 #include "platform/data/fields.h"
 #include "platform/scene/clock.h"
 #include "platform/scene/scene_object.h"
@@ -22,11 +24,30 @@ constexpr float kFollowRate = 5.0f;
 void AllyCounterPoolable::Reflect(Fields& f) {
   StandardPoolable::Reflect(f);
   f("text", text);
+  f("platform", platform);
 }
 
 void AllyCounterPoolable::SetAllies(const std::vector<Ref<StandardPoolable>>& allies) {
   Forget();
-  currentAllies.reserve(allies.size());
+  AddAllies(allies);
+}
+
+AllyCounterPoolable* AllyCounterPoolable::LentFor(const Pool* pool,
+                                                  const PlatformController* where) {
+  if (!pool || !where) return nullptr;
+  for (const Ref<StandardPoolable>& lent : pool->actives) {
+    auto* counter = dynamic_cast<AllyCounterPoolable*>(lent.Get());
+    if (counter && !counter->insidePool && counter->platform.Get() == where &&
+        !counter->currentAllies.empty())
+      return counter;
+  }
+  return nullptr;
+}
+
+void AllyCounterPoolable::AddAllies(const std::vector<Ref<StandardPoolable>>& allies) {
+  const bool counting = !currentAllies.empty();
+  currentAllies.reserve(currentAllies.size() + allies.size());
+  returnTokens_.reserve(currentAllies.capacity());
   for (const Ref<StandardPoolable>& ref : allies) {
     StandardPoolable* ally = ref.Get();
     // One still in its pool is not in play and would never be counted down.
@@ -40,7 +61,8 @@ void AllyCounterPoolable::SetAllies(const std::vector<Ref<StandardPoolable>>& al
     Dispose();
     return;
   }
-  Object().SetPosition(GetCenterPos());
+  // A counter already over a fight eases to the new middle rather than jumping there.
+  if (!counting) Object().SetPosition(GetCenterPos());
   UpdateCounter();
 }
 
@@ -106,6 +128,7 @@ bool AllyCounterPoolable::DropDestroyedAllies() {
 
 void AllyCounterPoolable::OnPoolReturn() {
   Forget();
+  platform = {};
 }
 
 void AllyCounterPoolable::Forget() {

@@ -1,7 +1,9 @@
-// The floating head-count of a landed group: a pooled label that counts the standing allies it
-// was given, easing after the middle of those still in play and facing the player. It counts
-// down as each of them goes back to its pool and goes back to its own pool with the last one; a
-// counter handed no one, or taken back early by its pool, lets go of every ally it still watched.
+// The floating head-count of the allies standing on one platform: a pooled label that counts the
+// standing allies it was given (every group landing there adds its own, so a fight shows one
+// number, not a pile of badges), easing after the middle of those still in play and facing the
+// player. It counts down as each of them goes back to its pool and goes back to its own pool with
+// the last one; a counter handed no one, or taken back early by its pool, lets go of every ally it
+// still watched.
 #pragma once
 
 #include <vector>
@@ -12,18 +14,25 @@
 
 namespace sky {
 
+class PlatformController;
+class Pool;
 class WorldText;
 
 class AllyCounterPoolable : public StandardPoolable {
  public:
   Ref<WorldText> text;
   std::vector<Ref<StandardPoolable>> currentAllies;  // every entry a StandingAllyPoolable
+  Ref<PlatformController> platform;  // where its allies stand; none while in its pool
 
   void Reflect(Fields& f) override;
   void OnUpdate() override;
   void OnPoolReturn() override;
 
   void SetAllies(const std::vector<Ref<StandardPoolable>>& allies);
+  // Counts `allies` as well, on top of those it already counts.
+  void AddAllies(const std::vector<Ref<StandardPoolable>>& allies);
+  // The counter of `pool` lent out for `where`, or null: a later landing there joins it.
+  static AllyCounterPoolable* LentFor(const Pool* pool, const PlatformController* where);
 
  private:
   void OnAllyDeath(StandardPoolable* ally);

@@ -136,10 +136,16 @@ void DeployableAllyController::Land() {
       if (auto* ally = dynamic_cast<StandingAllyPoolable*>(ref.Get())) ally->ChangeMesh(meshIndex);
     landed = static_cast<int32_t>(standing.size());
     if (pools) {
-      if (auto* counter = pools->Request<AllyCounterPoolable>(allyCounterRecipe))
+      // One number per platform: a group landing where allies already fight joins their count.
+      const Pool* counters = pools->FindPool(allyCounterRecipe.Get());
+      if (auto* counter = AllyCounterPoolable::LentFor(counters, targetPlatform.Get())) {
+        counter->AddAllies(standing);
+      } else if ((counter = pools->Request<AllyCounterPoolable>(allyCounterRecipe))) {
+        counter->platform = targetPlatform;
         counter->SetAllies(standing);
-      else
+      } else {
         WarnOnce(kNoCounter, "no AllyCounterPoolable from allyCounterRecipe; no head-count shown");
+      }
     }
     standing.clear();
   }

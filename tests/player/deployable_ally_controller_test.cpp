@@ -411,6 +411,76 @@ TEST_F(GroupTest, LandedAlliesStandAroundEachFigureInTheGroupsFinalVariantUnderO
   EXPECT_TRUE(counter->currentAllies.empty());
 }
 
+// Groups landing one after another on the platform in play share its one counter, which counts
+// them all and hovers over all of them; a group landing on another platform gets its own.
+TEST_F(GroupTest, GroupsLandingOnOnePlatformShareOneCounterThatFollowsThemAll) {
+  auto landAt = [&](Vec3 at, int32_t add) {
+    DeployableAllyController& group = Load();
+    group.travelTime = 0.25f;
+    Step();
+    Ref<SceneObject> flying = &group.Object();
+    group.Shoot(group.Object().Position(), at, 0);
+    if (add > 0) Cross(group, Gate("GateA", Function::Add, add));
+    for (int frame = 0; frame < 600 && flying; ++frame) Step();
+    EXPECT_FALSE(flying) << "the group never landed";
+  };
+  Pool& counters = PoolOf("AllyCounter");
+  auto counterOf = [&](const PlatformController* where) {
+    return AllyCounterPoolable::LentFor(&counters, where);
+  };
+  landAt({6, 1, 0}, 2);
+  landAt({-6, 1, 0}, 0);
+  landAt({0, 1, 6}, 1);
+  ASSERT_EQ(counters.actives.size(), 1u) << "one counter, not one per landing";
+  AllyCounterPoolable* counter = counterOf(platform);
+  ASSERT_TRUE(counter);
+  ASSERT_EQ(counter->currentAllies.size(), 6u);
+  EXPECT_EQ(counter->text->text, "6");
+
+  // It eases after the middle of every ally on the platform, wherever they stand (held still
+  // here, as on the boss platform, so that the middle is where they were put).
+  StandingAllyPoolable::alliesCanMove = false;
+  std::vector<Ref<StandardPoolable>> standing = counter->currentAllies;
+  for (size_t i = 0; i < standing.size(); ++i)
+    standing[i]->Object().SetPosition({10.0f + static_cast<float>(i), 0, -4});
+  Step(120);
+  Vec3 middle(0);
+  for (const Ref<StandardPoolable>& ally : standing)
+    middle += ally->Object().Position() / static_cast<float>(standing.size());
+  EXPECT_GT(middle.x, 5) << "the allies stand where they were moved";
+  const Vec3 hover = counter->Object().Position();
+  EXPECT_NEAR(hover.x, middle.x, 0.05f);
+  EXPECT_NEAR(hover.z, middle.z, 0.05f);
+  EXPECT_GT(hover.y, middle.y) << "above the allies";
+  StandingAllyPoolable::alliesCanMove = true;
+
+  // The allies of the first group fall: the count is of those left, from any group.
+  for (size_t i = 0; i < 3; ++i) standing[i]->Dispose();
+  EXPECT_EQ(counter->text->text, "3");
+
+  // The helicopter moves on: a landing on the next platform is counted there, apart.
+  SceneObject& nextObject = world.Scene().CreateObject("Next");
+  nextObject.SetActive(false);
+  PlatformController* next = &nextObject.AddComponent<PlatformController>();
+  player->activePlatform = next;
+  landAt({20, 1, 20}, 0);
+  EXPECT_EQ(counters.actives.size(), 2u);
+  ASSERT_TRUE(counterOf(next));
+  EXPECT_NE(counterOf(next), counter);
+  EXPECT_EQ(counterOf(next)->text->text, "1");
+  EXPECT_EQ(counter->text->text, "3");
+
+  // The last ally of a platform takes its counter back to the pool; the next landing there
+  // starts a fresh one.
+  for (size_t i = 3; i < standing.size(); ++i) standing[i]->Dispose();
+  EXPECT_TRUE(counter->insidePool);
+  EXPECT_FALSE(counter->platform);
+  player->activePlatform = platform;
+  landAt({0, 1, 0}, 0);
+  ASSERT_TRUE(counterOf(platform));
+  EXPECT_EQ(counterOf(platform)->text->text, "1");
+}
+
 TEST_F(GroupTest, ARealFlightThroughRealGatesMeetsEachGateOnce) {
   // From a smooth frame rate to a stuttering one: no gate is skipped between two frames, and
   // none is met twice while the figures are redrawn inside it.
