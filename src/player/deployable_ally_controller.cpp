@@ -21,6 +21,7 @@
 #include "platform/tween/tweens.h"
 #include "player/aim_line.h"
 #include "player/flying_ally_poolable.h"
+#include "player/group_count_label.h"
 #include "player/player_controller.h"
 
 namespace sky {
@@ -45,6 +46,7 @@ void DeployableAllyController::Reflect(Fields& f) {
   f("mutantList", mutantList);
   f("maxAllies", maxAllies, Range(1, 10000));
   f("landSound", landSound);
+  f("countLabel", countLabel);
 }
 
 void DeployableAllyController::OnCreate() {
@@ -84,6 +86,7 @@ Routine DeployableAllyController::FlyRoutine(Vec3 start, Vec3 end, float height)
 
   AddAlly();
   if (SceneObject* c = cradle.Get()) c->SetLocalScale(Vec3(kLaunchCradleScale));
+  if (GroupCountLabel* label = countLabel.Get()) label->Show(HeadCount());
 
   float currentTravelTime = 0;
   const Vec3 startingForward = group.Forward();
@@ -183,6 +186,7 @@ void DeployableAllyController::OnTriggerEnter(Collider& other) {
                      {"after", after},
                      {"variant", meshIndex}});
   gate->PlayPassSound();
+  if (GroupCountLabel* label = countLabel.Get()) label->Change(before, after);
   if (after == before) return;
   if (after == 0) {
     ReportLanding(false, 0);

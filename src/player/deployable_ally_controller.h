@@ -18,6 +18,7 @@
 
 namespace sky {
 
+class GroupCountLabel;
 class PlatformController;
 class StandardPoolable;
 
@@ -31,8 +32,9 @@ class DeployableAllyController : public Component {
   AssetRef<PoolRecipe> standingAllyRecipe;
   AssetRef<PoolRecipe> allyCounterRecipe;
   std::vector<Ref<SceneObject>> mutantList;  // the group's own per-variant objects
-  int32_t maxAllies = 300;     // figures a group may hold, so no gate chain can stall a frame
-  SoundCue landSound{"land"};  // the group comes down on the platform in play
+  int32_t maxAllies = 300;          // figures a group may hold, so no gate chain can stall a frame
+  SoundCue landSound{"land"};       // the group comes down on the platform in play
+  Ref<GroupCountLabel> countLabel;  // the head-count shown over the group in flight
 
   // Run time.
   Ref<SceneObject> cradle;  // the child at meshIndex that holds the flying allies

@@ -28,7 +28,9 @@
 #include "platform/services/trace.h"
 #include "platform/tween/tween_handle.h"
 #include "platform/ui/world_text.h"
+#include "player/count_pop_poolable.h"
 #include "player/flying_ally_poolable.h"
+#include "player/group_count_label.h"
 #include "player/player_controller.h"
 
 namespace sky::test {
@@ -42,7 +44,7 @@ void WriteGroupData(const TempDataDir& dir) {
   dir.Write("build.json", R"({"scenes": ["S"]})");
   dir.Write("layers.json", ReadSourceFile("data/layers.json"));
   for (const char* name :
-       {"DeployableAlly", "FlyingAlly", "Ally", "AllyCounter", "Gate", "HitEffect"})
+       {"DeployableAlly", "FlyingAlly", "Ally", "AllyCounter", "CountPop", "Gate", "HitEffect"})
     dir.Write(std::string("templates/") + name + ".json",
               ReadSourceFile(std::string("data/templates/") + name + ".json"));
   dir.Write("assets/PoolRecipe/FlyingAlly.json",
@@ -51,11 +53,13 @@ void WriteGroupData(const TempDataDir& dir) {
             R"({"startingPoolSize": 4, "poolType": "Dynamic", "poolablePrefab": "Ally"})");
   dir.Write("assets/PoolRecipe/AllyCounter.json",
             R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "AllyCounter"})");
+  dir.Write("assets/PoolRecipe/CountPop.json",
+            R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "CountPop"})");
   dir.Write("assets/PoolRecipe/HitEffect.json",
             R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "HitEffect"})");
   dir.Write("scenes/S.json", R"({"objects": [
     {"name": "Pools", "components": [{"type": "PoolingManager",
-      "poolRecipes": ["FlyingAlly", "StandingAlly", "AllyCounter", "HitEffect"]}]},
+      "poolRecipes": ["FlyingAlly", "StandingAlly", "AllyCounter", "CountPop", "HitEffect"]}]},
     {"name": "ReloadPoint", "position": [0, 10, -20], "rotation": [0, 30, 0],
      "scale": [0.8, 0.8, 0.8]},
     {"template": "Gate", "name": "GateA", "position": [50, 0, 0]},
@@ -409,6 +413,70 @@ TEST_F(GroupTest, LandedAlliesStandAroundEachFigureInTheGroupsFinalVariantUnderO
   for (const Ref<StandardPoolable>& ally : landed) ally->Dispose();
   EXPECT_TRUE(counter->insidePool);
   EXPECT_TRUE(counter->currentAllies.empty());
+}
+
+// The number over a flying group: hidden in the cannon, shown from launch, following every gate
+// that changes the head-count with a pop of the change in the gate's own colour; a pop outlives
+// a group cut to zero and goes back to its pool on its own.
+TEST_F(GroupTest, TheFlyingCountFollowsTheGatesAndPopsEachChangeInItsGatesColour) {
+  DeployableAllyController& group = Load();
+  Step();
+  GroupCountLabel* label = group.countLabel.Get();
+  ASSERT_TRUE(label && label->text);
+  EXPECT_FALSE(label->Object().ActiveInHierarchy()) << "no number while loaded";
+  group.Shoot(group.Object().Position(), Vec3(0), 0);
+  EXPECT_TRUE(label->Object().ActiveInHierarchy());
+  EXPECT_EQ(label->text->text, "1");
+
+  Pool& pops = PoolOf("CountPop");
+  auto lastPop = [&]() -> CountPopPoolable* {
+    return pops.actives.empty() ? nullptr
+                                : dynamic_cast<CountPopPoolable*>(pops.actives.back().Get());
+  };
+  struct Case {
+    Function function;
+    int32_t value;
+    const char* count;  // the label after the gate
+    const char* pop;    // the newest pop's text, or null for no new pop
+    bool helps;
+  } const cases[] = {
+      {Function::Add, 5, "6", "+5", true},          {Function::Multiply, 2, "12", "+6", true},
+      {Function::Mutant3, 0, "12", nullptr, true},  {Function::Divide, 4, "3", "-9", false},
+      {Function::Subtract, 0, "3", nullptr, false},
+  };
+  size_t popsBefore = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    popsBefore = pops.actives.size();
+    Cross(group, Gate("GateA", c.function, c.value));
+    EXPECT_EQ(label->text->text, c.count);
+    EXPECT_EQ(label->shown, group.HeadCount());
+    if (!c.pop) {
+      EXPECT_EQ(pops.actives.size(), popsBefore) << "an unchanged count pops nothing";
+      continue;
+    }
+    ASSERT_EQ(pops.actives.size(), popsBefore + 1);
+    const CountPopPoolable* pop = lastPop();
+    ASSERT_TRUE(pop && pop->text);
+    EXPECT_EQ(pop->text->text, c.pop);
+    const Color want = c.helps ? label->helpColor : label->hurtColor;
+    EXPECT_EQ(pop->text->color.r, want.r);
+    EXPECT_EQ(pop->text->color.g, want.g);
+    EXPECT_EQ(pop->text->color.b, want.b);
+    EXPECT_EQ(pop->follow.Get(), &label->Object());
+  }
+
+  // Cut to zero: the group goes, its last pop is still there to read, then goes back by itself.
+  Ref<SceneObject> flying = &group.Object();
+  Cross(group, Gate("GateA", Function::Subtract, 10));
+  CountPopPoolable* last = lastPop();
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->text->text, "-3");
+  Step();
+  EXPECT_FALSE(flying);
+  EXPECT_FALSE(last->insidePool);
+  for (int frame = 0; frame < 600 && !pops.actives.empty(); ++frame) Step();
+  EXPECT_TRUE(pops.actives.empty()) << "every pop goes back to its pool";
 }
 
 // Groups landing one after another on the platform in play share its one counter, which counts
