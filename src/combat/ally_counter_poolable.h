@@ -40,11 +40,16 @@ class AllyCounterPoolable : public StandardPoolable {
   // Above the middle of the allies still counted.
   Vec3 GetCenterPos() const;
   void Forget();
+  // How far to move the counter from `at` so that, from the camera, it covers nothing of its
+  // platform's enemy counter, nor that counter it: along the view's up, to the side it is on.
+  Vec3 ClearOfEnemyCount(Vec3 at);
   // An ally destroyed outside its pool never raises its return but has left play all the same:
   // it comes off the count, and the counter goes back when no one is left. True when it went.
   bool DropDestroyedAllies();
 
   std::vector<EventToken> returnTokens_;  // one per entry of currentAllies
+  Vec3 clearing_{0};                      // the move applied by ClearOfEnemyCount last frame
+  int side_ = 0;  // the side it keeps while in the way: 1 below the enemy count, -1 above
 };
 
 }  // namespace sky
