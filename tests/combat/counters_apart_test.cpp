@@ -90,9 +90,9 @@ TEST(CountersApart, TheAllyCountNeverCoversTheEnemyCountFromTheGameCamera) {
         continue;
       ++seen;
       ASSERT_FALSE(Overlap(mine, theirs))
-          << "frame " << frame << ": ally count at (" << mine.min.x << ", " << mine.min.y
-          << ")-(" << mine.max.x << ", " << mine.max.y << "), enemy count at (" << theirs.min.x
-          << ", " << theirs.min.y << ")-(" << theirs.max.x << ", " << theirs.max.y << ")";
+          << "frame " << frame << ": ally count at (" << mine.min.x << ", " << mine.min.y << ")-("
+          << mine.max.x << ", " << mine.max.y << "), enemy count at (" << theirs.min.x << ", "
+          << theirs.min.y << ")-(" << theirs.max.x << ", " << theirs.max.y << ")";
     }
     EXPECT_GT(seen, 60) << "the two counts were on the screen together";
   }

@@ -245,10 +245,16 @@ bool UiSystem::WorldLabelRect(const WorldText& label, Rect& out) const {
   const float lines =
       1 + static_cast<float>(std::count(label.text.begin(), label.text.end(), '\n'));
   out = Rect{at - Vec2(width, pixels * lines) * 0.5f, at + Vec2(width, pixels * lines) * 0.5f};
-  // The badges are drawn with the label (DrawWorldItems): the canvases right under it.
+  // The badges are drawn with the label (DrawWorldItems): the canvases right under it that show
+  // something.
   for (const SceneObject* child : o.Children()) {
     const Canvas* canvas = child->GetComponent<Canvas>();
     if (!canvas || !canvas->worldSpace || !child->ActiveInHierarchy()) continue;
+    // A canvas with nothing shown in it (a mutant picture on a gate of another function).
+    const auto children = child->Children();
+    if (std::none_of(children.begin(), children.end(),
+                     [](const SceneObject* c) { return c->ActiveSelf(); }))
+      continue;
     Vec2 c;
     float unit = 0;
     if (!WorldToScreen(child->Position(), c, unit)) continue;
