@@ -7,7 +7,9 @@
 #include "platform/camera/cameras.h"
 #include "platform/data/field_limits.h"
 #include "platform/data/fields.h"
+#include "platform/scene/clock.h"
 #include "platform/scene/scene_object.h"
+#include "platform/ui/image.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/world_text.h"
 
@@ -30,7 +32,11 @@ bool Overlap(const Rect& a, const Rect& b) {
 void GateLabelLayout::Reflect(Fields& f) {
   f("spacing", spacing, Range(0, 1000));
   f("maxSlide", maxSlide, Range(0, 100));
+  f("fadedAlpha", fadedAlpha, kUnitInterval);
+  f("fadeRate", fadeRate, Positive().Max(1000));
   f("moved", moved, Range(0, 100000));
+  f("faded", faded, Range(0, 100000));
+  f("coveredBottom", coveredBottom, Range(-1e6, 1e6));
 }
 
 bool GateLabelLayout::Free(const Rect& r, size_t placedCount) const {
@@ -61,8 +67,20 @@ bool GateLabelLayout::Place(Slot& slot, size_t placedCount) {
   return false;
 }
 
+void GateLabelLayout::Fade(Slot& slot, bool under, float dt) {
+  const float target = under ? fadedAlpha : 1;
+  const float step = fadeRate * dt;
+  slot.alpha = slot.alpha < target ? std::min(target, slot.alpha + step)
+                                   : std::max(target, slot.alpha - step);
+  const GateController* gate = slot.gate.Get();
+  if (!gate) return;
+  if (WorldText* text = gate->text.Get()) text->color.a = slot.alpha;
+  if (Image* picture = gate->baseImage.Get()) picture->color.a = slot.alpha;
+}
+
 void GateLabelLayout::OnLateUpdate() {
   moved = 0;
+  faded = 0;
   const PlatformController* platform = Object().GetComponent<PlatformController>();
   const SceneObject* gates = platform ? platform->gateParent.Get() : nullptr;
   if (!gates || !gates->ActiveInHierarchy()) return;
@@ -75,12 +93,13 @@ void GateLabelLayout::OnLateUpdate() {
   for (size_t i = 0; i < children.size(); ++i) {
     Slot& slot = slots_[i];
     slot.shown = false;
-    const GateController* gate = children[i]->GetComponent<GateController>();
+    GateController* gate = children[i]->GetComponent<GateController>();
     WorldText* text = gate ? gate->text.Get() : nullptr;
     if (!text || !children[i]->ActiveInHierarchy()) continue;
     SceneObject& label = text->Object();
     if (slot.label.Get() != &label) {
       slot = Slot{};
+      slot.gate = Ref<GateController>(gate);
       slot.label = Ref<SceneObject>(&label);
     }
     // Measured at the gate's centre, where the label belongs.
@@ -101,9 +120,14 @@ void GateLabelLayout::OnLateUpdate() {
   const Vec3 up = view.rotation * kUp;
   const Vec3 right = view.rotation * kRight;
   placed_.clear();
+  const float dt = Time().DeltaTime();
   for (Slot* slot : order_) {
     Place(*slot, placed_.size());
-    placed_.push_back(Shifted(slot->rect, slot->offset));
+    const Rect at = Shifted(slot->rect, slot->offset);
+    placed_.push_back(at);
+    const bool under = at.min.y < coveredBottom;
+    faded += under ? 1 : 0;
+    Fade(*slot, under, dt);
     if (slot->offset == Vec2(0)) continue;
     ++moved;
     SceneObject& label = *slot->label;

@@ -1,6 +1,7 @@
 // Every shipped stage, in portrait and landscape, with the helicopter at bearings all round each
 // platform: no two gate labels (sign and value, or mutant picture) cover each other from the game
-// camera, so each gate reads at a glance.
+// camera, so each gate reads at a glance, and the labels of far gates reaching up under the top
+// HUD are faded while the others show in full.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "../platform/ui/ui_test_world.h"
 #include "level/gate_controller.h"
+#include "level/gate_label_layout.h"
 #include "level/level_manager.h"
 #include "level/platform_controller.h"
 #include "platform/engine/game_data.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/world_text.h"
 #include "player/helo_controller.h"
 #include "player/player_controller.h"
+#include "ui/gate_hud_fade.h"
 
 namespace sky::test {
 namespace {
@@ -51,6 +54,7 @@ std::string Describe(const GateController& gate, const Rect& r) {
 
 TEST(GateLabelsApart, NoTwoGateLabelsOverlapFromTheGameCameraOnAnyShippedStage) {
   int checked = 0;
+  int fadedSeen = 0;
   for (const glm::ivec2 size : {glm::ivec2(720, 1280), glm::ivec2(1280, 720)}) {
     SizedWorld ui(size);
     std::vector<Problem> problems;
@@ -75,6 +79,9 @@ TEST(GateLabelsApart, NoTwoGateLabelsOverlapFromTheGameCameraOnAnyShippedStage) 
       ASSERT_TRUE(helo && helo->orbiter);
       const LevelManager* level = LevelManager::instance.Get();
       ASSERT_TRUE(level);
+      const SceneObject* game = ui.world.Scene().Find("Stage/Canvas/Game");
+      const GateHudFade* hud = game ? game->GetComponent<GateHudFade>() : nullptr;
+      ASSERT_TRUE(hud);
       for (const Ref<PlatformController>& ref : level->levelPlatforms) {
         PlatformController* platform = ref.Get();
         ASSERT_TRUE(platform);
@@ -82,6 +89,9 @@ TEST(GateLabelsApart, NoTwoGateLabelsOverlapFromTheGameCameraOnAnyShippedStage) 
           if (other.Get() != platform) other->Deactivate();
         platform->Activate();
         helo->SetOrbitCenter(platform->Object());
+        GateLabelLayout* layout = platform->Object().GetComponent<GateLabelLayout>();
+        ASSERT_TRUE(layout);
+        layout->fadeRate = 1000;  // at once, so that each bearing shows its own fading
         for (int bearing = 0; bearing < 360; bearing += 15) {
           helo->orbiter->SetLocalRotation(AngleAxis(static_cast<float>(bearing), kUp));
           // The labels are laid out for the view of the frame before: one frame to get there.
@@ -94,6 +104,16 @@ TEST(GateLabelsApart, NoTwoGateLabelsOverlapFromTheGameCameraOnAnyShippedStage) 
             if (gate && gate->text && gateObject->ActiveInHierarchy() &&
                 ui.world.Ui().WorldLabelRect(*gate->text, r))
               labels.emplace_back(gate, r);
+          }
+          ASSERT_GT(hud->bottom, 0) << "the HUD is on the screen";
+          for (const auto& [gate, r] : labels) {
+            // Clear of the edge: the layout saw the view of the frame before.
+            if (r.min.y < hud->bottom - 4) {
+              ++fadedSeen;
+              EXPECT_EQ(gate->text->color.a, layout->fadedAlpha) << Describe(*gate, r);
+            } else if (r.min.y > hud->bottom + 4) {
+              EXPECT_EQ(gate->text->color.a, 1) << Describe(*gate, r);
+            }
           }
           for (size_t i = 0; i < labels.size(); ++i)
             for (size_t j = i + 1; j < labels.size(); ++j) {
@@ -108,6 +128,7 @@ TEST(GateLabelsApart, NoTwoGateLabelsOverlapFromTheGameCameraOnAnyShippedStage) 
     }
   }
   EXPECT_GT(checked, 1000) << "pairs of labels on the screen together";
+  EXPECT_GT(fadedSeen, 10) << "far gates under the HUD";
 }
 
 }  // namespace
