@@ -36,7 +36,6 @@ void GateLabelLayout::Reflect(Fields& f) {
   f("fadeRate", fadeRate, Positive().Max(1000));
   f("moved", moved, Range(0, 100000));
   f("faded", faded, Range(0, 100000));
-  f("coveredBottom", coveredBottom, Range(-1e6, 1e6));
 }
 
 bool GateLabelLayout::Free(const Rect& r, size_t placedCount) const {
@@ -125,7 +124,8 @@ void GateLabelLayout::OnLateUpdate() {
     Place(*slot, placed_.size());
     const Rect at = Shifted(slot->rect, slot->offset);
     placed_.push_back(at);
-    const bool under = at.min.y < coveredBottom;
+    const bool under = std::any_of(covered.begin(), covered.end(),
+                                   [&at](const Rect& hud) { return Overlap(at, hud); });
     faded += under ? 1 : 0;
     Fade(*slot, under, dt);
     if (slot->offset == Vec2(0)) continue;

@@ -2,8 +2,8 @@
 // label whose box would cover one already placed slides along the view (up or down first, then
 // sideways) to the nearest free spot, and keeps that spot while it stays free, so labels do not
 // hop about as the helicopter circles. A label sits at its gate's centre when nothing is in the
-// way. Labels (and mutant pictures) reaching up under the top HUD fade out of its way: those are
-// the gates on the far side, which the HUD would otherwise cover with numbers of their own. On
+// way. Labels (and mutant pictures) under a widget of the top HUD fade out of its way: those are
+// the gates on the far side, which would otherwise clutter the HUD with numbers of their own. On
 // the platform template, beside its PlatformController.
 #pragma once
 
@@ -28,9 +28,10 @@ class GateLabelLayout : public Component {
   float fadeRate = 6;       // alpha per second on the way to or from faded
 
   // Run time.
-  int32_t moved = 0;        // labels away from their gate's centre this frame
-  int32_t faded = 0;        // labels under the HUD this frame
-  float coveredBottom = 0;  // screen pixels from the top the HUD reaches down to; set by the HUD
+  int32_t moved = 0;  // labels away from their gate's centre this frame
+  int32_t faded = 0;  // labels under the HUD this frame
+  // The boxes of the HUD's widgets on the screen, handed over by the HUD every frame.
+  std::vector<Rect> covered;
 
   void Reflect(Fields& f) override;
   void OnLateUpdate() override;

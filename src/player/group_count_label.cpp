@@ -36,6 +36,8 @@ void GroupCountLabel::Show(int32_t count) {
   Write(count);
   // Hidden while loaded: in the cannon the group is one figure the player sees.
   Object().SetActive(true);
+  // Sized now: its first late update comes a frame later, after it was drawn once.
+  Place();
 }
 
 void GroupCountLabel::Change(int32_t before, int32_t after) {
@@ -60,9 +62,13 @@ void GroupCountLabel::Write(int32_t count) {
 }
 
 void GroupCountLabel::OnLateUpdate() {
+  punch = std::max(0.0f, punch - Time().DeltaTime());
+  Place();
+}
+
+void GroupCountLabel::Place() {
   WorldText* label = text.Get();
   if (!label) return;
-  punch = std::max(0.0f, punch - Time().DeltaTime());
   // Above the group whichever way it has turned in its dive.
   SceneObject& o = label->Object();
   const SceneObject* group = Object().Parent();

@@ -19,11 +19,11 @@ class GroupCountLabel : public Component {
  public:
   // Tuning.
   Ref<WorldText> text;
-  AssetRef<PoolRecipe> popRecipe;           // CountPopPoolable labels for the changes
-  float height = 1.5f;                      // world units above the group's centre
-  float screenShare = 0.045f;               // letter height as a share of the shorter screen side
-  float punchSeconds = 0.3f;                // how long a change keeps the number swollen
-  float punchScale = 1.5f;                  // how big it swells at the change
+  AssetRef<PoolRecipe> popRecipe;  // CountPopPoolable labels for the changes
+  float height = 3.2f;             // world units above the group's centre: over the figures' heads
+  float screenShare = 0.045f;      // letter height as a share of the shorter screen side
+  float punchSeconds = 0.3f;       // how long a change keeps the number swollen
+  float punchScale = 1.5f;         // how big it swells at the change
   Color helpColor{0.25f, 0.66f, 0.96f, 1};  // the blue gates' frame (sRGB)
   Color hurtColor{0.95f, 0.33f, 0.33f, 1};  // the red gates' frame
 
@@ -41,6 +41,8 @@ class GroupCountLabel : public Component {
 
  private:
   void Write(int32_t count);
+  // Over the group, at its size on the screen.
+  void Place();
 };
 
 }  // namespace sky

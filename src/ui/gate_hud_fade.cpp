@@ -1,7 +1,5 @@
 #include "ui/gate_hud_fade.h"
 
-#include <algorithm>
-
 #include "level/gate_label_layout.h"
 #include "level/level_manager.h"
 #include "level/platform_controller.h"
@@ -17,16 +15,14 @@ SKY_REGISTER_COMPONENT(GateHudFade);
 
 void GateHudFade::Reflect(Fields& f) {
   f("covers", covers, MaxItems(32));
-  f("bottom", bottom, Range(-1e6, 1e6));
 }
 
 void GateHudFade::OnUpdate() {
-  bottom = 0;
+  rects.clear();
   for (const Ref<SceneObject>& ref : covers) {
     const SceneObject* cover = ref.Get();
     Rect r;
-    if (cover && cover->ActiveInHierarchy() && Ui().ScreenRect(*cover, r))
-      bottom = std::max(bottom, r.max.y);
+    if (cover && cover->ActiveInHierarchy() && Ui().ScreenRect(*cover, r)) rects.push_back(r);
   }
   // Every platform of the level hears it: the one in play may change within the frame.
   const LevelManager* level = LevelManager::instance.Get();
@@ -34,7 +30,7 @@ void GateHudFade::OnUpdate() {
   for (const Ref<PlatformController>& platform : level->levelPlatforms)
     if (GateLabelLayout* layout =
             platform ? platform->Object().GetComponent<GateLabelLayout>() : nullptr)
-      layout->coveredBottom = bottom;
+      layout->covered.assign(rects.begin(), rects.end());
 }
 
 }  // namespace sky

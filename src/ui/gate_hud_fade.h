@@ -1,11 +1,12 @@
-// Tells the platform in play how far down the screen the top HUD reaches (the lowest edge of the
-// widgets it lists), so that the gate labels under it fade rather than show through it.
+// Tells the level's platforms where the top HUD's widgets lie on the screen, so that the gate
+// labels under them fade rather than show through.
 #pragma once
 
 #include <vector>
 
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
+#include "platform/ui/rect.h"
 
 namespace sky {
 
@@ -15,7 +16,7 @@ class GateHudFade : public Component {
   std::vector<Ref<SceneObject>> covers;  // the widgets at the top: progress, ammo, mute button
 
   // Run time.
-  float bottom = 0;  // screen pixels from the top, as handed over this frame
+  std::vector<Rect> rects;  // the widgets' boxes this frame, as handed over
 
   void Reflect(Fields& f) override;
   void OnUpdate() override;

@@ -105,13 +105,20 @@ TEST(GateLabelsApart, NoTwoGateLabelsOverlapFromTheGameCameraOnAnyShippedStage) 
                 ui.world.Ui().WorldLabelRect(*gate->text, r))
               labels.emplace_back(gate, r);
           }
-          ASSERT_GT(hud->bottom, 0) << "the HUD is on the screen";
+          ASSERT_EQ(hud->rects.size(), 3u) << "progress bar, ammo counter and mute button";
           for (const auto& [gate, r] : labels) {
-            // Clear of the edge: the layout saw the view of the frame before.
-            if (r.min.y < hud->bottom - 4) {
+            // Clear of the edges: the layout saw the view of the frame before.
+            const Rect in{r.min - Vec2(4), r.max + Vec2(4)};
+            const Rect out{r.min + Vec2(4), r.max - Vec2(4)};
+            auto under = [&hud = *hud](const Rect& box) {
+              for (const Rect& widget : hud.rects)
+                if (Overlap(box, widget)) return true;
+              return false;
+            };
+            if (under(out)) {
               ++fadedSeen;
               EXPECT_EQ(gate->text->color.a, layout->fadedAlpha) << Describe(*gate, r);
-            } else if (r.min.y > hud->bottom + 4) {
+            } else if (!under(in)) {
               EXPECT_EQ(gate->text->color.a, 1) << Describe(*gate, r);
             }
           }
@@ -128,7 +135,7 @@ TEST(GateLabelsApart, NoTwoGateLabelsOverlapFromTheGameCameraOnAnyShippedStage) 
     }
   }
   EXPECT_GT(checked, 1000) << "pairs of labels on the screen together";
-  EXPECT_GT(fadedSeen, 10) << "far gates under the HUD";
+  EXPECT_GT(fadedSeen, 10) << "far gates under the HUD's widgets";
 }
 
 }  // namespace
