@@ -21,7 +21,7 @@
 #include "platform/tween/tweens.h"
 #include "player/aim_line.h"
 #include "player/flying_ally_poolable.h"
-#include "player/group_count_label.h"
+#include "player/group_count_poolable.h"
 #include "player/player_controller.h"
 
 namespace sky {
@@ -46,7 +46,7 @@ void DeployableAllyController::Reflect(Fields& f) {
   f("mutantList", mutantList);
   f("maxAllies", maxAllies, Range(1, 10000));
   f("landSound", landSound);
-  f("countLabel", countLabel);
+  f("countRecipe", countRecipe);
 }
 
 void DeployableAllyController::OnCreate() {
@@ -86,7 +86,10 @@ Routine DeployableAllyController::FlyRoutine(Vec3 start, Vec3 end, float height)
 
   AddAlly();
   if (SceneObject* c = cradle.Get()) c->SetLocalScale(Vec3(kLaunchCradleScale));
-  if (GroupCountLabel* label = countLabel.Get()) label->Show(HeadCount());
+  if (PoolingManager* pools = PoolingManager::instance.Get(); pools && countRecipe) {
+    countLabel = Ref<GroupCountPoolable>(pools->Request<GroupCountPoolable>(countRecipe));
+    if (GroupCountPoolable* label = countLabel.Get()) label->Follow(group, HeadCount());
+  }
 
   float currentTravelTime = 0;
   const Vec3 startingForward = group.Forward();
@@ -186,7 +189,7 @@ void DeployableAllyController::OnTriggerEnter(Collider& other) {
                      {"after", after},
                      {"variant", meshIndex}});
   gate->PlayPassSound();
-  if (GroupCountLabel* label = countLabel.Get()) label->Change(before, after);
+  if (GroupCountPoolable* label = countLabel.Get()) label->Change(before, after);
   if (after == before) return;
   if (after == 0) {
     ReportLanding(false, 0);
@@ -268,6 +271,8 @@ void DeployableAllyController::CleanUp() {
   if (PlatformController* platform = targetPlatform.Get())
     platform->PlatformClearedEvent.Unsubscribe(this, &DeployableAllyController::CleanUp);
   RemoveAllAllies();
+  if (GroupCountPoolable* label = countLabel.Get()) label->Dispose();
+  countLabel = {};
   if (PlayerController* player = PlayerController::instance.Get()) player->DecrementAlly();
   Destroy(Object());
 }

@@ -18,7 +18,7 @@
 
 namespace sky {
 
-class GroupCountLabel;
+class GroupCountPoolable;
 class PlatformController;
 class StandardPoolable;
 
@@ -32,17 +32,18 @@ class DeployableAllyController : public Component {
   AssetRef<PoolRecipe> standingAllyRecipe;
   AssetRef<PoolRecipe> allyCounterRecipe;
   std::vector<Ref<SceneObject>> mutantList;  // the group's own per-variant objects
-  int32_t maxAllies = 300;          // figures a group may hold, so no gate chain can stall a frame
-  SoundCue landSound{"land"};       // the group comes down on the platform in play
-  Ref<GroupCountLabel> countLabel;  // the head-count shown over the group in flight
+  int32_t maxAllies = 300;           // figures a group may hold, so no gate chain can stall a frame
+  SoundCue landSound{"land"};        // the group comes down on the platform in play
+  AssetRef<PoolRecipe> countRecipe;  // the head-count shown over the group in flight
 
   // Run time.
   Ref<SceneObject> cradle;  // the child at meshIndex that holds the flying allies
   std::vector<Ref<StandardPoolable>> flyingAllyList;  // oldest first; its length is the head-count
   RoutineHandle flyRoutine;
   Ref<PlatformController> targetPlatform;
-  TweenHandle tween;      // the cannon figure's grow-in
-  int32_t meshIndex = 0;  // 0 basic, 1..5 the mutant variants
+  TweenHandle tween;                   // the cannon figure's grow-in
+  int32_t meshIndex = 0;               // 0 basic, 1..5 the mutant variants
+  Ref<GroupCountPoolable> countLabel;  // lent from countRecipe for the flight
 
   void Reflect(Fields& f) override;
   void OnCreate() override;

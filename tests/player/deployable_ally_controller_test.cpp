@@ -30,7 +30,7 @@
 #include "platform/ui/world_text.h"
 #include "player/count_pop_poolable.h"
 #include "player/flying_ally_poolable.h"
-#include "player/group_count_label.h"
+#include "player/group_count_poolable.h"
 #include "player/player_controller.h"
 
 namespace sky::test {
@@ -43,8 +43,8 @@ using Function = GateController::Function;
 void WriteGroupData(const TempDataDir& dir) {
   dir.Write("build.json", R"({"scenes": ["S"]})");
   dir.Write("layers.json", ReadSourceFile("data/layers.json"));
-  for (const char* name :
-       {"DeployableAlly", "FlyingAlly", "Ally", "AllyCounter", "CountPop", "Gate", "HitEffect"})
+  for (const char* name : {"DeployableAlly", "FlyingAlly", "Ally", "AllyCounter", "GroupCount",
+                           "CountPop", "Gate", "HitEffect"})
     dir.Write(std::string("templates/") + name + ".json",
               ReadSourceFile(std::string("data/templates/") + name + ".json"));
   dir.Write("assets/PoolRecipe/FlyingAlly.json",
@@ -53,13 +53,16 @@ void WriteGroupData(const TempDataDir& dir) {
             R"({"startingPoolSize": 4, "poolType": "Dynamic", "poolablePrefab": "Ally"})");
   dir.Write("assets/PoolRecipe/AllyCounter.json",
             R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "AllyCounter"})");
+  dir.Write("assets/PoolRecipe/GroupCount.json",
+            R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "GroupCount"})");
   dir.Write("assets/PoolRecipe/CountPop.json",
             R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "CountPop"})");
   dir.Write("assets/PoolRecipe/HitEffect.json",
             R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "HitEffect"})");
   dir.Write("scenes/S.json", R"({"objects": [
     {"name": "Pools", "components": [{"type": "PoolingManager",
-      "poolRecipes": ["FlyingAlly", "StandingAlly", "AllyCounter", "CountPop", "HitEffect"]}]},
+      "poolRecipes": ["FlyingAlly", "StandingAlly", "AllyCounter", "GroupCount", "CountPop",
+                      "HitEffect"]}]},
     {"name": "ReloadPoint", "position": [0, 10, -20], "rotation": [0, 30, 0],
      "scale": [0.8, 0.8, 0.8]},
     {"template": "Gate", "name": "GateA", "position": [50, 0, 0]},
@@ -415,18 +418,24 @@ TEST_F(GroupTest, LandedAlliesStandAroundEachFigureInTheGroupsFinalVariantUnderO
   EXPECT_TRUE(counter->currentAllies.empty());
 }
 
-// The number over a flying group: hidden in the cannon, shown from launch, following every gate
-// that changes the head-count with a pop of the change in the gate's own colour; a pop outlives
-// a group cut to zero and goes back to its pool on its own.
+// The number over a flying group: none in the cannon, lent from its pool at launch, following
+// every gate that changes the head-count with a pop of the change in the gate's own colour, and
+// back in its pool when the group ends; a pop outlives a group cut to zero and goes back to its
+// pool on its own.
 TEST_F(GroupTest, TheFlyingCountFollowsTheGatesAndPopsEachChangeInItsGatesColour) {
   DeployableAllyController& group = Load();
   Step();
-  GroupCountLabel* label = group.countLabel.Get();
-  ASSERT_TRUE(label && label->text);
-  EXPECT_FALSE(label->Object().ActiveInHierarchy()) << "no number while loaded";
+  Pool& counts = PoolOf("GroupCount");
+  EXPECT_FALSE(group.countLabel);
+  EXPECT_TRUE(counts.actives.empty()) << "no number while loaded";
   group.Shoot(group.Object().Position(), Vec3(0), 0);
-  EXPECT_TRUE(label->Object().ActiveInHierarchy());
+  GroupCountPoolable* label = group.countLabel.Get();
+  ASSERT_TRUE(label && label->text);
+  EXPECT_EQ(counts.actives.size(), 1u);
+  EXPECT_EQ(label->group.Get(), &group.Object());
   EXPECT_EQ(label->text->text, "1");
+  Step();
+  EXPECT_GT(label->Object().Position().y, group.Object().Position().y) << "over the group";
 
   Pool& pops = PoolOf("CountPop");
   auto lastPop = [&]() -> CountPopPoolable* {
@@ -472,6 +481,7 @@ TEST_F(GroupTest, TheFlyingCountFollowsTheGatesAndPopsEachChangeInItsGatesColour
   CountPopPoolable* last = lastPop();
   ASSERT_TRUE(last);
   EXPECT_EQ(last->text->text, "-3");
+  EXPECT_TRUE(label->insidePool) << "the count goes back with its group";
   Step();
   EXPECT_FALSE(flying);
   EXPECT_FALSE(last->insidePool);

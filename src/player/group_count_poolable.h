@@ -1,13 +1,14 @@
-// The head-count riding over a flying group: shown from launch, it swells whenever a gate changes
-// it while the change pops out above it from a pool ("+5" in the helpful gates' blue, "-3" in the
-// hurtful gates' red). It keeps one size on screen however near the cannon the group still is.
+// The head-count riding over a flying group, lent from its pool at launch and given back when the
+// group ends: it swells whenever a gate changes the count while the change pops out above it from
+// a pool of its own ("+5" in the helpful gates' blue, "-3" in the hurtful gates' red). It keeps
+// one size on the screen however near the cannon the group still is.
 #pragma once
 
 #include <cstdint>
 
 #include "core/pool_recipe.h"
+#include "core/standard_poolable.h"
 #include "platform/data/asset_ref.h"
-#include "platform/scene/component.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/math.h"
 
@@ -15,7 +16,7 @@ namespace sky {
 
 class WorldText;
 
-class GroupCountLabel : public Component {
+class GroupCountPoolable : public StandardPoolable {
  public:
   // Tuning.
   Ref<WorldText> text;
@@ -28,14 +29,16 @@ class GroupCountLabel : public Component {
   Color hurtColor{0.95f, 0.33f, 0.33f, 1};  // the red gates' frame
 
   // Run time.
-  int32_t shown = 0;  // the count on the label; the label is hidden before launch
-  float punch = 0;    // seconds left of the swelling
+  Ref<SceneObject> group;  // the group it rides over; none while in its pool
+  int32_t shown = 0;       // the count on the label
+  float punch = 0;         // seconds left of the swelling
 
   void Reflect(Fields& f) override;
   void OnLateUpdate() override;
+  void OnPoolReturn() override;
 
-  // The group leaves the cannon with `count` figures; shows the label.
-  void Show(int32_t count);
+  // Rides over `over`, which leaves the cannon with `count` figures.
+  void Follow(SceneObject& over, int32_t count);
   // A gate took the group from `before` to `after` figures.
   void Change(int32_t before, int32_t after);
 

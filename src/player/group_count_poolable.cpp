@@ -1,4 +1,4 @@
-#include "player/group_count_label.h"
+#include "player/group_count_poolable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,9 +16,10 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(GroupCountLabel);
+SKY_REGISTER_COMPONENT(GroupCountPoolable);
 
-void GroupCountLabel::Reflect(Fields& f) {
+void GroupCountPoolable::Reflect(Fields& f) {
+  StandardPoolable::Reflect(f);
   f("text", text);
   f("popRecipe", popRecipe);
   f("height", height, Range(-100, 100));
@@ -27,20 +28,26 @@ void GroupCountLabel::Reflect(Fields& f) {
   f("punchScale", punchScale, Range(1, 10));
   f("helpColor", helpColor, kUnitInterval);
   f("hurtColor", hurtColor, kUnitInterval);
+  f("group", group);
   f("shown", shown, Range(0, 2147483647));
   f("punch", punch, Range(0, 10));
 }
 
-void GroupCountLabel::Show(int32_t count) {
+void GroupCountPoolable::Follow(SceneObject& over, int32_t count) {
+  group = Ref<SceneObject>(&over);
   punch = 0;
   Write(count);
-  // Hidden while loaded: in the cannon the group is one figure the player sees.
-  Object().SetActive(true);
-  // Sized now: its first late update comes a frame later, after it was drawn once.
+  // Sized now: its first late update may come after it was drawn once.
   Place();
 }
 
-void GroupCountLabel::Change(int32_t before, int32_t after) {
+void GroupCountPoolable::OnPoolReturn() {
+  group = {};
+  shown = 0;
+  punch = 0;
+}
+
+void GroupCountPoolable::Change(int32_t before, int32_t after) {
   if (after == before) return;
   Write(after);
   punch = punchSeconds;
@@ -56,23 +63,30 @@ void GroupCountLabel::Change(int32_t before, int32_t after) {
   pop->Pop(change, more ? helpColor : hurtColor, label->Object());
 }
 
-void GroupCountLabel::Write(int32_t count) {
+void GroupCountPoolable::Write(int32_t count) {
   shown = count;
   if (WorldText* t = text.Get()) t->text = std::to_string(count);
 }
 
-void GroupCountLabel::OnLateUpdate() {
+void GroupCountPoolable::OnLateUpdate() {
+  if (insidePool) return;
+  // A group destroyed without giving the count back: nothing left to count.
+  if (!group) {
+    Dispose();
+    return;
+  }
   punch = std::max(0.0f, punch - Time().DeltaTime());
   Place();
 }
 
-void GroupCountLabel::Place() {
+void GroupCountPoolable::Place() {
   WorldText* label = text.Get();
   if (!label) return;
   // Above the group whichever way it has turned in its dive.
+  const SceneObject* over = group.Get();
+  if (!over) return;
   SceneObject& o = label->Object();
-  const SceneObject* group = Object().Parent();
-  o.SetPosition((group ? group->Position() : Object().Position()) + Vec3(0, height, 0));
+  o.SetPosition(over->Position() + Vec3(0, height, 0));
   o.SetRotation(Quat(1, 0, 0, 0));
   // One size on the screen: near the cannon a world-sized number would fill it.
   Vec2 at;
