@@ -32,18 +32,20 @@ class DeployableAllyController : public Component {
   AssetRef<PoolRecipe> standingAllyRecipe;
   AssetRef<PoolRecipe> allyCounterRecipe;
   std::vector<Ref<SceneObject>> mutantList;  // the group's own per-variant objects
-  int32_t maxAllies = 300;           // figures a group may hold, so no gate chain can stall a frame
-  SoundCue landSound{"land"};        // the group comes down on the platform in play
-  AssetRef<PoolRecipe> countRecipe;  // the head-count shown over the group in flight
+  int32_t maxAllies = 300;     // figures a group may hold, so no gate chain can stall a frame
+  SoundCue landSound{"land"};  // the group comes down on the platform in play
+  // The head-count shown over the group in flight.
+  AssetRef<PoolRecipe> countRecipe;
 
   // Run time.
   Ref<SceneObject> cradle;  // the child at meshIndex that holds the flying allies
   std::vector<Ref<StandardPoolable>> flyingAllyList;  // oldest first; its length is the head-count
   RoutineHandle flyRoutine;
   Ref<PlatformController> targetPlatform;
-  TweenHandle tween;                   // the cannon figure's grow-in
-  int32_t meshIndex = 0;               // 0 basic, 1..5 the mutant variants
-  Ref<GroupCountPoolable> countLabel;  // lent from countRecipe for the flight
+  TweenHandle tween;      // the cannon figure's grow-in
+  int32_t meshIndex = 0;  // 0 basic, 1..5 the mutant variants
+  // Lent from countRecipe for the flight.
+  Ref<GroupCountPoolable> countLabel;
 
   void Reflect(Fields& f) override;
   void OnCreate() override;
