@@ -26,11 +26,11 @@
 #include "flow/game_manager.h"
 #include "level/platform_controller.h"
 #include "offscreen_window.h"
+#include "platform/audio/audio.h"
 #include "platform/camera/cameras.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/scene_manager.h"
-#include "platform/audio/audio.h"
 #include "platform/engine/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/gl_renderer.h"
@@ -111,8 +111,9 @@ struct WorstPlatform {
         if (auto* ally = dynamic_cast<StandingAllyPoolable*>(p)) ally->ChangeMesh(look);
       Step(1);
     }
-    // And a dozen counters, each over a full group: their callbacks' room grows here.
-    const std::vector<Ref<StandardPoolable>> group(lent.begin(), lent.begin() + 300);
+    // And a dozen counters, each over every ally of a platform (the three groups land under one
+    // counter): their callbacks' room grows here.
+    const std::vector<Ref<StandardPoolable>> group(lent.begin(), lent.end());
     std::vector<StandardPoolable*> counters;  // and effects
     for (int i = 0; i < 12; ++i)
       if (auto* counter = dynamic_cast<AllyCounterPoolable*>(pools->Request("AllyCounter"))) {

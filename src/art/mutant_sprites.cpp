@@ -76,16 +76,21 @@ SpriteArt Spiky() {
   return art;
 }
 
-// A skull with a heavy jaw.
-SpriteArt Skull() {
-  SpriteArt art = Badge({0.85f, 0.2f, 0.22f, 1});
-  const Color bone{0.96f, 0.93f, 0.86f, 1};
-  art.Circle({0.5f, 0.44f}, 0.24f, bone);
-  art.Rect({0.37f, 0.52f}, {0.63f, 0.74f}, bone);
-  art.Circle({0.41f, 0.46f}, 0.07f, kInk);
-  art.Circle({0.59f, 0.46f}, 0.07f, kInk);
-  art.Polygon({{0.5f, 0.55f}, {0.54f, 0.62f}, {0.46f, 0.62f}}, kInk);
-  for (float x : {0.44f, 0.5f, 0.56f}) art.Line({x, 0.66f}, {x, 0.74f}, 0.025f, kInk);
+// A crowned champion with a confident grin: the strongest variant, and a gate that helps, so
+// nothing in it may read as danger.
+SpriteArt Champion() {
+  SpriteArt art = Badge({0.16f, 0.64f, 0.62f, 1});
+  const Color gold{1, 0.82f, 0.2f, 1};
+  art.Polygon({{0.3f, 0.34f}, {0.3f, 0.17f}, {0.42f, 0.34f}}, gold);
+  art.Polygon({{0.38f, 0.34f}, {0.5f, 0.13f}, {0.62f, 0.34f}}, gold);
+  art.Polygon({{0.58f, 0.34f}, {0.7f, 0.17f}, {0.7f, 0.34f}}, gold);
+  art.Circle({0.5f, 0.17f}, 0.035f, {0.9f, 0.25f, 0.3f, 1});
+  art.Circle({0.5f, 0.58f}, 0.22f, {0.98f, 0.84f, 0.68f, 1});
+  art.Rect({0.3f, 0.33f}, {0.7f, 0.39f}, gold);
+  art.Circle({0.42f, 0.54f}, 0.035f, kInk);
+  art.Circle({0.58f, 0.54f}, 0.035f, kInk);
+  art.Line({0.41f, 0.65f}, {0.5f, 0.7f}, 0.035f, kInk);
+  art.Line({0.5f, 0.7f}, {0.59f, 0.65f}, 0.035f, kInk);
   return art;
 }
 
@@ -93,7 +98,7 @@ SpriteArt Skull() {
 [[maybe_unused]] const bool registered =
     SpriteLibrary::Register("Mutant1", &Horned) && SpriteLibrary::Register("Mutant2", &Armoured) &&
     SpriteLibrary::Register("Mutant3", &Cyclops) && SpriteLibrary::Register("Mutant4", &Spiky) &&
-    SpriteLibrary::Register("Mutant5", &Skull);
+    SpriteLibrary::Register("Mutant5", &Champion);
 
 }  // namespace
 

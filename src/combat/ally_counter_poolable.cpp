@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "core/pool.h"
+#include "level/enemy_count_controller.h"
+#include "level/platform_controller.h"
+#include "platform/camera/cameras.h"
 #include "platform/data/fields.h"
 #include "platform/scene/clock.h"
 #include "platform/scene/scene_object.h"
+#include "platform/ui/rect.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/world_text.h"
 #include "player/player_controller.h"
 
@@ -17,16 +23,41 @@ namespace {
 constexpr float kHoverHeight = 5.0f;  // above the allies' feet, clear of their heads
 // The share of the remaining gap to the group's centre closed per second of frame time.
 constexpr float kFollowRate = 5.0f;
+// Screen pixels kept between the ally count and the enemy count.
+constexpr float kClearPixels = 6.0f;
 }  // namespace
 
 void AllyCounterPoolable::Reflect(Fields& f) {
   StandardPoolable::Reflect(f);
   f("text", text);
+  f("platform", platform);
 }
 
 void AllyCounterPoolable::SetAllies(const std::vector<Ref<StandardPoolable>>& allies) {
   Forget();
-  currentAllies.reserve(allies.size());
+  AddAllies(allies);
+}
+
+AllyCounterPoolable* AllyCounterPoolable::LentFor(const Pool* pool,
+                                                  const PlatformController* where) {
+  if (!pool || !where) return nullptr;
+  for (const Ref<StandardPoolable>& lent : pool->actives) {
+    auto* counter = dynamic_cast<AllyCounterPoolable*>(lent.Get());
+    if (counter && !counter->insidePool && counter->platform.Get() == where &&
+        !counter->currentAllies.empty())
+      return counter;
+  }
+  return nullptr;
+}
+
+void AllyCounterPoolable::AddAllies(const std::vector<Ref<StandardPoolable>>& allies) {
+  const bool counting = !currentAllies.empty();
+  // Grown by doubling: landing after landing on one platform settles on one buffer.
+  const size_t needed = currentAllies.size() + allies.size();
+  if (needed > currentAllies.capacity())
+    currentAllies.reserve(std::max(needed, 2 * currentAllies.capacity()));
+  if (needed > returnTokens_.capacity())
+    returnTokens_.reserve(std::max(needed, 2 * returnTokens_.capacity()));
   for (const Ref<StandardPoolable>& ref : allies) {
     StandardPoolable* ally = ref.Get();
     // One still in its pool is not in play and would never be counted down.
@@ -40,7 +71,12 @@ void AllyCounterPoolable::SetAllies(const std::vector<Ref<StandardPoolable>>& al
     Dispose();
     return;
   }
-  Object().SetPosition(GetCenterPos());
+  // A counter already over a fight eases to the new middle rather than jumping there.
+  if (!counting) {
+    clearing_ = Vec3(0);
+    side_ = 0;
+    Object().SetPosition(GetCenterPos());
+  }
   UpdateCounter();
 }
 
@@ -80,11 +116,49 @@ void AllyCounterPoolable::OnUpdate() {
   if (currentAllies.empty()) return;
   if (DropDestroyedAllies()) return;
   SceneObject& self = Object();
-  const Vec3 from = self.Position();
+  const Vec3 from = self.Position() - clearing_;
   const float t = std::clamp(Time().DeltaTime() * kFollowRate, 0.0f, 1.0f);
-  self.SetPosition(from + (GetCenterPos() - from) * t);
+  const Vec3 hover = from + (GetCenterPos() - from) * t;
+  clearing_ = ClearOfEnemyCount(hover);
+  self.SetPosition(hover + clearing_);
   if (const PlayerController* player = PlayerController::instance.Get())
     self.LookAt(player->Object().Position());
+}
+
+Vec3 AllyCounterPoolable::ClearOfEnemyCount(Vec3 at) {
+  const PlatformController* where = platform.Get();
+  const EnemyCountController* enemies = where ? where->enemyCounter.Get() : nullptr;
+  const WorldText* theirs = enemies ? enemies->text.Get() : nullptr;
+  const WorldText* mine = text.Get();
+  if (!mine || !theirs || !theirs->Enabled() || !theirs->Object().ActiveInHierarchy()) {
+    side_ = 0;
+    return Vec3(0);
+  }
+  Object().SetPosition(at);
+  Rect a, b;
+  const UiSystem& ui = Ui();
+  if (!ui.WorldLabelRect(*mine, a) || !ui.WorldLabelRect(*theirs, b)) {
+    side_ = 0;
+    return Vec3(0);
+  }
+  const float m = kClearPixels;
+  const bool inTheWay = a.min.x < b.max.x + m && b.min.x < a.max.x + m && a.min.y < b.max.y + m &&
+                        b.min.y < a.max.y + m;
+  if (!inTheWay) {
+    side_ = 0;
+    return Vec3(0);
+  }
+  // The side is chosen once and kept while in the way, so the number never flips across.
+  if (side_ == 0) side_ = a.Center().y >= b.Center().y ? 1 : -1;
+  const float down = side_ > 0 ? b.max.y + m - a.min.y : b.min.y - m - a.max.y;
+  // Pixels the counter moves up the screen per world unit along the view's up.
+  const Vec3 up = Cameras().View().rotation * kUp;
+  Vec2 p0, p1;
+  float ppu = 0;
+  if (!ui.WorldToScreen(at, p0, ppu) || !ui.WorldToScreen(at + up, p1, ppu)) return Vec3(0);
+  const float perUnit = p0.y - p1.y;
+  if (!(perUnit > 1e-3f)) return Vec3(0);
+  return up * (-down / perUnit);
 }
 
 bool AllyCounterPoolable::DropDestroyedAllies() {
@@ -106,6 +180,9 @@ bool AllyCounterPoolable::DropDestroyedAllies() {
 
 void AllyCounterPoolable::OnPoolReturn() {
   Forget();
+  platform = {};
+  clearing_ = Vec3(0);
+  side_ = 0;
 }
 
 void AllyCounterPoolable::Forget() {

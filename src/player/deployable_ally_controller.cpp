@@ -21,6 +21,7 @@
 #include "platform/tween/tweens.h"
 #include "player/aim_line.h"
 #include "player/flying_ally_poolable.h"
+#include "player/group_count_poolable.h"
 #include "player/player_controller.h"
 
 namespace sky {
@@ -45,6 +46,7 @@ void DeployableAllyController::Reflect(Fields& f) {
   f("mutantList", mutantList);
   f("maxAllies", maxAllies, Range(1, 10000));
   f("landSound", landSound);
+  f("countRecipe", countRecipe);
 }
 
 void DeployableAllyController::OnCreate() {
@@ -84,6 +86,10 @@ Routine DeployableAllyController::FlyRoutine(Vec3 start, Vec3 end, float height)
 
   AddAlly();
   if (SceneObject* c = cradle.Get()) c->SetLocalScale(Vec3(kLaunchCradleScale));
+  if (PoolingManager* pools = PoolingManager::instance.Get(); pools && countRecipe) {
+    countLabel = Ref<GroupCountPoolable>(pools->Request<GroupCountPoolable>(countRecipe));
+    if (GroupCountPoolable* label = countLabel.Get()) label->Follow(group, HeadCount());
+  }
 
   float currentTravelTime = 0;
   const Vec3 startingForward = group.Forward();
@@ -139,10 +145,16 @@ void DeployableAllyController::Land() {
       if (auto* ally = dynamic_cast<StandingAllyPoolable*>(ref.Get())) ally->ChangeMesh(meshIndex);
     landed = static_cast<int32_t>(standing.size());
     if (pools) {
-      if (auto* counter = pools->Request<AllyCounterPoolable>(allyCounterRecipe))
+      // One number per platform: a group landing where allies already fight joins their count.
+      const Pool* counters = pools->FindPool(allyCounterRecipe.Get());
+      if (auto* counter = AllyCounterPoolable::LentFor(counters, targetPlatform.Get())) {
+        counter->AddAllies(standing);
+      } else if ((counter = pools->Request<AllyCounterPoolable>(allyCounterRecipe))) {
+        counter->platform = targetPlatform;
         counter->SetAllies(standing);
-      else
+      } else {
         WarnOnce(kNoCounter, "no AllyCounterPoolable from allyCounterRecipe; no head-count shown");
+      }
     }
     standing.clear();
   }
@@ -180,6 +192,7 @@ void DeployableAllyController::OnTriggerEnter(Collider& other) {
                      {"after", after},
                      {"variant", meshIndex}});
   gate->PlayPassSound();
+  if (GroupCountPoolable* label = countLabel.Get()) label->Change(before, after);
   if (after == before) return;
   if (after == 0) {
     ReportLanding(false, 0);
@@ -261,6 +274,8 @@ void DeployableAllyController::CleanUp() {
   if (PlatformController* platform = targetPlatform.Get())
     platform->PlatformClearedEvent.Unsubscribe(this, &DeployableAllyController::CleanUp);
   RemoveAllAllies();
+  if (GroupCountPoolable* label = countLabel.Get()) label->Dispose();
+  countLabel = {};
   if (PlayerController* player = PlayerController::instance.Get()) player->DecrementAlly();
   Destroy(Object());
 }

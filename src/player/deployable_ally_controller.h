@@ -18,6 +18,7 @@
 
 namespace sky {
 
+class GroupCountPoolable;
 class PlatformController;
 class StandardPoolable;
 
@@ -33,6 +34,8 @@ class DeployableAllyController : public Component {
   std::vector<Ref<SceneObject>> mutantList;  // the group's own per-variant objects
   int32_t maxAllies = 300;     // figures a group may hold, so no gate chain can stall a frame
   SoundCue landSound{"land"};  // the group comes down on the platform in play
+  // The head-count shown over the group in flight.
+  AssetRef<PoolRecipe> countRecipe;
 
   // Run time.
   Ref<SceneObject> cradle;  // the child at meshIndex that holds the flying allies
@@ -41,6 +44,8 @@ class DeployableAllyController : public Component {
   Ref<PlatformController> targetPlatform;
   TweenHandle tween;      // the cannon figure's grow-in
   int32_t meshIndex = 0;  // 0 basic, 1..5 the mutant variants
+  // Lent from countRecipe for the flight.
+  Ref<GroupCountPoolable> countLabel;
 
   void Reflect(Fields& f) override;
   void OnCreate() override;

@@ -30,7 +30,9 @@
 #include "platform/services/trace.h"
 #include "platform/tween/tween_handle.h"
 #include "platform/ui/world_text.h"
+#include "player/count_pop_poolable.h"
 #include "player/flying_ally_poolable.h"
+#include "player/group_count_poolable.h"
 #include "player/player_controller.h"
 
 namespace sky::test {
@@ -43,8 +45,8 @@ using Function = GateController::Function;
 void WriteGroupData(const TempDataDir& dir) {
   dir.Write("build.json", R"({"scenes": ["S"]})");
   dir.Write("layers.json", ReadSourceFile("data/layers.json"));
-  for (const char* name :
-       {"DeployableAlly", "FlyingAlly", "Ally", "AllyCounter", "Gate", "HitEffect"})
+  for (const char* name : {"DeployableAlly", "FlyingAlly", "Ally", "AllyCounter", "GroupCount",
+                           "CountPop", "Gate", "HitEffect"})
     dir.Write(std::string("templates/") + name + ".json",
               ReadSourceFile(std::string("data/templates/") + name + ".json"));
   dir.Write("assets/PoolRecipe/FlyingAlly.json",
@@ -53,11 +55,16 @@ void WriteGroupData(const TempDataDir& dir) {
             R"({"startingPoolSize": 4, "poolType": "Dynamic", "poolablePrefab": "Ally"})");
   dir.Write("assets/PoolRecipe/AllyCounter.json",
             R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "AllyCounter"})");
+  dir.Write("assets/PoolRecipe/GroupCount.json",
+            R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "GroupCount"})");
+  dir.Write("assets/PoolRecipe/CountPop.json",
+            R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "CountPop"})");
   dir.Write("assets/PoolRecipe/HitEffect.json",
             R"({"startingPoolSize": 1, "poolType": "Dynamic", "poolablePrefab": "HitEffect"})");
   dir.Write("scenes/S.json", R"({"objects": [
     {"name": "Pools", "components": [{"type": "PoolingManager",
-      "poolRecipes": ["FlyingAlly", "StandingAlly", "AllyCounter", "HitEffect"]}]},
+      "poolRecipes": ["FlyingAlly", "StandingAlly", "AllyCounter", "GroupCount", "CountPop",
+                      "HitEffect"]}]},
     {"name": "ReloadPoint", "position": [0, 10, -20], "rotation": [0, 30, 0],
      "scale": [0.8, 0.8, 0.8]},
     {"template": "Gate", "name": "GateA", "position": [50, 0, 0]},
@@ -464,6 +471,147 @@ TEST_F(GroupTest, LandedAlliesStandOnThePlatformsTopWhereverTheShotComesDown) {
     }
     while (!allies.actives.empty()) allies.actives.front()->Dispose();
   }
+}
+
+// The number over a flying group: none in the cannon, lent from its pool at launch, following
+// every gate that changes the head-count with a pop of the change in the gate's own colour, and
+// back in its pool when the group ends; a pop outlives a group cut to zero and goes back to its
+// pool on its own.
+TEST_F(GroupTest, TheFlyingCountFollowsTheGatesAndPopsEachChangeInItsGatesColour) {
+  DeployableAllyController& group = Load();
+  Step();
+  Pool& counts = PoolOf("GroupCount");
+  EXPECT_FALSE(group.countLabel);
+  EXPECT_TRUE(counts.actives.empty()) << "no number while loaded";
+  group.Shoot(group.Object().Position(), Vec3(0), 0);
+  GroupCountPoolable* label = group.countLabel.Get();
+  ASSERT_TRUE(label && label->text);
+  EXPECT_EQ(counts.actives.size(), 1u);
+  EXPECT_EQ(label->group.Get(), &group.Object());
+  EXPECT_EQ(label->text->text, "1");
+  Step();
+  EXPECT_GT(label->Object().Position().y, group.Object().Position().y) << "over the group";
+
+  Pool& pops = PoolOf("CountPop");
+  auto lastPop = [&]() -> CountPopPoolable* {
+    return pops.actives.empty() ? nullptr
+                                : dynamic_cast<CountPopPoolable*>(pops.actives.back().Get());
+  };
+  struct Case {
+    Function function;
+    int32_t value;
+    const char* count;  // the label after the gate
+    const char* pop;    // the newest pop's text, or null for no new pop
+    bool helps;
+  } const cases[] = {
+      {Function::Add, 5, "6", "+5", true},          {Function::Multiply, 2, "12", "+6", true},
+      {Function::Mutant3, 0, "12", nullptr, true},  {Function::Divide, 4, "3", "-9", false},
+      {Function::Subtract, 0, "3", nullptr, false},
+  };
+  size_t popsBefore = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    popsBefore = pops.actives.size();
+    Cross(group, Gate("GateA", c.function, c.value));
+    EXPECT_EQ(label->text->text, c.count);
+    EXPECT_EQ(label->shown, group.HeadCount());
+    if (!c.pop) {
+      EXPECT_EQ(pops.actives.size(), popsBefore) << "an unchanged count pops nothing";
+      continue;
+    }
+    ASSERT_EQ(pops.actives.size(), popsBefore + 1);
+    const CountPopPoolable* pop = lastPop();
+    ASSERT_TRUE(pop && pop->text);
+    EXPECT_EQ(pop->text->text, c.pop);
+    const Color want = c.helps ? label->helpColor : label->hurtColor;
+    EXPECT_EQ(pop->text->color.r, want.r);
+    EXPECT_EQ(pop->text->color.g, want.g);
+    EXPECT_EQ(pop->text->color.b, want.b);
+    EXPECT_EQ(pop->follow.Get(), &label->Object());
+  }
+
+  // Cut to zero: the group goes, its last pop is still there to read, then goes back by itself.
+  Ref<SceneObject> flying = &group.Object();
+  Cross(group, Gate("GateA", Function::Subtract, 10));
+  CountPopPoolable* last = lastPop();
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->text->text, "-3");
+  EXPECT_TRUE(label->insidePool) << "the count goes back with its group";
+  Step();
+  EXPECT_FALSE(flying);
+  EXPECT_FALSE(last->insidePool);
+  for (int frame = 0; frame < 600 && !pops.actives.empty(); ++frame) Step();
+  EXPECT_TRUE(pops.actives.empty()) << "every pop goes back to its pool";
+}
+
+// Groups landing one after another on the platform in play share its one counter, which counts
+// them all and hovers over all of them; a group landing on another platform gets its own.
+TEST_F(GroupTest, GroupsLandingOnOnePlatformShareOneCounterThatFollowsThemAll) {
+  auto landAt = [&](Vec3 at, int32_t add) {
+    DeployableAllyController& group = Load();
+    group.travelTime = 0.25f;
+    Step();
+    Ref<SceneObject> flying = &group.Object();
+    group.Shoot(group.Object().Position(), at, 0);
+    if (add > 0) Cross(group, Gate("GateA", Function::Add, add));
+    for (int frame = 0; frame < 600 && flying; ++frame) Step();
+    EXPECT_FALSE(flying) << "the group never landed";
+  };
+  Pool& counters = PoolOf("AllyCounter");
+  auto counterOf = [&](const PlatformController* where) {
+    return AllyCounterPoolable::LentFor(&counters, where);
+  };
+  landAt({6, 1, 0}, 2);
+  landAt({-6, 1, 0}, 0);
+  landAt({0, 1, 6}, 1);
+  ASSERT_EQ(counters.actives.size(), 1u) << "one counter, not one per landing";
+  AllyCounterPoolable* counter = counterOf(platform);
+  ASSERT_TRUE(counter);
+  ASSERT_EQ(counter->currentAllies.size(), 6u);
+  EXPECT_EQ(counter->text->text, "6");
+
+  // It eases after the middle of every ally on the platform, wherever they stand (held still
+  // here, as on the boss platform, so that the middle is where they were put).
+  StandingAllyPoolable::alliesCanMove = false;
+  std::vector<Ref<StandardPoolable>> standing = counter->currentAllies;
+  for (size_t i = 0; i < standing.size(); ++i)
+    standing[i]->Object().SetPosition({10.0f + static_cast<float>(i), 0, -4});
+  Step(120);
+  Vec3 middle(0);
+  for (const Ref<StandardPoolable>& ally : standing)
+    middle += ally->Object().Position() / static_cast<float>(standing.size());
+  EXPECT_GT(middle.x, 5) << "the allies stand where they were moved";
+  const Vec3 hover = counter->Object().Position();
+  EXPECT_NEAR(hover.x, middle.x, 0.05f);
+  EXPECT_NEAR(hover.z, middle.z, 0.05f);
+  EXPECT_GT(hover.y, middle.y) << "above the allies";
+  StandingAllyPoolable::alliesCanMove = true;
+
+  // The allies of the first group fall: the count is of those left, from any group.
+  for (size_t i = 0; i < 3; ++i) standing[i]->Dispose();
+  EXPECT_EQ(counter->text->text, "3");
+
+  // The helicopter moves on: a landing on the next platform is counted there, apart.
+  SceneObject& nextObject = world.Scene().CreateObject("Next");
+  nextObject.SetActive(false);
+  PlatformController* next = &nextObject.AddComponent<PlatformController>();
+  player->activePlatform = next;
+  landAt({20, 1, 20}, 0);
+  EXPECT_EQ(counters.actives.size(), 2u);
+  ASSERT_TRUE(counterOf(next));
+  EXPECT_NE(counterOf(next), counter);
+  EXPECT_EQ(counterOf(next)->text->text, "1");
+  EXPECT_EQ(counter->text->text, "3");
+
+  // The last ally of a platform takes its counter back to the pool; the next landing there
+  // starts a fresh one.
+  for (size_t i = 3; i < standing.size(); ++i) standing[i]->Dispose();
+  EXPECT_TRUE(counter->insidePool);
+  EXPECT_FALSE(counter->platform);
+  player->activePlatform = platform;
+  landAt({0, 1, 0}, 0);
+  ASSERT_TRUE(counterOf(platform));
+  EXPECT_EQ(counterOf(platform)->text->text, "1");
 }
 
 TEST_F(GroupTest, ARealFlightThroughRealGatesMeetsEachGateOnce) {

@@ -231,6 +231,42 @@ bool UiSystem::WorldToScreen(Vec3 world, Vec2& screen, float& pixelsPerUnit) con
   return std::isfinite(screen.x) && std::isfinite(screen.y);
 }
 
+bool UiSystem::WorldLabelRect(const WorldText& label, Rect& out) const {
+  const SceneObject& o = label.Object();
+  Vec2 at;
+  float ppu = 0;
+  if (label.text.empty() || !WorldToScreen(o.Position(), at, ppu)) return false;
+  const float pixels = label.size * std::abs(o.LossyScale().y) * ppu;
+  const ImFont* font = FontAtlas::ForSize(pixels, label.bold);
+  const float width = font ? font->CalcTextSizeA(pixels, FLT_MAX, 0, label.text.data(),
+                                                 label.text.data() + label.text.size())
+                                 .x
+                           : pixels * 0.6f * static_cast<float>(label.text.size());
+  const float lines =
+      1 + static_cast<float>(std::count(label.text.begin(), label.text.end(), '\n'));
+  out = Rect{at - Vec2(width, pixels * lines) * 0.5f, at + Vec2(width, pixels * lines) * 0.5f};
+  // The badges are drawn with the label (DrawWorldItems): the canvases right under it that show
+  // something.
+  for (const SceneObject* child : o.Children()) {
+    const Canvas* canvas = child->GetComponent<Canvas>();
+    if (!canvas || !canvas->worldSpace || !child->ActiveInHierarchy()) continue;
+    // A canvas with nothing shown in it (a mutant picture on a gate of another function).
+    const auto children = child->Children();
+    if (std::none_of(children.begin(), children.end(),
+                     [](const SceneObject* c) { return c->ActiveSelf(); }))
+      continue;
+    Vec2 c;
+    float unit = 0;
+    if (!WorldToScreen(child->Position(), c, unit)) continue;
+    const Vec3 scale = child->LossyScale();
+    const Vec2 half = canvas->referenceResolution * canvas->worldScale * unit *
+                      Vec2(std::abs(scale.x), std::abs(scale.y)) * 0.5f;
+    out.min = glm::min(out.min, c - half);
+    out.max = glm::max(out.max, c + half);
+  }
+  return true;
+}
+
 bool UiSystem::ScreenRect(const SceneObject& object, Rect& out) const {
   // The chain from the root canvas down to `object`, walked down to lay each level out.
   constexpr int kMaxDepth = 128;

@@ -50,6 +50,10 @@ class UiSystem {
   // The current camera view's projection of a world point, in screen pixels, with the size of
   // one world unit there; false when the point is not in front of the camera.
   bool WorldToScreen(Vec3 world, Vec2& screen, float& pixelsPerUnit) const;
+  // The box a world label covers on the screen, in screen pixels: its text as drawn, and the
+  // world-space canvases under it (a counter's badge). False when nothing of it is in front of
+  // the camera or its text is empty.
+  bool WorldLabelRect(const WorldText& label, Rect& out) const;
 
   // Immediate-mode widgets for OnGui.
   sky::Gui& Gui() { return gui_; }
