@@ -125,6 +125,7 @@ void AimLine::OnLateUpdate() {
   if (aiming && input.Released()) {
     ShowLine(false);
     if (AimEvent.SubscriberCount() > 0) {
+      FindGates(StartPosition(), worldAimPosition);
       AimEvent.Raise(StartPosition(), worldAimPosition, lineHeight);
     }
     if (cannon) {
@@ -185,26 +186,39 @@ void AimLine::DrawLine() {
     points_.assign(static_cast<size_t>(n) + 1, Vec3(0));
   if (lr && lr->PositionCount() != n + 1) lr->SetPositionCount(n + 1);
   const Vec3 start = StartPosition();
-  sky::Physics& physics = Physics();
   for (int i = 0; i < n; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(n);
     points_[static_cast<size_t>(i)] = Parabola(start, worldAimPosition, lineHeight, t);
     if (lr) lr->SetPosition(i, points_[static_cast<size_t>(i)]);
-    if (i < 1) continue;
-    RaycastHit hit;
-    if (!physics.Linecast(points_[static_cast<size_t>(i - 1)], points_[static_cast<size_t>(i)], hit,
-                          outlineColliderMask, true))
-      continue;
-    const Rigidbody* body = hit.collider ? hit.collider->AttachedRigidbody() : nullptr;
-    if (!body) continue;
-    if (GateController* gate = body->Object().GetComponent<GateController>())
-      gate->ActivateOutline();
   }
+  FindGates(start, worldAimPosition);
+  for (const Ref<GateController>& gate : litGates)
+    if (GateController* g = gate.Get()) g->ActivateOutline();
   points_[static_cast<size_t>(n)] = worldAimPosition;
   if (lr) lr->SetPosition(n, worldAimPosition);
   if (landingPointIndicator) {
     landingPointIndicator->SetPositionAndRotation(worldAimPosition + kUp * kMarkerLift,
                                                   Quat(1, 0, 0, 0));
+  }
+}
+
+void AimLine::FindGates(Vec3 start, Vec3 end) {
+  litGates.clear();
+  const int n = std::max(resolution, 0);
+  sky::Physics& physics = Physics();
+  Vec3 previous = start;
+  for (int i = 1; i < n; ++i) {
+    const Vec3 point = Parabola(start, end, lineHeight, static_cast<float>(i) / n);
+    RaycastHit hit;
+    const bool hitSomething = physics.Linecast(previous, point, hit, outlineColliderMask, true);
+    previous = point;
+    if (!hitSomething) continue;
+    const Rigidbody* body = hit.collider ? hit.collider->AttachedRigidbody() : nullptr;
+    if (!body) continue;
+    GateController* gate = body->Object().GetComponent<GateController>();
+    if (!gate) continue;
+    if (std::find(litGates.begin(), litGates.end(), Ref<GateController>(gate)) == litGates.end())
+      litGates.emplace_back(gate);
   }
 }
 

@@ -15,6 +15,7 @@
 
 namespace sky {
 
+class GateController;
 class LineRenderer;
 
 class AimLine : public MonoSingleton<AimLine> {
@@ -39,6 +40,9 @@ class AimLine : public MonoSingleton<AimLine> {
   Vec3 localAimPosition{0};  // x to the left of the aim direction, z beyond the centre; never reset
   Vec3 worldAimPosition{0};
   Vec3 initialTouchPos{0};  // last frame's touch position during a drag, in touch units
+  // The gates the shot's group will pass, in the order it meets them: found at each redraw and
+  // again at the release, before AimEvent, so the event's handlers read the shot's own.
+  std::vector<Ref<GateController>> litGates;
   // (startPos, endPos, height), raised on release while aiming is allowed.
   Event<Vec3, Vec3, float> AimEvent{"AimLine.AimEvent"};
 
@@ -62,6 +66,8 @@ class AimLine : public MonoSingleton<AimLine> {
   void ShowLine(bool shown);
   void TurnCannon();
   void DrawLine();
+  // Fills litGates for a shot from `start` to `end`.
+  void FindGates(Vec3 start, Vec3 end);
 
   std::vector<Vec3> points_;  // the line's points, reused every frame
 };
