@@ -4,7 +4,8 @@
 Plays stages headless with random drags (one `--input` script per stage and seed), one group in
 the air at a time, and holds each `shot` trace line's `lit` list against the `gate` lines its
 group writes before it lands (or before the next shot). Prints, per stage and in all, the shots
-whose two sets of gates (function and value, counted) are equal.
+whose two sets of gates (function and value, counted) are equal; a shot whose platform is cleared
+while its group is in the air is left out (the group vanishes without passing the rest).
 
   scripts/aim_truth.py [--bin build-release/skydrop] [--stages 1,4,10] [--seeds 8]
                        [--shots 30] [--keep DIR] [--show N]
@@ -50,8 +51,11 @@ def drag_script(rng, shots):
 
 
 def shots_of(trace_path):
-    """(lit, passed) per shot, each a Counter of (function, value)."""
+    """(lit, passed) per shot whose group came down or was cut to nothing, each a Counter of
+    (function, value), and the number of shots whose platform was cleared under them (their
+    group vanished in the air, passing what it had no time to pass)."""
     shots = []
+    vanished = 0
     current = None
     with open(trace_path) as f:
         for text in f:
@@ -59,7 +63,7 @@ def shots_of(trace_path):
             kind = line.get("kind")
             if kind == "shot":
                 if current:
-                    shots.append(current)
+                    vanished += 1
                 lit = collections.Counter((g["function"], g["value"]) for g in line["lit"])
                 current = {"frame": line["frame"], "lit": lit, "passed": collections.Counter()}
             elif kind == "gate" and current:
@@ -68,8 +72,8 @@ def shots_of(trace_path):
                 shots.append(current)
                 current = None
     if current:
-        shots.append(current)
-    return shots
+        vanished += 1
+    return shots, vanished
 
 
 def main():
@@ -87,7 +91,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     total = equal = 0
     for stage in [int(s) for s in args.stages.split(",")]:
-        stage_total = stage_equal = 0
+        stage_total = stage_equal = stage_vanished = 0
         shown = 0
         for seed in range(1, args.seeds + 1):
             rng = random.Random(stage * 1000 + seed)
@@ -101,7 +105,9 @@ def main():
             run = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
             if run.returncode != 0:
                 sys.exit(f"{' '.join(cmd)}: exit {run.returncode}\n{run.stderr}")
-            for shot in shots_of(base + ".trace.jsonl"):
+            shots, vanished = shots_of(base + ".trace.jsonl")
+            stage_vanished += vanished
+            for shot in shots:
                 stage_total += 1
                 if shot["lit"] == shot["passed"]:
                     stage_equal += 1
@@ -112,7 +118,7 @@ def main():
                           f"passed {sorted(shot['passed'].elements())}")
         share = 100.0 * stage_equal / stage_total if stage_total else 0.0
         print(f"stage {stage}: {stage_equal} of {stage_total} shots lit what they passed "
-              f"({share:.1f}%)")
+              f"({share:.1f}%); {stage_vanished} more ended by the platform's clearing")
         total += stage_total
         equal += stage_equal
     share = 100.0 * equal / total if total else 0.0

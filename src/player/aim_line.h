@@ -10,11 +10,14 @@
 
 #include "core/mono_singleton.h"
 #include "platform/physics/layer_mask.h"
+#include "platform/physics/raycast_hit.h"
 #include "platform/scene/event.h"
 #include "platform/scene/math.h"
 
 namespace sky {
 
+class Collider;
+class DeployableAllyController;
 class GateController;
 class LineRenderer;
 
@@ -64,12 +67,22 @@ class AimLine : public MonoSingleton<AimLine> {
   // The shot's first point: the starting point, or this object without one.
   Vec3 StartPosition() const;
   void ShowLine(bool shown);
+  // The aim point in the world from the offset around the aim centre, as seen from here.
+  void UpdateAimPoint();
   void TurnCannon();
   void DrawLine();
-  // Fills litGates for a shot from `start` to `end`.
+  // Fills litGates for a shot from `start` to `end`: along the flight of the group the cannon
+  // loads, with its trigger sphere.
   void FindGates(Vec3 start, Vec3 end);
+  // Without a group to follow: the gates the line's own samples cross.
+  void FindGatesAlongLine(Vec3 start, Vec3 end);
+  bool IsLit(const GateController& gate) const;
+  static GateController* GateOf(const Collider& collider);
+  const DeployableAllyController* ShotGroup() const;
 
-  std::vector<Vec3> points_;  // the line's points, reused every frame
+  std::vector<Vec3> points_;         // the line's points, reused every frame
+  std::vector<Collider*> overlaps_;  // query scratch, reused every frame
+  std::vector<RaycastHit> hits_;
 };
 
 }  // namespace sky

@@ -242,7 +242,7 @@ TEST(AimLineGates, OnlyGatesWhoseBodyTheCastCurveCrossesLightUp) {
   GateController& beside = w.AddGate("Beside", on(0.5f) + Vec3(3, 0, 0));
   GateController& bodiless = w.AddGate("Bodiless", on(0.3f), kGateLayer, false);
   GateController& otherLayer = w.AddGate("OtherLayer", on(0.7f), 0);
-  // Between the last sample and the aim point: that closing segment is drawn, not cast.
+  // Between the last sample and the aim point: the shot comes down through it too.
   GateController& closing = w.AddGate("Closing", on(0.94f));
   w.MoveTo(finger);
 
@@ -250,7 +250,12 @@ TEST(AimLineGates, OnlyGatesWhoseBodyTheCastCurveCrossesLightUp) {
   EXPECT_FALSE(beside.outlineActive);
   EXPECT_FALSE(bodiless.outlineActive);
   EXPECT_FALSE(otherLayer.outlineActive);
-  EXPECT_FALSE(closing.outlineActive);
+  EXPECT_TRUE(closing.outlineActive);
+  EXPECT_EQ(w.aim->litGates.size(), 2u) << "each gate once, in the order the curve meets them";
+  if (w.aim->litGates.size() == 2) {
+    EXPECT_EQ(w.aim->litGates[0].Get(), &crossed);
+    EXPECT_EQ(w.aim->litGates[1].Get(), &closing);
+  }
 
   ASSERT_EQ(w.line->PositionCount(), 9);
   ExpectNear(w.line->GetPosition(0), start);
@@ -331,21 +336,38 @@ TEST(AimLineEvent, RaisedOncePerReleaseOnlyWhileAimingDuringALevel) {
   }
 }
 
-TEST(AimLineEvent, ReleaseFiresAtTheAimPointOfThePreviousFrame) {
-  AimWorld w;
-  w.Start();
-  w.Drag(kFinger, kFinger + Vec2(0, -3) * kUnitPx);
-  w.MoveTo(kFinger + Vec2(0, -3) * kUnitPx);
-  const Vec3 before = w.aim->worldAimPosition;
-  w.platform->SetPosition({0, 0, 4});  // the centre moves on, in the release's frame
-  w.Release(kFinger);
-  ASSERT_EQ(w.recorder->shots.size(), 1u);
-  ExpectNear(w.recorder->shots[0].end, before);
-  // The same offset then applies around the new centre, and a tap fires there.
-  ExpectNear(w.aim->worldAimPosition, before + Vec3(0, 0, 4), 1e-3f);
-  w.Tap(kFinger);
-  ASSERT_EQ(w.recorder->shots.size(), 2u);
-  ExpectNear(w.recorder->shots[1].end, before + Vec3(0, 0, 4), 1e-3f);
+TEST(AimLineEvent, AReleaseFiresAroundTheAimCentreOfItsOwnFrame) {
+  struct Case {
+    const char* name;
+    bool reenabled;  // aiming switched off mid-drag and on again around the next centre
+  } cases[] = {{"the centre moves in the release's frame", false},
+               {"aiming is enabled again in the release's frame", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AimWorld w;
+    w.Start();
+    w.Drag(kFinger, kFinger + Vec2(0, -3) * kUnitPx);
+    w.MoveTo(kFinger + Vec2(0, -3) * kUnitPx);
+    const Vec3 before = w.aim->worldAimPosition;
+    ExpectNear(before, {0, 0, 3});
+    SceneObject& next = w.world.Scene().CreateObject("NextPlatform");
+    next.SetPosition({6, 0, 4});
+    if (c.reenabled) {
+      w.aim->Disable();  // the helicopter changes platform with the finger down
+      w.aim->Enable(next);
+    } else {
+      w.platform->SetPosition(next.Position());
+    }
+    w.Release(kFinger + Vec2(0, -3) * kUnitPx);
+    ASSERT_EQ(w.recorder->shots.size(), 1u);
+    // The same offset around the new centre, along the helicopter's new view of it.
+    const Vec3 view = glm::normalize(Vec3(6, 0, 4 - -10));
+    ExpectNear(w.recorder->shots[0].end, next.Position() + 3.0f * view, 1e-3f);
+    ExpectNear(w.aim->worldAimPosition, w.recorder->shots[0].end);
+    w.Tap(kFinger);
+    ASSERT_EQ(w.recorder->shots.size(), 2u);
+    ExpectNear(w.recorder->shots[1].end, w.recorder->shots[0].end, 1e-3f);
+  }
 }
 
 TEST(AimLineEvent, AReleaseWhileDisabledIsLostAndTheNextPressStartsAfresh) {
