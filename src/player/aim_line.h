@@ -57,6 +57,10 @@ class AimLine : public MonoSingleton<AimLine> {
   void Enable(SceneObject& center);
   void Disable();
 
+  // The group the cannon loads (the player controller's template), whose flight the gates are
+  // found along; null without one.
+  const DeployableAllyController* ShotGroup() const;
+
   // The shot curve at t: the straight line from start to end (t clamped to [0, 1]) raised by
   // 2 h t - 2 h t^2 (t unclamped), so the arc peaks at half of `height` above the line.
   static Vec3 Parabola(Vec3 start, Vec3 end, float height, float t);
@@ -78,7 +82,6 @@ class AimLine : public MonoSingleton<AimLine> {
   void FindGatesAlongLine(Vec3 start, Vec3 end);
   bool IsLit(const GateController& gate) const;
   static GateController* GateOf(const Collider& collider);
-  const DeployableAllyController* ShotGroup() const;
 
   std::vector<Vec3> points_;         // the line's points, reused every frame
   std::vector<Collider*> overlaps_;  // query scratch, reused every frame
