@@ -43,9 +43,8 @@ constexpr int32_t kReleaseFrames = 5;
 // The candidate aim points: rings between the radii and directions around the centre.
 constexpr int kRadii = 5;
 constexpr int kAngles = 24;
-// The group's trigger sphere's radius, and the margin by which a sure gate is nearer and a
+// The margin by which a sure gate is nearer than the group's trigger sphere reaches and a
 // hurtful one is kept farther, for the drift between the choice and the flight.
-constexpr float kGroupSize = 0.6f;
 constexpr float kMargin = 0.35f;
 // Samples of the flight: closer than the gates' thickness, and a bound for a huge ring.
 constexpr float kSampleSpacing = 0.2f;
@@ -309,11 +308,14 @@ float Autoplay::CountAlong(const AimLine& aim, Vec3 start, Vec3 end) {
   const float length = glm::length(end - start) + std::abs(aim.lineHeight);
   const int n = std::clamp(static_cast<int>(length / kSampleSpacing), 1, kMaxSamples);
   const uint32_t mask = aim.outlineColliderMask;
+  const DeployableAllyController* group = aim.ShotGroup();
+  const float reach = group ? group->TriggerSphere().radius : 0;
   for (int i = 0; i <= n; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(n);
     const Vec3 point = AimLine::Parabola(start, end, aim.lineHeight, t);
-    if (Physics().OverlapSphere(point, kGroupSize + kMargin, mask, overlaps_) <= 0) continue;
-    const bool near = Physics().OverlapSphere(point, kGroupSize - kMargin, mask, inner_) > 0;
+    if (Physics().OverlapSphere(point, reach + kMargin, mask, overlaps_) <= 0) continue;
+    const bool near =
+        Physics().OverlapSphere(point, std::max(reach - kMargin, 0.0f), mask, inner_) > 0;
     for (Collider* collider : overlaps_) {
       const Rigidbody* body = collider->AttachedRigidbody();
       const GateController* gate = body ? body->Object().GetComponent<GateController>() : nullptr;

@@ -1,6 +1,7 @@
 #include "level/gate_controller.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -22,6 +23,11 @@ namespace {
 constexpr int kBlueOutlineLayer = 8;
 constexpr int kRedOutlineLayer = 11;
 constexpr int kPlainLayer = 0;
+// A lit frame beats: it swells by this share and back, once per period. Only the frame is
+// scaled, never the cradle, whose collider the flight and the aim line must find unchanged.
+constexpr float kPulseAmount = 0.07f;
+constexpr float kPulseSeconds = 0.5f;
+constexpr float kTwoPi = 6.2831853f;
 // The cradle keeps a fixed depth whatever the gate's size: the frame only grows in its plane.
 constexpr float kCradleDepth = 1.5f;
 
@@ -73,15 +79,46 @@ void GateController::Reflect(Fields& f) {
   // Seconds; the countdown ends a little below zero when the outline goes off.
   f("currentOutlineDecay", currentOutlineDecay, Range(-3600, 3600));
   f("outlineActive", outlineActive);
+  f("blueGlowMaterial", blueGlowMaterial);
+  f("redGlowMaterial", redGlowMaterial);
+  f("pulseTime", pulseTime, Range(0, 1e9));
 }
 
 void GateController::OnUpdate() {
   if (!outlineActive) return;
-  currentOutlineDecay -= Time().DeltaTime();
+  const float dt = Time().DeltaTime();
+  currentOutlineDecay -= dt;
   if (currentOutlineDecay < 0) {
     outlineActive = false;
     if (mesh) mesh->SetLayer(kPlainLayer);
+    Glow(false);
+    return;
   }
+  // Kept within one period, so a gate lit for a long aim never loses precision.
+  pulseTime = std::fmod(pulseTime + dt, kPulseSeconds);
+  if (SceneObject* frame = mesh.Get()) {
+    const float beat = 0.5f - 0.5f * std::cos(kTwoPi * pulseTime / kPulseSeconds);
+    frame->SetLocalScale(plainScale_ * (1 + kPulseAmount * beat));
+  }
+}
+
+void GateController::Glow(bool on) {
+  SceneObject* frame = mesh.Get();
+  if (!frame) return;
+  MeshRenderer* renderer = frame->GetComponent<MeshRenderer>();
+  const MaterialName& glow = outlineLayer == kRedOutlineLayer ? redGlowMaterial : blueGlowMaterial;
+  if (on) {
+    plainScale_ = frame->LocalScale();
+    pulseTime = 0;
+    if (renderer && !glow.Empty()) {
+      plainMaterial_ = renderer->material;
+      renderer->SetMaterial(glow.name);
+    }
+    return;
+  }
+  frame->SetLocalScale(plainScale_);
+  if (renderer && !glow.Empty() && renderer->material == glow)
+    renderer->SetMaterial(plainMaterial_.name);
 }
 
 void GateController::Init(const GateConfig& gateConfig, const BaseGateSize& baseSizes) {
@@ -170,6 +207,7 @@ void GateController::ActivateOutline() {
   if (!outlineActive) {
     if (mesh) mesh->SetLayer(outlineLayer);
     outlineActive = true;
+    Glow(true);
   }
   currentOutlineDecay = outlineDecay;
 }

@@ -9,8 +9,10 @@
 
 #include "core/sound_cue.h"
 #include "platform/data/enum_names.h"
+#include "platform/render/asset_name.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
+#include "platform/scene/math.h"
 #include "platform/ui/sprite.h"
 
 namespace sky {
@@ -54,6 +56,9 @@ class GateController : public Component {
   Ref<Image> baseImage;
   SoundCue helpSound{"gate_good"};  // a group passes a blue gate
   SoundCue hurtSound{"gate_bad"};   // a group passes a red one
+  // What the shown frame is drawn with while the aim line lights it; none keeps its own.
+  MaterialName blueGlowMaterial;
+  MaterialName redGlowMaterial;
 
   // Run time.
   Ref<SceneObject>
@@ -63,6 +68,7 @@ class GateController : public Component {
   const float outlineDecay = 0.1f;
   float currentOutlineDecay = 0.1f;
   bool outlineActive = false;
+  float pulseTime = 0;  // seconds the outline has been on: the lit frame's beat
 
   void Reflect(Fields& f) override;
   void OnUpdate() override;
@@ -77,6 +83,13 @@ class GateController : public Component {
   bool Hurts() const;
   // The sound of a group passing through.
   void PlayPassSound() const;
+
+ private:
+  // The lit look of `mesh`, on or off: its glow material and its beat.
+  void Glow(bool on);
+
+  MaterialName plainMaterial_;  // the frame's own material while it glows
+  Vec3 plainScale_{1};          // the frame's own scale while it beats
 };
 
 }  // namespace sky

@@ -11,10 +11,13 @@
 #include "platform/physics/raycast_hit.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/line_renderer.h"
+#include "platform/scene/clock.h"
 #include "platform/scene/scene_object.h"
 #include "platform/services/input.h"
 #include "platform/tween/tweens.h"
 #include "platform/ui/ui_system.h"
+#include "player/deployable_ally_controller.h"
+#include "player/player_controller.h"
 
 namespace sky {
 
@@ -33,6 +36,10 @@ constexpr float kPulseSeconds = 0.15f;
 constexpr float kBasePitch = 20;
 constexpr float kPitchPerRadius = 15;
 constexpr float kMarkerLift = 0.05f;
+// The frame time a cast assumes when the clock stands still; a flight longer than this many
+// frames is cut short rather than stall the frame.
+constexpr float kAssumedFrameSeconds = 1.0f / 60;
+constexpr int kMaxFlightSteps = 4096;
 
 // Keeps an aim offset in the ring between the radii; the outer bound wins when they cross. An
 // offset too short to have a direction stays at the centre, so a first tap fires there.
@@ -101,6 +108,9 @@ void AimLine::OnLateUpdate() {
   const sky::Input& input = Input();
   // A press that began on a button (the sound switch, the overlay) belongs to the UI.
   const bool aiming = !Ui().PressStartedOnUi();
+  // Before anything reads it: the helicopter has moved on its circle, and aiming may have been
+  // enabled this very frame around another platform, whose point a release must fire at.
+  UpdateAimPoint();
 
   if (aiming && input.Pressed()) {
     initialTouchPos = TouchPosition();
@@ -118,6 +128,7 @@ void AimLine::OnLateUpdate() {
     localAimPosition.z += dy * inputCoeff;
     localAimPosition = ClampToRing(localAimPosition, innerRadius, outerRadius);
     initialTouchPos = touch;
+    UpdateAimPoint();
     TurnCannon();
     DrawLine();
   }
@@ -125,22 +136,24 @@ void AimLine::OnLateUpdate() {
   if (aiming && input.Released()) {
     ShowLine(false);
     if (AimEvent.SubscriberCount() > 0) {
+      FindGates(StartPosition(), worldAimPosition);
       AimEvent.Raise(StartPosition(), worldAimPosition, lineHeight);
     }
     if (cannon) {
       Tweens().Scale(*cannon, 1.0f, kPulseSeconds).From(kPulseScale).SetEase(Ease::Linear);
     }
   }
+}
 
-  if (aimCenter) {
-    const Vec3 c = aimCenter->Position();
-    Vec3 toCenter = c - Object().Position();
-    toCenter.y = 0;
-    const Vec3 forward = Normalized(toCenter);
-    // In the left-handed, y-up frame this points to the left of `forward`.
-    const Vec3 left = glm::cross(forward, kUp);
-    worldAimPosition = c + forward * localAimPosition.z + left * localAimPosition.x;
-  }
+void AimLine::UpdateAimPoint() {
+  if (!aimCenter) return;
+  const Vec3 c = aimCenter->Position();
+  Vec3 toCenter = c - Object().Position();
+  toCenter.y = 0;
+  const Vec3 forward = Normalized(toCenter);
+  // In the left-handed, y-up frame this points to the left of `forward`.
+  const Vec3 left = glm::cross(forward, kUp);
+  worldAimPosition = c + forward * localAimPosition.z + left * localAimPosition.x;
 }
 
 void AimLine::Enable(SceneObject& center) {
@@ -185,27 +198,90 @@ void AimLine::DrawLine() {
     points_.assign(static_cast<size_t>(n) + 1, Vec3(0));
   if (lr && lr->PositionCount() != n + 1) lr->SetPositionCount(n + 1);
   const Vec3 start = StartPosition();
-  sky::Physics& physics = Physics();
   for (int i = 0; i < n; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(n);
     points_[static_cast<size_t>(i)] = Parabola(start, worldAimPosition, lineHeight, t);
     if (lr) lr->SetPosition(i, points_[static_cast<size_t>(i)]);
-    if (i < 1) continue;
-    RaycastHit hit;
-    if (!physics.Linecast(points_[static_cast<size_t>(i - 1)], points_[static_cast<size_t>(i)], hit,
-                          outlineColliderMask, true))
-      continue;
-    const Rigidbody* body = hit.collider ? hit.collider->AttachedRigidbody() : nullptr;
-    if (!body) continue;
-    if (GateController* gate = body->Object().GetComponent<GateController>())
-      gate->ActivateOutline();
   }
+  FindGates(start, worldAimPosition);
+  for (const Ref<GateController>& gate : litGates)
+    if (GateController* g = gate.Get()) g->ActivateOutline();
   points_[static_cast<size_t>(n)] = worldAimPosition;
   if (lr) lr->SetPosition(n, worldAimPosition);
   if (landingPointIndicator) {
     landingPointIndicator->SetPositionAndRotation(worldAimPosition + kUp * kMarkerLift,
                                                   Quat(1, 0, 0, 0));
   }
+}
+
+const DeployableAllyController* AimLine::ShotGroup() const {
+  // The template the cannon loads, not the loaded clone: the line is drawn during a reload too.
+  const PlayerController* player = Object().GetComponent<PlayerController>();
+  const SceneObject* prototype = player ? player->deployableAllyPrefab.Prototype() : nullptr;
+  return prototype ? prototype->GetComponent<DeployableAllyController>() : nullptr;
+}
+
+void AimLine::FindGates(Vec3 start, Vec3 end) {
+  litGates.clear();
+  const DeployableAllyController* group = ShotGroup();
+  if (!group) {
+    FindGatesAlongLine(start, end);
+    return;
+  }
+  // The flight steps by the frame time, and its trigger is tested at every pose it takes: the
+  // same poses here, the same sphere, so a gate lights exactly when the group will enter it.
+  float dt = Time().DeltaTime();
+  if (!(dt > 0)) dt = kAssumedFrameSeconds;
+  const DeployableAllyController::Sphere sphere = group->TriggerSphere();
+  const Quat launch = startingPoint ? startingPoint->Rotation() : Object().Rotation();
+  const Vec3 forward = launch * kForward;
+  const Vec3 up = launch * kUp;
+  sky::Physics& physics = Physics();
+  // The group leaves the cannon as one figure; a gate that empties it ends the flight there.
+  int32_t count = 1;
+  float elapsed = 0;
+  for (int step = 0; elapsed < group->travelTime && step < kMaxFlightSteps; ++step) {
+    elapsed += dt;
+    const DeployableAllyController::Pose pose =
+        group->FlightPose(start, end, lineHeight, forward, up, elapsed);
+    physics.OverlapSphere(pose.position + pose.rotation * sphere.center, sphere.radius,
+                          outlineColliderMask, overlaps_);
+    for (Collider* collider : overlaps_) {
+      GateController* gate = GateOf(*collider);
+      if (!gate || IsLit(*gate)) continue;
+      litGates.emplace_back(gate);
+      const int32_t before = count;
+      count = std::min(gate->Evaluate(before), std::max(group->maxAllies, before));
+      if (count == 0) return;
+    }
+  }
+}
+
+void AimLine::FindGatesAlongLine(Vec3 start, Vec3 end) {
+  const int n = std::max(resolution, 0);
+  sky::Physics& physics = Physics();
+  Vec3 previous = start;
+  for (int i = 1; i <= n; ++i) {
+    const Vec3 point = Parabola(start, end, lineHeight, static_cast<float>(i) / n);
+    hits_.clear();
+    physics.LinecastAll(previous, point, hits_, outlineColliderMask, true);
+    previous = point;
+    for (const RaycastHit& hit : hits_) {
+      GateController* gate = hit.collider ? GateOf(*hit.collider) : nullptr;
+      if (gate && !IsLit(*gate)) litGates.emplace_back(gate);
+    }
+  }
+}
+
+bool AimLine::IsLit(const GateController& gate) const {
+  return std::any_of(litGates.begin(), litGates.end(),
+                     [&gate](const Ref<GateController>& lit) { return lit.Get() == &gate; });
+}
+
+GateController* AimLine::GateOf(const Collider& collider) {
+  // A gate is found through the rigid body its collider is attached to, as the group finds it.
+  const Rigidbody* body = collider.AttachedRigidbody();
+  return body ? body->Object().GetComponent<GateController>() : nullptr;
 }
 
 Vec3 AimLine::Parabola(Vec3 start, Vec3 end, float height, float t) {

@@ -10,11 +10,15 @@
 
 #include "core/mono_singleton.h"
 #include "platform/physics/layer_mask.h"
+#include "platform/physics/raycast_hit.h"
 #include "platform/scene/event.h"
 #include "platform/scene/math.h"
 
 namespace sky {
 
+class Collider;
+class DeployableAllyController;
+class GateController;
 class LineRenderer;
 
 class AimLine : public MonoSingleton<AimLine> {
@@ -39,6 +43,9 @@ class AimLine : public MonoSingleton<AimLine> {
   Vec3 localAimPosition{0};  // x to the left of the aim direction, z beyond the centre; never reset
   Vec3 worldAimPosition{0};
   Vec3 initialTouchPos{0};  // last frame's touch position during a drag, in touch units
+  // The gates the shot's group will pass, in the order it meets them: found at each redraw and
+  // again at the release, before AimEvent, so the event's handlers read the shot's own.
+  std::vector<Ref<GateController>> litGates;
   // (startPos, endPos, height), raised on release while aiming is allowed.
   Event<Vec3, Vec3, float> AimEvent{"AimLine.AimEvent"};
 
@@ -50,6 +57,10 @@ class AimLine : public MonoSingleton<AimLine> {
   void Enable(SceneObject& center);
   void Disable();
 
+  // The group the cannon loads (the player controller's template), whose flight the gates are
+  // found along; null without one.
+  const DeployableAllyController* ShotGroup() const;
+
   // The shot curve at t: the straight line from start to end (t clamped to [0, 1]) raised by
   // 2 h t - 2 h t^2 (t unclamped), so the arc peaks at half of `height` above the line.
   static Vec3 Parabola(Vec3 start, Vec3 end, float height, float t);
@@ -60,10 +71,21 @@ class AimLine : public MonoSingleton<AimLine> {
   // The shot's first point: the starting point, or this object without one.
   Vec3 StartPosition() const;
   void ShowLine(bool shown);
+  // The aim point in the world from the offset around the aim centre, as seen from here.
+  void UpdateAimPoint();
   void TurnCannon();
   void DrawLine();
+  // Fills litGates for a shot from `start` to `end`: along the flight of the group the cannon
+  // loads, with its trigger sphere.
+  void FindGates(Vec3 start, Vec3 end);
+  // Without a group to follow: the gates the line's own samples cross.
+  void FindGatesAlongLine(Vec3 start, Vec3 end);
+  bool IsLit(const GateController& gate) const;
+  static GateController* GateOf(const Collider& collider);
 
-  std::vector<Vec3> points_;  // the line's points, reused every frame
+  std::vector<Vec3> points_;         // the line's points, reused every frame
+  std::vector<Collider*> overlaps_;  // query scratch, reused every frame
+  std::vector<RaycastHit> hits_;
 };
 
 }  // namespace sky

@@ -15,6 +15,7 @@
 #include "platform/data/fields.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/sphere_collider.h"
 #include "platform/scene/clock.h"
 #include "platform/scene/scene_object.h"
 #include "platform/services/random.h"
@@ -94,18 +95,35 @@ Routine DeployableAllyController::FlyRoutine(Vec3 start, Vec3 end, float height)
   float currentTravelTime = 0;
   const Vec3 startingForward = group.Forward();
   const Vec3 startingUp = group.Up();
-  const Vec3 endingUp = Normalized(Vec3(startingForward.x, 0, startingForward.z));
 
   while (currentTravelTime < travelTime) {
     currentTravelTime += Time().DeltaTime();
-    const float a = curve.Evaluate(currentTravelTime / travelTime);
-    const float turn = std::clamp(a, 0.0f, 1.0f);
-    group.SetPositionAndRotation(
-        AimLine::Parabola(start, end, height, a),
-        LookRotation(Slerp(startingForward, kDown, turn), Slerp(startingUp, endingUp, turn)));
+    const Pose pose =
+        FlightPose(start, end, height, startingForward, startingUp, currentTravelTime);
+    group.SetPositionAndRotation(pose.position, pose.rotation);
     co_await NextFrame();
   }
   Land();
+}
+
+DeployableAllyController::Pose DeployableAllyController::FlightPose(Vec3 start, Vec3 end,
+                                                                    float height,
+                                                                    Vec3 startingForward,
+                                                                    Vec3 startingUp,
+                                                                    float elapsed) const {
+  // The nose turns from the launch heading to straight down while the up vector turns to the
+  // horizontal launch heading, so the group comes down nose first on the aim point.
+  const Vec3 endingUp = Normalized(Vec3(startingForward.x, 0, startingForward.z));
+  const float a = curve.Evaluate(elapsed / travelTime);
+  const float turn = std::clamp(a, 0.0f, 1.0f);
+  return {AimLine::Parabola(start, end, height, a),
+          LookRotation(Slerp(startingForward, kDown, turn), Slerp(startingUp, endingUp, turn))};
+}
+
+DeployableAllyController::Sphere DeployableAllyController::TriggerSphere() const {
+  const SphereCollider* collider = Object().GetComponent<SphereCollider>();
+  if (!collider) return {};
+  return {collider->center, std::max(collider->radius, 0.0f)};
 }
 
 void DeployableAllyController::Land() {

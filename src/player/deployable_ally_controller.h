@@ -59,6 +59,24 @@ class DeployableAllyController : public Component {
   void ChangeMesh(int32_t index);
   int32_t HeadCount() const { return static_cast<int32_t>(flyingAllyList.size()); }
 
+  // The group's pose `elapsed` seconds into a flight from `start` to `end` that left facing
+  // `startingForward` with `startingUp`: what the flight sets each frame, and what the aim line
+  // follows to find the gates the group will meet.
+  struct Pose {
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+  };
+  Pose FlightPose(Vec3 start, Vec3 end, float height, Vec3 startingForward, Vec3 startingUp,
+                  float elapsed) const;
+  // The trigger sphere that meets the gates, from the group's own collider: its centre in the
+  // group's frame and its radius in flight (the group flies at unit scale). A group without
+  // one meets gates as a point.
+  struct Sphere {
+    Vec3 center{0};
+    float radius = 0;
+  };
+  Sphere TriggerSphere() const;
+
   void AddAlly();
   void RemoveAlly();
   void RemoveAllAllies();

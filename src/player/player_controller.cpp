@@ -6,9 +6,11 @@
 #include "combat/standing_ally_poolable.h"
 #include "core/logger.h"
 #include "flow/game_manager.h"
+#include "level/gate_controller.h"
 #include "level/level_manager.h"
 #include "level/platform_controller.h"
 #include "platform/camera/virtual_camera.h"
+#include "platform/data/enum_names.h"
 #include "platform/data/field_limits.h"
 #include "platform/data/fields.h"
 #include "platform/engine/world.h"
@@ -181,10 +183,22 @@ void PlayerController::OnAim(Vec3 startPos, Vec3 endPos, float height) {
   group->Shoot(startPos, endPos, height);
   --currentAmmo;
   ShowAmmo(currentAmmo);
+  // The gates the aim line lit for this shot, so a trace can hold them against the group's
+  // `gate` lines that follow.
+  litTrace_.clear();
+  if (const AimLine* aim = aimLine.Get()) {
+    for (const Ref<GateController>& ref : aim->litGates) {
+      const GateController* gate = ref.Get();
+      if (!gate) continue;
+      litTrace_.emplace_back("function", EnumName(gate->config.function));
+      litTrace_.emplace_back("value", gate->config.value);
+    }
+  }
   TraceLine("shot", {{"platform", currentPlatformIndex},
                      {"ammo", currentAmmo},
                      {"x", static_cast<double>(endPos.x)},
-                     {"z", static_cast<double>(endPos.z)}});
+                     {"z", static_cast<double>(endPos.z)},
+                     {"lit", litTrace_.data(), litTrace_.size() / 2, 2}});
   shotSound.Play(*this);
   ShotEvent.Raise();
 }

@@ -11,6 +11,7 @@
 #include "core/mono_singleton.h"
 #include "core/sound_cue.h"
 #include "platform/data/template_ref.h"
+#include "platform/scene/component.h"
 #include "platform/scene/event.h"
 #include "platform/scene/math.h"
 #include "platform/scene/routine.h"
@@ -91,6 +92,8 @@ class PlayerController : public MonoSingleton<PlayerController> {
   void WarnOnce(uint32_t bit, const char* what);
 
   float doorWaitDelay = 0.25f;
+  // The `lit` records of the shot trace line, two fields each; kept so a shot allocates once.
+  std::vector<TraceValue> litTrace_;
   uint32_t warned_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -311,6 +312,33 @@ TEST_F(GateOutlineTest, OneLongFrameEndsTheOutlineAndARedGateUsesTheRedLayer) {
   gate->ActivateOutline();
   EXPECT_EQ(red->Layer(), 11);
   EXPECT_EQ(Frames({0.09f, 0.09f}), (std::vector<int>{11, 0}));
+}
+
+// A lit frame glows and beats; the cradle, whose collider the flight and the aim line meet,
+// keeps its size throughout, and the frame comes back as it was.
+TEST_F(GateOutlineTest, ALitFrameGlowsAndBeatsWhileTheCradleKeepsItsSize) {
+  MeshRenderer* renderer = red->GetComponent<MeshRenderer>();
+  renderer->SetMaterial("GateRed");
+  gate->redGlowMaterial.name = "GateRedGlow";
+  gate->Init({GateLayer::First, Function::Subtract, 1, 2}, {1, 1, 1});
+  const Vec3 cradleScale = gate->cradle->LocalScale();
+  float biggest = 1;
+  for (int frame = 0; frame < 60; ++frame) {  // a second of aiming through it
+    gate->ActivateOutline();
+    world.Step(1.0f / 60);
+    EXPECT_EQ(renderer->material.name, "GateRedGlow");
+    const Vec3 s = red->LocalScale();
+    EXPECT_TRUE(s.x == s.y && s.y == s.z) << "a uniform beat";
+    EXPECT_GE(s.x, 1);
+    EXPECT_LE(s.x, 1.15f) << "a small one";
+    biggest = std::max(biggest, s.x);
+    EXPECT_EQ(gate->cradle->LocalScale(), cradleScale);
+  }
+  EXPECT_GT(biggest, 1.03f) << "it beats";
+  world.Step(0.2f);
+  EXPECT_FALSE(gate->outlineActive);
+  EXPECT_EQ(red->LocalScale(), Vec3(1));
+  EXPECT_EQ(renderer->material.name, "GateRed");
 }
 
 // How data writes a gate's configuration, and what `check` says of one out of range.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -18,9 +19,12 @@
 #include "platform/data/assets.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/sphere_collider.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene.h"
+#include "player/deployable_ally_controller.h"
+#include "player/player_controller.h"
 
 namespace sky::test {
 namespace {
@@ -242,7 +246,7 @@ TEST(AimLineGates, OnlyGatesWhoseBodyTheCastCurveCrossesLightUp) {
   GateController& beside = w.AddGate("Beside", on(0.5f) + Vec3(3, 0, 0));
   GateController& bodiless = w.AddGate("Bodiless", on(0.3f), kGateLayer, false);
   GateController& otherLayer = w.AddGate("OtherLayer", on(0.7f), 0);
-  // Between the last sample and the aim point: that closing segment is drawn, not cast.
+  // Between the last sample and the aim point: the shot comes down through it too.
   GateController& closing = w.AddGate("Closing", on(0.94f));
   w.MoveTo(finger);
 
@@ -250,7 +254,12 @@ TEST(AimLineGates, OnlyGatesWhoseBodyTheCastCurveCrossesLightUp) {
   EXPECT_FALSE(beside.outlineActive);
   EXPECT_FALSE(bodiless.outlineActive);
   EXPECT_FALSE(otherLayer.outlineActive);
-  EXPECT_FALSE(closing.outlineActive);
+  EXPECT_TRUE(closing.outlineActive);
+  EXPECT_EQ(w.aim->litGates.size(), 2u) << "each gate once, in the order the curve meets them";
+  if (w.aim->litGates.size() == 2) {
+    EXPECT_EQ(w.aim->litGates[0].Get(), &crossed);
+    EXPECT_EQ(w.aim->litGates[1].Get(), &closing);
+  }
 
   ASSERT_EQ(w.line->PositionCount(), 9);
   ExpectNear(w.line->GetPosition(0), start);
@@ -258,6 +267,67 @@ TEST(AimLineGates, OnlyGatesWhoseBodyTheCastCurveCrossesLightUp) {
   EXPECT_EQ(w.line->GetPosition(8), end) << "ends exactly on the aim point";
   EXPECT_EQ(w.marker->Position(), end + Vec3(0, 0.05f, 0));
   EXPECT_EQ(w.marker->Rotation(), Quat(1, 0, 0, 0));
+}
+
+// With the cannon's group known (the player controller's template), the gates are the ones its
+// trigger sphere meets along its flight: one the line only grazes, one the flight comes down in,
+// and none past a gate that leaves no one.
+TEST(AimLineGates, TheGroupsSphereAlongItsFlightFindsTheGates) {
+  struct Gate {
+    float t;         // where beside the curve
+    float sideways;  // how far off it, in x
+    GateController::Function function;
+    int32_t value;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Gate> gates;
+    std::vector<int> lit;  // indices into gates, in the order met
+  };
+  using F = GateController::Function;
+  const Case cases[] = {
+      {"grazed: the line misses, the sphere reaches", {{0.5f, 0.5f, F::Add, 1}}, {0}},
+      {"beyond the sphere's reach", {{0.5f, 1.0f, F::Add, 1}}, {}},
+      {"the aim point inside it", {{1.0f, 0, F::Add, 1}}, {0}},
+      {"in flight order", {{0.7f, 0, F::Multiply, 2}, {0.3f, 0, F::Add, 1}}, {1, 0}},
+      {"none after one that leaves no one", {{0.3f, 0, F::Subtract, 5}, {0.7f, 0, F::Add, 3}}, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AimWorld w;
+    w.Start();
+    SceneObject& group = w.world.Scene().CreateObject("Group", &w.world.Scene().PrototypeRoot());
+    group.AddComponent<DeployableAllyController>();
+    group.AddComponent<SphereCollider>().radius = 0.6f;
+    w.helo->AddComponent<PlayerController>().deployableAllyPrefab.prototype =
+        Ref<SceneObject>(&group);
+    ASSERT_EQ(w.aim->ShotGroup(), group.GetComponent<DeployableAllyController>());
+
+    const Vec2 finger = kFinger + Vec2(1, -2) * kUnitPx;
+    w.Drag(kFinger, finger);
+    for (int i = 0; i < 12; ++i) w.MoveTo(finger);
+    const Vec3 start = w.muzzle->Position();
+    const Vec3 end = w.aim->worldAimPosition;
+    std::vector<GateController*> gates;
+    for (const Gate& g : c.gates) {
+      const Vec3 at =
+          AimLine::Parabola(start, end, w.aim->lineHeight, g.t) + Vec3(g.sideways, 0, 0);
+      GateController& gate = w.AddGate("Gate", at);
+      gate.config.function = g.function;
+      gate.config.value = g.value;
+      gates.push_back(&gate);
+    }
+    w.MoveTo(finger);
+    std::vector<GateController*> lit;
+    for (const Ref<GateController>& gate : w.aim->litGates) lit.push_back(gate.Get());
+    std::vector<GateController*> expected;
+    for (int i : c.lit) expected.push_back(gates[static_cast<size_t>(i)]);
+    EXPECT_EQ(lit, expected);
+    for (size_t i = 0; i < gates.size(); ++i)
+      EXPECT_EQ(gates[i]->outlineActive,
+                std::find(expected.begin(), expected.end(), gates[i]) != expected.end())
+          << "gate " << i;
+  }
 }
 
 TEST(AimLineShow, PressShowsAndPulsesReleaseHidesAndShrinks) {
@@ -331,21 +401,38 @@ TEST(AimLineEvent, RaisedOncePerReleaseOnlyWhileAimingDuringALevel) {
   }
 }
 
-TEST(AimLineEvent, ReleaseFiresAtTheAimPointOfThePreviousFrame) {
-  AimWorld w;
-  w.Start();
-  w.Drag(kFinger, kFinger + Vec2(0, -3) * kUnitPx);
-  w.MoveTo(kFinger + Vec2(0, -3) * kUnitPx);
-  const Vec3 before = w.aim->worldAimPosition;
-  w.platform->SetPosition({0, 0, 4});  // the centre moves on, in the release's frame
-  w.Release(kFinger);
-  ASSERT_EQ(w.recorder->shots.size(), 1u);
-  ExpectNear(w.recorder->shots[0].end, before);
-  // The same offset then applies around the new centre, and a tap fires there.
-  ExpectNear(w.aim->worldAimPosition, before + Vec3(0, 0, 4), 1e-3f);
-  w.Tap(kFinger);
-  ASSERT_EQ(w.recorder->shots.size(), 2u);
-  ExpectNear(w.recorder->shots[1].end, before + Vec3(0, 0, 4), 1e-3f);
+TEST(AimLineEvent, AReleaseFiresAroundTheAimCentreOfItsOwnFrame) {
+  struct Case {
+    const char* name;
+    bool reenabled;  // aiming switched off mid-drag and on again around the next centre
+  } cases[] = {{"the centre moves in the release's frame", false},
+               {"aiming is enabled again in the release's frame", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AimWorld w;
+    w.Start();
+    w.Drag(kFinger, kFinger + Vec2(0, -3) * kUnitPx);
+    w.MoveTo(kFinger + Vec2(0, -3) * kUnitPx);
+    const Vec3 before = w.aim->worldAimPosition;
+    ExpectNear(before, {0, 0, 3});
+    SceneObject& next = w.world.Scene().CreateObject("NextPlatform");
+    next.SetPosition({6, 0, 4});
+    if (c.reenabled) {
+      w.aim->Disable();  // the helicopter changes platform with the finger down
+      w.aim->Enable(next);
+    } else {
+      w.platform->SetPosition(next.Position());
+    }
+    w.Release(kFinger + Vec2(0, -3) * kUnitPx);
+    ASSERT_EQ(w.recorder->shots.size(), 1u);
+    // The same offset around the new centre, along the helicopter's new view of it.
+    const Vec3 view = glm::normalize(Vec3(6, 0, 4 - -10));
+    ExpectNear(w.recorder->shots[0].end, next.Position() + 3.0f * view, 1e-3f);
+    ExpectNear(w.aim->worldAimPosition, w.recorder->shots[0].end);
+    w.Tap(kFinger);
+    ASSERT_EQ(w.recorder->shots.size(), 2u);
+    ExpectNear(w.recorder->shots[1].end, w.recorder->shots[0].end, 1e-3f);
+  }
 }
 
 TEST(AimLineEvent, AReleaseWhileDisabledIsLostAndTheNextPressStartsAfresh) {

@@ -60,25 +60,43 @@ AnalyticsClient& Component::GameAnalytics() const {
   return GetWorld().GameAnalytics();
 }
 
+namespace {
+// A scalar field's JSON value; a record's fields are scalars, so records do not nest.
+nlohmann::json TraceJson(const TraceValue& field) {
+  switch (field.kind) {
+    case TraceValue::Kind::Int:
+      return field.integer;
+    case TraceValue::Kind::Number:
+      return field.number;
+    case TraceValue::Kind::Text:
+      return field.text;
+    case TraceValue::Kind::Flag:
+      return field.integer != 0;
+    case TraceValue::Kind::Records:
+      break;
+  }
+  return nullptr;
+}
+}  // namespace
+
 void Component::TraceLine(std::string_view kind, std::initializer_list<TraceValue> fields) const {
   sky::Trace* trace = GetWorld().Trace();
   if (!trace) return;
   nlohmann::json line = nlohmann::json::object();
   for (const TraceValue& field : fields) {
     nlohmann::json& value = line[std::string(field.name)];
-    switch (field.kind) {
-      case TraceValue::Kind::Int:
-        value = field.integer;
-        break;
-      case TraceValue::Kind::Number:
-        value = field.number;
-        break;
-      case TraceValue::Kind::Text:
-        value = field.text;
-        break;
-      case TraceValue::Kind::Flag:
-        value = field.integer != 0;
-        break;
+    if (field.kind != TraceValue::Kind::Records) {
+      value = TraceJson(field);
+      continue;
+    }
+    value = nlohmann::json::array();
+    for (size_t r = 0; r < field.recordCount; ++r) {
+      nlohmann::json record = nlohmann::json::object();
+      for (size_t i = 0; i < field.perRecord; ++i) {
+        const TraceValue& item = field.fields[r * field.perRecord + i];
+        record[std::string(item.name)] = TraceJson(item);
+      }
+      value.push_back(std::move(record));
     }
   }
   trace->Record(kind, std::move(line));

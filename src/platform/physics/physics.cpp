@@ -717,12 +717,13 @@ struct Physics::Impl {
   // ---- triggers --------------------------------------------------------------------------
 
   bool Touching(ColliderProxy& a, ColliderProxy& b) {
-    if (a.built.kind == Collider::Shape::Kind::Sphere &&
-        b.built.kind == Collider::Shape::Kind::Sphere) {
-      const btScalar reach = a.radius + b.radius;
-      return (a.bullet.getWorldTransform().getOrigin() - b.bullet.getWorldTransform().getOrigin())
-                 .length2() <= reach * reach;
-    }
+    // A sphere against anything the sphere query knows is that query's own exact test, so a
+    // trigger enters exactly where OverlapSphere says it overlaps (Bullet rounds a box's edges
+    // and corners by its margin).
+    if (a.built.kind == Collider::Shape::Kind::Sphere)
+      return SphereOverlaps(b, a.bullet.getWorldTransform().getOrigin(), a.radius);
+    if (b.built.kind == Collider::Shape::Kind::Sphere)
+      return SphereOverlaps(a, b.bullet.getWorldTransform().getOrigin(), b.radius);
     TouchTest test;
     world.contactPairTest(&a.bullet, &b.bullet, test);
     return test.touching;

@@ -65,6 +65,8 @@ struct Program {
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
+  // The outline hull's vertices (HullVertices) and their array, made on the first outline.
+  GLuint hullVao = 0, hullVbo = 0;
   GLsizei indexCount = 0;
   GLenum frontFace = GL_CCW;
   Vec3 center{0};  // bounding sphere in mesh space, for culling
@@ -141,6 +143,8 @@ struct GlRenderer::Impl {
       glDeleteVertexArrays(1, &m.vao);
       glDeleteBuffers(1, &m.vbo);
       glDeleteBuffers(1, &m.ebo);
+      if (m.hullVao) glDeleteVertexArrays(1, &m.hullVao);
+      if (m.hullVbo) glDeleteBuffers(1, &m.hullVbo);
     }
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteVertexArrays(1, &lineVao);
@@ -167,18 +171,7 @@ struct GlRenderer::Impl {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(data->indices.size() * sizeof(uint32_t)),
                  data->indices.data(), GL_STATIC_DRAW);
-    auto attribute = [](GLuint index, GLint size, size_t offset) {
-      glEnableVertexAttribArray(index);
-      glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                            reinterpret_cast<const void*>(offset));
-    };
-    attribute(0, 3, offsetof(Vertex, position));
-    attribute(1, 3, offsetof(Vertex, normal));
-    attribute(2, 4, offsetof(Vertex, color));
-    for (GLuint k = 0; k < 5; ++k) {
-      glEnableVertexAttribArray(kInstanceAttribute + k);
-      glVertexAttribDivisor(kInstanceAttribute + k, 1);
-    }
+    BindVertexLayout();
     glBindVertexArray(0);
     m.indexCount = static_cast<GLsizei>(data->indices.size());
     m.frontFace = FrontFaceOf(*data);
@@ -191,6 +184,39 @@ struct GlRenderer::Impl {
     for (const Vertex& v : data->vertices)
       m.radius = std::max(m.radius, glm::length(v.position - m.center));
     return &m;
+  }
+
+  // The vertex and instance attributes of the bound array, reading the bound vertex buffer.
+  static void BindVertexLayout() {
+    auto attribute = [](GLuint index, GLint size, size_t offset) {
+      glEnableVertexAttribArray(index);
+      glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                            reinterpret_cast<const void*>(offset));
+    };
+    attribute(0, 3, offsetof(Vertex, position));
+    attribute(1, 3, offsetof(Vertex, normal));
+    attribute(2, 4, offsetof(Vertex, color));
+    for (GLuint k = 0; k < 5; ++k) {
+      glEnableVertexAttribArray(kInstanceAttribute + k);
+      glVertexAttribDivisor(kInstanceAttribute + k, 1);
+    }
+  }
+
+  // The array an outline hull of `m` draws: its indices over the hull vertices.
+  GLuint HullArray(const Graphics& graphics, MeshId id, GpuMesh& m) {
+    if (m.hullVao) return m.hullVao;
+    const MeshData* data = MeshLibrary::Get(graphics.MeshNameOf(id));
+    if (!data) return m.vao;
+    const std::vector<Vertex> hull = HullVertices(*data);
+    glGenVertexArrays(1, &m.hullVao);
+    glGenBuffers(1, &m.hullVbo);
+    glBindVertexArray(m.hullVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.hullVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(hull.size() * sizeof(Vertex)),
+                 hull.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    BindVertexLayout();
+    return m.hullVao;
   }
 
   // Points the mesh's instance attributes at a group's range of the instance buffer (GL ES 3.0
@@ -467,7 +493,7 @@ struct GlRenderer::Impl {
     for (const Group& g : outlineGroups) {
       const GpuMesh* m = Upload(graphics, g.mesh);
       if (!m) continue;
-      glBindVertexArray(m->vao);
+      glBindVertexArray(HullArray(graphics, g.mesh, meshes[static_cast<size_t>(g.mesh)]));
       BindInstances(g.offset);
       glFrontFace(m->frontFace);
       glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, g.count);

@@ -23,6 +23,12 @@ struct MeshData {
   std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
 };
 
+// The vertices of `mesh` with each normal replaced by the average direction of the normals of
+// every vertex at the same position: what an outline hull is pushed out along, so a faceted mesh,
+// whose corners carry one vertex per face, swells as one closed shell instead of breaking into
+// its faces. A position whose normals cancel keeps its own.
+std::vector<Vertex> HullVertices(const MeshData& mesh);
+
 // A mesh named like another with this suffix is its far detail: the renderer draws it instead
 // wherever the other would cover only a few pixels; the tiny detail, where it would cover fewer
 // still (a crowd seen whole).

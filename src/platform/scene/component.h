@@ -17,6 +17,7 @@
 // - OnValidate: after a field was edited while the game runs (data/field_edit.h); never on load.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -30,15 +31,20 @@
 
 namespace sky {
 
-// One named field of a game trace line: an integer, a number, a text or a flag. It only views its
-// name and text, so it lives no longer than the TraceLine call it is written for.
+// One named field of a game trace line: an integer, a number, a text, a flag, or a list of
+// records of such fields. It only views its name, text and records, so it lives no longer than
+// the TraceLine call it is written for.
 struct TraceValue {
-  enum class Kind : uint8_t { Int, Number, Text, Flag };
+  enum class Kind : uint8_t { Int, Number, Text, Flag, Records };
   std::string_view name;
   Kind kind = Kind::Int;
   int64_t integer = 0;
   double number = 0;
   std::string_view text;
+  // Records: `recordCount` records of `perRecord` fields each, one after another from `fields`.
+  const TraceValue* fields = nullptr;
+  size_t recordCount = 0;
+  size_t perRecord = 0;
 
   TraceValue(std::string_view n, int32_t v) : name(n), kind(Kind::Int), integer(v) {}
   TraceValue(std::string_view n, int64_t v) : name(n), kind(Kind::Int), integer(v) {}
@@ -47,6 +53,8 @@ struct TraceValue {
   TraceValue(std::string_view n, bool v) : name(n), kind(Kind::Flag), integer(v) {}
   TraceValue(std::string_view n, std::string_view v) : name(n), kind(Kind::Text), text(v) {}
   TraceValue(std::string_view n, const char* v) : name(n), kind(Kind::Text), text(v) {}
+  TraceValue(std::string_view n, const TraceValue* recordFields, size_t records, size_t each)
+      : name(n), kind(Kind::Records), fields(recordFields), recordCount(records), perRecord(each) {}
 };
 
 class Component : public Handled {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "physics_test_world.h"
 #include "platform/physics/rigidbody.h"
@@ -72,6 +74,39 @@ TEST(TriggerEntries, FollowTheCollisionMatrixAndSkipTouchingColliders) {
   w.Sphere("far", {3, 0, 0}, 0.5f, PhysicsWorld::kEnemy);        // near, not touching
   w.Step();
   EXPECT_EQ(w.log, (Log{"gate<-box", "box<-gate"}));
+}
+
+// A sphere trigger enters where the sphere query says it overlaps, at a box's faces, edges and
+// corners alike: an aim that casts the query ahead must meet what the flight will.
+TEST(TriggerEntries, ASphereEntersExactlyWhereTheSphereQueryOverlaps) {
+  const float r = 0.6f;
+  const Vec3 half{0.5f, 0.5f, 0.15f};                    // a thin gate-like box at the origin
+  const Vec3 corner = half + Vec3(r / std::sqrt(3.0f));  // r from the corner, along its diagonal
+  const Vec3 edge = Vec3(half.x, half.y, 0) + Vec3(r / std::sqrt(2.0f), r / std::sqrt(2.0f), 0);
+  struct Case {
+    const char* where;
+    Vec3 at;
+    bool meets;
+  } cases[] = {
+      {"just inside the reach of a face", {0, 0, half.z + r - 0.002f}, true},
+      {"just beyond the reach of a face", {0, 0, half.z + r + 0.002f}, false},
+      {"just inside the reach of an edge", edge * 0.998f, true},
+      {"just inside the reach of a corner", corner * 0.998f, true},
+      {"just beyond the reach of a corner", corner * 1.002f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    PhysicsWorld w;
+    w.Box("gate", {0, 0, 0}, half * 2.0f, PhysicsWorld::kGate, true);
+    SceneObject& group = w.Sphere("group", {0, 20, 0}, r, PhysicsWorld::kAlly, true);
+    w.Step();
+    group.SetPosition(c.at);
+    w.Step();
+    std::vector<Collider*> found;
+    EXPECT_EQ(w.Physics().OverlapSphere(c.at, r, 1u << PhysicsWorld::kGate, found) > 0, c.meets);
+    std::sort(w.log.begin(), w.log.end());
+    EXPECT_EQ(w.log, (c.meets ? Log{"gate<-group", "group<-gate"} : Log{}));
+  }
 }
 
 TEST(TriggerEntries, SeveralEntriesInOneStepComeInTheOrderCollidersBecameLive) {
