@@ -12,6 +12,7 @@ SKY_REGISTER_COMPONENT(Canvas);
 
 void Canvas::Reflect(Fields& f) {
   f("referenceResolution", referenceResolution, Range(1, 16384));
+  f("scaleMode", scaleMode);
   f("matchWidthOrHeight", matchWidthOrHeight, kUnitInterval);
   f("sortOrder", sortOrder, Range(-32768, 32767));
   f("worldSpace", worldSpace);
@@ -31,6 +32,8 @@ float Canvas::ScaleFor(Vec2 screen) const {
   // than dividing by zero.
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
     return 1;
+  if (scaleMode == CanvasScale::Fit)
+    return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
   const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
   const float byWidth = std::log2(screen.x / referenceResolution.x);
   const float byHeight = std::log2(screen.y / referenceResolution.y);
