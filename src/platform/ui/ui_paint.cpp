@@ -66,6 +66,14 @@ void UiPaint::Text(ImDrawList& list, std::string_view text, ImFont* font, float 
            });
 }
 
+float UiPaint::FitWidth(std::string_view text, ImFont* font, float pixels, float width) {
+  if (text.empty() || !font || !(pixels > 0) || !(width > 0)) return pixels;
+  float widest = 0;
+  EachLine(text, *font, pixels, Rect{}, TextAlign::UpperLeft,
+           [&](float, float, const char*, const char*, float w) { widest = std::max(widest, w); });
+  return widest > width ? pixels * width / widest : pixels;
+}
+
 Rect UiPaint::TextBounds(std::string_view text, ImFont* font, float pixels, const Rect& box,
                          TextAlign align) {
   Rect bounds{box.Center(), box.Center()};
