@@ -34,9 +34,8 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 // What an object of a canvas inherits from above: its box, pixels per canvas unit, the product
-// of the panel alphas and whether every panel above takes input.
-// Also the screen's safe area, which objects with a SafeArea are laid out in, and the pixels of
-// one dp for minimum sizes.
+// of the panel alphas and whether every panel above takes input; and the screen's safe area,
+// which objects with a SafeArea are laid out in, with the pixels of one dp for minimum sizes.
 struct Frame {
   Rect rect;
   Rect safe;
