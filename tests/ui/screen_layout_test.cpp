@@ -196,11 +196,12 @@ TEST_F(ScreenLayoutTest, NoTextOrButtonLeavesTheScreenOrOverlapsAnother) {
         Rect drawn = box;
         if (e.text) {
           ASSERT_TRUE(ui_.world.Ui().TextBounds(*e.text, drawn));
-          EXPECT_TRUE(Inside(drawn, box))
-              << Describe(e, drawn) << " spills out of its own box" << Box(box);
+          EXPECT_TRUE(Inside(drawn, box)) << "at " << screen.name << ": " << Describe(e, drawn)
+                                          << " spills out of its own box" << Box(box);
         }
         EXPECT_TRUE(Inside(drawn, e.inSafeArea ? safe : whole))
-            << Describe(e, drawn) << " leaves the " << (e.inSafeArea ? "safe area" : "screen");
+            << "at " << screen.name << ": " << Describe(e, drawn) << " leaves the "
+            << (e.inSafeArea ? "safe area" : "screen");
         shown.push_back(e);
         boxes.push_back(drawn);
       }
@@ -212,7 +213,8 @@ TEST_F(ScreenLayoutTest, NoTextOrButtonLeavesTheScreenOrOverlapsAnother) {
           if (InRivalPanels(a.object, b.object)) continue;
           if (a.text && b.text && a.text->text == b.text->text) continue;  // a drop shadow
           EXPECT_FALSE(Overlap(boxes[i], boxes[j]))
-              << Describe(a, boxes[i]) << " overlaps " << Describe(b, boxes[j]);
+              << "at " << screen.name << ": " << Describe(a, boxes[i]) << " overlaps "
+              << Describe(b, boxes[j]);
         }
       }
       checked += static_cast<int>(shown.size());
