@@ -18,6 +18,10 @@ class Canvas final : public Component {
  public:
   // Canvas units of the whole screen (screen canvas) or of the board (world canvas).
   Vec2 referenceResolution{720, 1280};
+  // Screen canvases on a screen wider than tall take this reference instead, when it is set: a
+  // portrait layout keeps its proportions in landscape at a larger scale than its own reference
+  // would give.
+  Vec2 landscapeReferenceResolution{0, 0};
   CanvasScale scaleMode = CanvasScale::MatchWidthOrHeight;
   // Screen canvases: 0 fits the width, 1 the height, between blends the two (in log scale).
   float matchWidthOrHeight = 0;

@@ -17,6 +17,7 @@ TEST(CanvasScale, FitTakesTheTighterSideAndMatchingKeepsItsSide) {
     Vec2 screen;
     CanvasScale mode;
     float scale;
+    Vec2 landscapeReference{0, 0};
   } cases[] = {
       {{720, 1280}, CanvasScale::Fit, 1},
       {{1170, 2532}, CanvasScale::Fit, 1.625f},  // a tall phone: by the width
@@ -25,11 +26,16 @@ TEST(CanvasScale, FitTakesTheTighterSideAndMatchingKeepsItsSide) {
       {{2048, 1536}, CanvasScale::Fit, 1.2f},
       {{1280, 720}, CanvasScale::MatchWidthOrHeight, 1280.0f / 720},
       {{0, 1280}, CanvasScale::Fit, 1},  // no screen yet
+      // A landscape reference serves screens wider than tall only.
+      {{1280, 720}, CanvasScale::Fit, 0.75f, {1280, 960}},
+      {{2048, 1536}, CanvasScale::Fit, 1.6f, {1280, 960}},
+      {{1170, 2532}, CanvasScale::Fit, 1.625f, {1280, 960}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
     Canvas canvas;
     canvas.scaleMode = c.mode;
+    canvas.landscapeReferenceResolution = c.landscapeReference;
     EXPECT_FLOAT_EQ(canvas.ScaleFor(c.screen), c.scale);
   }
 }
