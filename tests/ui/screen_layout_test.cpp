@@ -96,6 +96,13 @@ bool Inside(const Rect& inner, const Rect& outer) {
          inner.max.x <= outer.max.x + kSlack && inner.max.y <= outer.max.y + kSlack;
 }
 
+// A label and its drop shadow: the same words, a few pixels apart.
+bool OneLabelTwice(const Text& a, const Rect& ra, const Text& b, const Rect& rb) {
+  const Vec2 apart = glm::abs(ra.Center() - rb.Center());
+  const float near = 0.25f * std::min(ra.Size().y, rb.Size().y);
+  return a.text == b.text && apart.x <= near && apart.y <= near;
+}
+
 bool IsAncestor(const SceneObject* above, const SceneObject* below) {
   for (const SceneObject* o = below->Parent(); o; o = o->Parent())
     if (o == above) return true;
@@ -211,7 +218,7 @@ TEST_F(ScreenLayoutTest, NoTextOrButtonLeavesTheScreenOrOverlapsAnother) {
           const Element& b = shown[j];
           if (IsAncestor(a.object, b.object) || IsAncestor(b.object, a.object)) continue;
           if (InRivalPanels(a.object, b.object)) continue;
-          if (a.text && b.text && a.text->text == b.text->text) continue;  // a drop shadow
+          if (a.text && b.text && OneLabelTwice(*a.text, boxes[i], *b.text, boxes[j])) continue;
           EXPECT_FALSE(Overlap(boxes[i], boxes[j]))
               << "at " << screen.name << ": " << Describe(a, boxes[i]) << " overlaps "
               << Describe(b, boxes[j]);
