@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/app/dump_file.h"
 #include "platform/app/frame_loop.h"
@@ -42,14 +43,16 @@ void RequestStop(int) {
 // screen of the given size), then the input script's events for this frame.
 class AppBackend final : public FrameBackend {
  public:
-  AppBackend(Window* window, const InputScript* script, glm::ivec2 size)
-      : window_(window), script_(script), size_(size) {}
+  AppBackend(Window* window, const InputScript* script, glm::ivec2 size,
+             std::optional<ScreenInsets> insets)
+      : window_(window), script_(script), size_(size), insets_(insets) {}
   void PollInput(Input& input) override {
     if (window_) {
       window_->PollInput(input);
     } else {
       input.SetScreenSize(size_);
     }
+    if (insets_) input.SetSafeInsets(*insets_);
     if (script_) script_->FeedFrame(frame_, input);
     input.FeedQueued();
     ++frame_;
@@ -79,6 +82,7 @@ class AppBackend final : public FrameBackend {
   const InputScript* script_;
   Inspector* inspector_ = nullptr;
   glm::ivec2 size_;
+  std::optional<ScreenInsets> insets_;
   int64_t frame_ = 0;
   bool drawing_ = true;
 };
@@ -341,7 +345,12 @@ class PlayRun {
 
     if (const int code = OpenWindow(options_, world, window_)) return code;
     const glm::ivec2 size{options_.width, options_.height};
-    backend_ = std::make_unique<AppBackend>(window_.get(), script_ ? &*script_ : nullptr, size);
+    std::optional<ScreenInsets> insets;
+    if (const auto& a = options_.safeArea)
+      insets = ScreenInsets{static_cast<float>((*a)[0]), static_cast<float>((*a)[1]),
+                            static_cast<float>((*a)[2]), static_cast<float>((*a)[3])};
+    backend_ =
+        std::make_unique<AppBackend>(window_.get(), script_ ? &*script_ : nullptr, size, insets);
     world.SetBackend(backend_.get());
     world.Input().SetScreenSize(size);
     if (window_) {

@@ -59,6 +59,21 @@ bool ParseSize(std::string_view text, int& width, int& height) {
   return true;
 }
 
+// Four whole numbers, top, right, bottom and left, that leave some of a `width` x `height` screen.
+bool ParseInsets(std::string_view text, int width, int height, std::array<int, 4>& insets) {
+  std::array<int, 4> read{};
+  for (int i = 0; i < 4; ++i) {
+    const size_t comma = text.find(',');
+    const bool last = i == 3;
+    if (last != (comma == std::string_view::npos)) return false;
+    if (!ParseWhole(text.substr(0, comma), 8192, read[i])) return false;
+    if (!last) text.remove_prefix(comma + 1);
+  }
+  if (read[0] + read[2] >= height || read[1] + read[3] >= width) return false;
+  insets = read;
+  return true;
+}
+
 // Collects the first bad value; the command line reports one problem, the first one found.
 class Problems {
  public:
@@ -101,7 +116,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CommandLine result;
   AppOptions& o = result.options;
   // Numbers are taken as text and read here: CLI11's own conversion accepts octal, hex and NaN.
-  std::string size = "720x1280", frames, seed, fixedDt, stage, atFrame, levels, crowd;
+  std::string size = "720x1280", safeArea, frames, seed, fixedDt, stage, atFrame, levels, crowd;
   app.add_flag("--headless", o.headless, "Run without a window or GL (scripted input only)");
   auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")->type_name("INT");
   auto* seedOpt = app.add_option("--seed", seed, "Seed of the random generator")->type_name("UINT");
@@ -116,6 +131,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   auto* settingsOpt = app.add_option("--settings", o.settingsFile, "Settings store file");
   auto* stageOpt = app.add_option("--stage", stage, "Start at this build index")->type_name("INT");
   auto* sizeOpt = app.add_option("--size", size, "Screen size WxH in pixels (default 720x1280)");
+  auto* safeOpt = app.add_option("--safe-area", safeArea,
+                                 "Insets in pixels the UI keeps out of, as on a phone with a notch")
+                      ->type_name("T,R,B,L");
   auto* shotOpt =
       app.add_option("--screenshot", o.screenshotFile, "Save a PNG of frame --at-frame (windowed)");
   auto* dumpOpt = app.add_option("--dump", o.dumpFile,
@@ -196,6 +214,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   ReadWhole(problems, crowdOpt, "--crowd", crowd, 100000, crowdCount);
   if (sizeOpt->count() && !ParseSize(size, o.width, o.height))
     problems.Bad("--size", "WxH such as 720x1280, each from 16 to 8192", size);
+  std::array<int, 4> insets{};
+  if (safeOpt->count() && !problems.Any() && !ParseInsets(safeArea, o.width, o.height, insets))
+    problems.Bad("--safe-area",
+                 "T,R,B,L whole pixels that leave part of the " + std::to_string(o.width) + "x" +
+                     std::to_string(o.height) + " screen",
+                 safeArea);
   if (socialOpt->count() && o.socialInit != "ok" && o.socialInit != "fail" &&
       o.socialInit != "never")
     problems.Bad("--social-init", "ok, fail or never", o.socialInit);
@@ -258,6 +282,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   if (atFrameOpt->count()) o.screenshotFrame = shotFrame;
   if (levelsOpt->count()) o.levels = levelCount;
   if (crowdOpt->count()) o.crowd = crowdCount;
+  if (safeOpt->count()) o.safeArea = insets;
   o.seed = seedValue;
   result.action = CommandLine::Action::Play;
   result.exitCode = 0;

@@ -3,6 +3,7 @@
 // tests and the fuzz target can call it in-process.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -21,10 +22,13 @@ struct AppOptions {
   std::string settingsFile;
   std::optional<int> stage;
   int width = 720, height = 1280;
+  // --safe-area T,R,B,L: pixels of the screen's edges the UI keeps out of, as a phone's notch and
+  // home bar would have it; none by default on the desktop.
+  std::optional<std::array<int, 4>> safeArea;
   std::string screenshotFile;
   // --at-frame: the frame of the screenshot and of the scene dump alike.
   int64_t screenshotFrame = -1;
-  std::string dumpFile;  // the scene as JSON at the end of frame --at-frame
+  std::string dumpFile;      // the scene as JSON at the end of frame --at-frame
   std::string audioOutFile;  // headless: the run's mix as a WAV file, exactly dt per frame
   // --inspect PATH[#FIELD=JSON]: opens the inspector (windowed) on that object at the start,
   // setting the first of its fields so named, as an edit in the inspector would.

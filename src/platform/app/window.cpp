@@ -137,6 +137,25 @@ void Window::PollInput(Input& input) {
     }
   }
   input.SetScreenSize({width_, height_});
+#ifdef __EMSCRIPTEN__
+  // The page keeps its CSS safe-area insets in Module.safeAreaInsets (CSS pixels: top, right,
+  // bottom, left); the drawing buffer has devicePixelRatio pixels to each of those.
+  int pointsWide = 0, pointsHigh = 0;
+  SDL_GetWindowSize(sdl_->window, &pointsWide, &pointsHigh);
+  const float pixelsPerDp = pointsWide > 0 ? static_cast<float>(width_) / pointsWide : 1;
+  input.SetPixelsPerDp(pixelsPerDp);
+  // clang-format off
+  const auto inset = [](int side) {
+    return static_cast<float>(EM_ASM_DOUBLE({
+      var insets = Module.safeAreaInsets;
+      var v = insets ? Number(insets[$0]) : 0;
+      return isFinite(v) && v > 0 ? v : 0;
+    }, side));
+  };
+  // clang-format on
+  input.SetSafeInsets({inset(0) * pixelsPerDp, inset(1) * pixelsPerDp, inset(2) * pixelsPerDp,
+                       inset(3) * pixelsPerDp});
+#endif
 }
 
 void Window::Render(World& world) {

@@ -14,6 +14,12 @@ struct PointerEvent {
   glm::vec2 position;  // pixels from the top-left
 };
 
+// The strips along the screen's edges that a notch, rounded corners or a home bar may cover, in
+// pixels.
+struct ScreenInsets {
+  float top = 0, right = 0, bottom = 0, left = 0;
+};
+
 // Keys a desktop window reports; the game itself is played by pointer only.
 enum class Key { F1, Count };
 
@@ -28,6 +34,13 @@ class Input {
 
   glm::ivec2 ScreenSize() const { return screenSize_; }
   void SetScreenSize(glm::ivec2 size) { screenSize_ = size; }
+  // The part of the screen that UI may use is inside these (a browser's safe-area insets).
+  ScreenInsets SafeInsets() const { return safeInsets_; }
+  void SetSafeInsets(ScreenInsets insets) { safeInsets_ = insets; }
+  // Screen pixels per density-independent pixel (a browser's CSS pixel); 0 where the platform
+  // has no such unit (a desktop window), and UI takes its own canvas unit for one.
+  float PixelsPerDp() const { return pixelsPerDp_; }
+  void SetPixelsPerDp(float pixels) { pixelsPerDp_ = pixels; }
 
   // Went down this frame (a key held down does not repeat).
   bool KeyPressed(Key key) const { return keysPressed_[static_cast<int>(key)]; }
@@ -53,6 +66,8 @@ class Input {
   bool released_ = false;
   glm::vec2 position_{0.0f, 0.0f};
   glm::ivec2 screenSize_{0, 0};
+  ScreenInsets safeInsets_;
+  float pixelsPerDp_ = 0;
   std::vector<PointerEvent> queued_;
   bool keysPressed_[static_cast<int>(Key::Count)] = {};
 };

@@ -72,6 +72,24 @@ float Gui::NextWidth() {
       1.0f);
 }
 
+namespace {
+
+// A text wider than its widget is drawn smaller, so that it shows whole rather than cut at the
+// area's edge (a font sized by the screen's height in a column a share of its width).
+void FittedText(ImDrawList& list, std::string_view text, const GuiStyle& style, float pixels,
+                const Rect& box, TextAlign align) {
+  constexpr float kMargin = 0.04f;  // of the width, each side
+  const float width = box.Size().x * (1 - 2 * kMargin);
+  const float fitted =
+      UiPaint::FitWidth(text, FontAtlas::ForSize(pixels, style.bold), pixels, width);
+  const float inset = box.Size().x * kMargin;
+  const Rect inner{{box.min.x + inset, box.min.y}, {box.max.x - inset, box.max.y}};
+  UiPaint::Text(list, text, FontAtlas::ForSize(fitted, style.bold), fitted, inner, align,
+                UiPaint::Pack(style.textColor));
+}
+
+}  // namespace
+
 void Gui::Label(std::string_view text, const GuiStyle& style, float height) {
   if (!inFrame_ || areaDepth_ == 0) return;
   const float pixels = std::max(style.fontSize, 1.0f) * displayScale_;
@@ -81,8 +99,7 @@ void Gui::Label(std::string_view text, const GuiStyle& style, float height) {
   ImDrawList& list = *ImGui::GetWindowDrawList();
   const Rect box{{at.x, at.y}, {at.x + size.x, at.y + size.y}};
   SpritePainter::Draw(list, style.backgroundSprite, box, UiPaint::Pack(style.background));
-  UiPaint::Text(list, text, FontAtlas::ForSize(pixels, style.bold), pixels, box, style.alignment,
-                UiPaint::Pack(style.textColor));
+  FittedText(list, text, style, pixels, box, style.alignment);
   ImGui::Dummy(size);
 }
 
@@ -102,8 +119,7 @@ bool Gui::Button(std::string_view text, const GuiStyle& style, float height) {
   const Rect box{{at.x, at.y}, {at.x + size.x, at.y + size.y}};
   list.AddRectFilled(ImVec2(box.min.x, box.min.y), ImVec2(box.max.x, box.max.y),
                      UiPaint::Pack(fill), ImGui::GetStyle().FrameRounding);
-  UiPaint::Text(list, text, FontAtlas::ForSize(pixels, style.bold), pixels, box,
-                TextAlign::MiddleCenter, UiPaint::Pack(style.textColor));
+  FittedText(list, text, style, pixels, box, TextAlign::MiddleCenter);
   return clicked;
 }
 

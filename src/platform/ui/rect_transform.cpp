@@ -12,6 +12,7 @@ void RectTransform::Reflect(Fields& f) {
   f("pivot", pivot, Range(-100, 100));
   f("position", position, kCanvasExtent);
   f("size", size, kCanvasExtent);
+  f("minSizeDp", minSizeDp, Range(0, 4096));
 }
 
 Rect RectTransform::Layout(const RectTransform* rt, const Rect& parent, Vec2& scale,
@@ -30,6 +31,17 @@ Rect RectTransform::Layout(const RectTransform* rt, const Rect& parent, Vec2& sc
   Rect r;
   r.min = pivotAt - pivot * ownSize;
   r.max = r.min + ownSize;
+  return r;
+}
+
+Rect RectTransform::AtLeastMinSize(const RectTransform* rt, const Rect& box, float pixelsPerDp) {
+  if (!rt || !(pixelsPerDp > 0) || (rt->minSizeDp.x <= 0 && rt->minSizeDp.y <= 0)) return box;
+  const Vec2 size = box.Size();
+  const Vec2 grown = glm::max(size, rt->minSizeDp * pixelsPerDp);
+  const Vec2 pivotAt = box.min + size * rt->pivot;
+  Rect r;
+  r.min = pivotAt - rt->pivot * grown;
+  r.max = r.min + grown;
   return r;
 }
 

@@ -26,6 +26,11 @@ class UiPaint {
   // `pixels` is the line height; lines break at '\n' and are aligned one by one.
   static void Text(ImDrawList& list, std::string_view text, ImFont* font, float pixels,
                    const Rect& box, TextAlign align, uint32_t color);
+  // `pixels`, or less so that the widest line of `text` is at most `width` wide.
+  static float FitWidth(std::string_view text, ImFont* font, float pixels, float width);
+  // The box those lines cover, placed as Text places them (empty text: a point in the box).
+  static Rect TextBounds(std::string_view text, ImFont* font, float pixels, const Rect& box,
+                         TextAlign align);
 };
 
 }  // namespace sky

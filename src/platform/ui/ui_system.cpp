@@ -20,6 +20,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/panel_group.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/safe_area.h"
 #include "platform/ui/sprite_painter.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_paint.h"
@@ -33,10 +34,13 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 // What an object of a canvas inherits from above: its box, pixels per canvas unit, the product
-// of the panel alphas and whether every panel above takes input.
+// of the panel alphas and whether every panel above takes input; and the screen's safe area,
+// which objects with a SafeArea are laid out in, with the pixels of one dp for minimum sizes.
 struct Frame {
   Rect rect;
+  Rect safe;
   Vec2 scale{1, 1};
+  float dp = 1;
   float alpha = 1;
   bool input = true;
 };
@@ -52,8 +56,11 @@ Frame WithPanel(Frame f, const SceneObject& o) {
 Frame ChildFrame(const Frame& parent, const SceneObject& o) {
   Frame f = parent;
   const Vec3 s = o.LocalScale();
-  f.rect =
-      RectTransform::Layout(o.GetComponent<RectTransform>(), parent.rect, f.scale, Vec2(s.x, s.y));
+  const auto* rt = o.GetComponent<RectTransform>();
+  const auto* safe = o.GetComponent<SafeArea>();
+  const Rect& within = safe && safe->IsLive() ? parent.safe : parent.rect;
+  f.rect = RectTransform::AtLeastMinSize(
+      rt, RectTransform::Layout(rt, within, f.scale, Vec2(s.x, s.y)), parent.dp);
   return WithPanel(f, o);
 }
 
@@ -64,6 +71,27 @@ void Walk(const SceneObject& o, const Frame& frame, Visit& visit) {
   if (!visit(o, frame)) return;
   for (const SceneObject* child : o.Children())
     if (child->ActiveInHierarchy()) Walk(*child, ChildFrame(frame, *child), visit);
+}
+
+// The screen less its insets; insets that are no sound number count as none, and insets wider
+// than the screen leave an empty box at their meeting point rather than a negative one.
+Rect SafeRect(Vec2 screen, const ScreenInsets& in) {
+  auto inset = [](float v) { return v > 0 && std::isfinite(v) ? v : 0.0f; };
+  Rect r{{inset(in.left), inset(in.top)},
+         {screen.x - inset(in.right), screen.y - inset(in.bottom)}};
+  r.max = glm::max(r.max, r.min);
+  return r;
+}
+
+// A screen canvas's frame: the whole screen, scaled so that its reference fits the safe area.
+Frame ScreenRoot(const Canvas& canvas, Vec2 screen, const Input& input) {
+  Frame root;
+  root.rect = Rect{{0, 0}, screen};
+  root.safe = SafeRect(screen, input.SafeInsets());
+  const float s = canvas.ScaleFor(root.safe.Size());
+  root.scale = Vec2(s, s);
+  root.dp = input.PixelsPerDp() > 0 ? input.PixelsPerDp() : s;
+  return WithPanel(root, canvas.Object());
 }
 
 Rect Scaled(const Rect& r, float s) {
@@ -175,11 +203,7 @@ SceneObject* UiSystem::HitTest(Vec2 p) {
   };
   for (const Canvas* canvas : canvases_) {
     if (canvas->worldSpace || !IsRootCanvas(*canvas)) continue;
-    const float s = canvas->ScaleFor(screen);
-    Frame root;
-    root.rect = Rect{{0, 0}, screen};
-    root.scale = Vec2(s, s);
-    Walk(canvas->Object(), WithPanel(root, canvas->Object()), visit);
+    Walk(canvas->Object(), ScreenRoot(*canvas, screen, input_), visit);
   }
   return top;
 }
@@ -268,6 +292,26 @@ bool UiSystem::WorldLabelRect(const WorldText& label, Rect& out) const {
 }
 
 bool UiSystem::ScreenRect(const SceneObject& object, Rect& out) const {
+  float unit = 0;
+  return object.ActiveInHierarchy() && LayOut(object, out, unit);
+}
+
+bool UiSystem::ShownRect(const SceneObject& object, Rect& out) const {
+  float unit = 0;
+  return LayOut(object, out, unit);
+}
+
+bool UiSystem::TextBounds(const Text& text, Rect& out) const {
+  Rect box;
+  float unit = 0;
+  if (!LayOut(text.Object(), box, unit)) return false;
+  const float pixels = text.fontSize * unit;
+  out = UiPaint::TextBounds(text.text, FontAtlas::ForSize(pixels, text.bold), pixels, box,
+                            text.alignment);
+  return true;
+}
+
+bool UiSystem::LayOut(const SceneObject& object, Rect& out, float& unit) const {
   // The chain from the root canvas down to `object`, walked down to lay each level out.
   constexpr int kMaxDepth = 128;
   const SceneObject* chain[kMaxDepth];
@@ -280,14 +324,11 @@ bool UiSystem::ScreenRect(const SceneObject& object, Rect& out) const {
       break;
     }
   }
-  if (!canvas || canvas->worldSpace || !object.ActiveInHierarchy()) return false;
-  const Vec2 screen = Screen();
-  const float s = canvas->ScaleFor(screen);
-  Frame f;
-  f.rect = Rect{{0, 0}, screen};
-  f.scale = Vec2(s, s);
+  if (!canvas || canvas->worldSpace) return false;
+  Frame f = ScreenRoot(*canvas, Screen(), input_);
   for (int i = depth - 2; i >= 0; --i) f = ChildFrame(f, *chain[i]);
   out = f.rect;
+  unit = f.scale.y;
   return true;
 }
 
@@ -335,17 +376,13 @@ void UiSystem::EndGui() {
 }
 
 void UiSystem::DrawCanvas(const Canvas& canvas, Vec2 screen) {
-  const float s = canvas.ScaleFor(screen);
-  Frame root;
-  root.rect = Rect{{0, 0}, screen};
-  root.scale = Vec2(s, s);
   ImDrawList& list = *ImGui::GetBackgroundDrawList();
   auto visit = [&](const SceneObject& o, const Frame& f) {
     if (f.alpha <= 0) return false;  // nothing below can show
     DrawObject(list, o, f, displayScale_);
     return true;
   };
-  Walk(canvas.Object(), WithPanel(root, canvas.Object()), visit);
+  Walk(canvas.Object(), ScreenRoot(canvas, screen, input_), visit);
 }
 
 void UiSystem::DrawWorldItems(Vec2 screen) {
@@ -405,7 +442,9 @@ void UiSystem::DrawWorldItems(Vec2 screen) {
       if (!(unit > 0) || size.y > screen.y * 2) continue;
       Frame root;
       root.rect = Rect{at - size * 0.5f, at + size * 0.5f};
+      root.safe = root.rect;
       root.scale = Vec2(unit * std::abs(scale.x), unit * std::abs(scale.y));
+      root.dp = unit;
       auto visit = [&](const SceneObject& obj, const Frame& f) {
         if (f.alpha <= 0) return false;
         DrawObject(list, obj, f, displayScale_);

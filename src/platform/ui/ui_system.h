@@ -22,6 +22,7 @@ namespace sky {
 
 class Button;
 class Canvas;
+class Text;
 class WorldText;
 
 class UiSystem {
@@ -45,8 +46,14 @@ class UiSystem {
   // The press now held (or released this frame) began over such UI.
   bool PressStartedOnUi() const { return pressStartedOnUi_; }
 
-  // The box of a UI object under a live screen canvas, in screen pixels; false when it is in none.
+  // The box of a UI object under a live screen canvas, in screen pixels; false when it is in none
+  // or is not active.
   bool ScreenRect(const SceneObject& object, Rect& out) const;
+  // The same box for an object as it would be when shown, even while it or an object above it is
+  // inactive: for checking a layout at any screen size.
+  bool ShownRect(const SceneObject& object, Rect& out) const;
+  // The box the lines of `text` cover when it shows, measured in the font it is drawn with.
+  bool TextBounds(const Text& text, Rect& out) const;
   // The current camera view's projection of a world point, in screen pixels, with the size of
   // one world unit there; false when the point is not in front of the camera.
   bool WorldToScreen(Vec3 world, Vec2& screen, float& pixelsPerUnit) const;
@@ -78,6 +85,8 @@ class UiSystem {
   };
 
   Vec2 Screen() const;
+  // An object's box and pixels per canvas unit, whether or not it is active.
+  bool LayOut(const SceneObject& object, Rect& out, float& unit) const;
   void SortCanvases();
   bool IsRootCanvas(const Canvas& canvas) const;
   // The topmost UI object that takes a press at `p`, or null.

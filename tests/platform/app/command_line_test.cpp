@@ -95,6 +95,11 @@ TEST(ParseCommandLineTest, BadValuesExitWithTwoAndNameTheOptionAndTheText) {
       {{"--size", "8193x1280"}, "found \"8193x1280\""},
       {{"--size", "15x1280"}, "found \"15x1280\""},
       {{"--size", "99999999999x1280"}, "found \"99999999999x1280\""},
+      {{"--safe-area", "141,0,102"}, "--safe-area: expected T,R,B,L whole pixels"},
+      {{"--safe-area", "141,0,102,0,0"}, "found \"141,0,102,0,0\""},
+      {{"--safe-area", "141,-1,102,0"}, "found \"141,-1,102,0\""},
+      {{"--safe-area", "141,,102,0"}, "found \"141,,102,0\""},
+      {{"--size", "720x1280", "--safe-area", "640,0,640,0"}, "part of the 720x1280 screen"},
       {{"--social-init", "maybe"}, "--social-init: expected ok, fail or never, found \"maybe\""},
       {{"check", ""}, "check: expected a data folder, found \"\""},
       {{"--data", ""}, "--data: expected a data folder, found \"\""},
@@ -160,6 +165,9 @@ TEST(ParseCommandLineTest, GoodValuesAreReadExactly) {
   EXPECT_EQ(play({"--autoplay"}).levels, std::nullopt);
   EXPECT_EQ(play({"--crowd", "300"}).crowd, 300);
   EXPECT_EQ(play({}).crowd, std::nullopt);
+  EXPECT_EQ(play({}).safeArea, std::nullopt);
+  const std::array<int, 4> notch{141, 0, 102, 0};
+  EXPECT_EQ(play({"--size", "1170x2532", "--safe-area", "141,0,102,0"}).safeArea, notch);
   const AppOptions sized = play({"--size", "640X480"});
   EXPECT_EQ(sized.width, 640);
   EXPECT_EQ(sized.height, 480);
@@ -195,9 +203,9 @@ TEST(ParseCommandLineTest, HelpAndVersionExitWithZeroOnOut) {
   EXPECT_EQ(help.line.action, CommandLine::Action::Exit);
   EXPECT_EQ(help.line.exitCode, 0);
   for (const char* option :
-       {"--headless", "--frames", "--seed", "--fixed-dt", "--size", "--stage", "--input", "--trace",
-        "--data", "--settings", "--social-init", "--screenshot", "--dump", "--at-frame",
-        "--audio-out", "--autoplay", "--levels", "check"})
+       {"--headless", "--frames", "--seed", "--fixed-dt", "--size", "--safe-area", "--stage",
+        "--input", "--trace", "--data", "--settings", "--social-init", "--screenshot", "--dump",
+        "--at-frame", "--audio-out", "--autoplay", "--levels", "check"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
   const Parsed version = Parse({"--version"});
   EXPECT_EQ(version.line.action, CommandLine::Action::Exit);

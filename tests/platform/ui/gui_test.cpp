@@ -85,6 +85,43 @@ TEST(GuiPass, UnclosedAreasAreClosedWithALogLineAndTheGameGoesOn) {
   EXPECT_EQ(scene.overlay.styled, 1);
 }
 
+// A narrow column with texts wider than it, at a font sized for a tall screen.
+class NarrowColumn : public Component {
+ public:
+  static constexpr Rect kArea{{100, 100}, {300, 700}};
+  void OnGui() override {
+    GuiStyle style;
+    style.fontSize = 44;
+    Gui& gui = Ui().Gui();
+    gui.BeginArea(kArea, style);
+    gui.Label("Avg. Frame Time (ms): 16.667", style);
+    gui.Label("two\nlines, the second the longer", style, 120);
+    gui.Button("Go To Stage", style, 100);
+    gui.BeginHorizontal(2);
+    gui.Button("+", style, 100);
+    gui.Button("Plenty", style, 100);
+    gui.EndHorizontal();
+    gui.EndArea();
+  }
+};
+
+TEST(GuiPass, TextsWiderThanTheirWidgetShrinkToShowWhole) {
+  UiTestWorld ui;
+  ui.world.Scene().CreateObject("Column").AddComponent<NarrowColumn>();
+  ui.Step();
+  ImGui::SetCurrentContext(ui.world.Ui().Context());
+  const ImDrawData* data = ImGui::GetDrawData();
+  ASSERT_TRUE(data && data->TotalVtxCount > 0);
+  float left = 1e9f, right = -1e9f;
+  for (int i = 0; i < data->CmdListsCount; ++i)
+    for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) {
+      left = std::min(left, v.pos.x);
+      right = std::max(right, v.pos.x);
+    }
+  EXPECT_GE(left, NarrowColumn::kArea.min.x);
+  EXPECT_LE(right, NarrowColumn::kArea.max.x);
+}
+
 TEST(GuiPass, WidgetCallsOutsideThePassDoNothing) {
   UiTestWorld ui;
   GuiStyle style;

@@ -1,5 +1,5 @@
-// A headless world on a 720x1280 screen whose pointer events are fed the way the window feeds
-// them: during the frame's input poll.
+// A headless world on a 720x1280 screen (unless `screen` says otherwise) whose pointer events
+// are fed the way the window feeds them: during the frame's input poll.
 #pragma once
 
 #include <imgui.h>
@@ -35,7 +35,7 @@ class UiTestWorld : public FrameBackend {
   ~UiTestWorld() override { world.SetBackend(nullptr); }
 
   void PollInput(Input& input) override {
-    input.SetScreenSize({720, 1280});
+    input.SetScreenSize(screen);
     for (const PointerEvent& e : next_) input.Feed(e);
     next_.clear();
   }
@@ -100,6 +100,8 @@ class UiTestWorld : public FrameBackend {
   }
 
   World world;
+  // What the platform reports each frame.
+  glm::ivec2 screen{720, 1280};
 
  private:
   std::vector<PointerEvent> next_;
