@@ -21,10 +21,12 @@ struct AppOptions {
   std::string settingsFile;
   std::optional<int> stage;
   int width = 720, height = 1280;
+  // Samples per pixel of the window's multisampling: 0 (off), 2, 4 or 8; headless ignores it.
+  int msaa = 4;
   std::string screenshotFile;
   // --at-frame: the frame of the screenshot and of the scene dump alike.
   int64_t screenshotFrame = -1;
-  std::string dumpFile;  // the scene as JSON at the end of frame --at-frame
+  std::string dumpFile;      // the scene as JSON at the end of frame --at-frame
   std::string audioOutFile;  // headless: the run's mix as a WAV file, exactly dt per frame
   // --inspect PATH[#FIELD=JSON]: opens the inspector (windowed) on that object at the start,
   // setting the first of its fields so named, as an edit in the inspector would.
