@@ -81,7 +81,7 @@ void ProceduralModel::OnBuildParts(PartBuilder& parts) {
   // Parts come parents first, so each parent exists when its children are made.
   if (kind == ModelKind::Helicopter) {
     for (const ModelPart& p : HelicopterParts())
-      AddPart(parts, p.name, p.parent, p.localPosition, p.localEuler, p.mesh, "Default");
+      AddPart(parts, p.name, p.parent, p.localPosition, p.localEuler, p.mesh, p.material);
     return;
   }
   const FigureRig& rig = FigureRigFor(FigureKindOf(kind), variant);

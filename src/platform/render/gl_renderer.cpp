@@ -100,6 +100,7 @@ struct Group {
   int count = 0;
   int offset = 0;  // first instance in the frame's instance buffer
   int filled = 0;
+  bool translucent = false;  // drawn in the blended pass, after the lines
 };
 
 Vec3 ToVec3(Color c) {
@@ -382,7 +383,8 @@ struct GlRenderer::Impl {
       int& g = groupOfKey[static_cast<size_t>(key)];
       if (g < 0) {
         g = static_cast<int>(groups.size());
-        groups.push_back({key, drawn, material, 0, 0, 0});
+        const Material* m = graphics.GetMaterial(material);
+        groups.push_back({key, drawn, material, 0, 0, 0, m && m->translucent});
       }
       ++groups[static_cast<size_t>(g)].count;
       groupOf[i] = g;
@@ -502,6 +504,11 @@ struct GlRenderer::Impl {
     if (!instanceData.empty())
       Stream(GL_ARRAY_BUFFER, instanceVbo, instanceBytes, instanceData.data(),
              instanceData.size() * sizeof(InstanceGpu));
+    UseLit(graphics, f);
+    DrawGroups(graphics, false, stats);
+  }
+
+  void UseLit(const Graphics& graphics, const FrameView& f) const {
     Use(mesh, f);
     const Vec3 light = graphics.LightDirection();
     const Color lightColor = graphics.LightColor();
@@ -509,7 +516,12 @@ struct GlRenderer::Impl {
     glUniform3fv(mesh.lightDir, 1, glm::value_ptr(light));
     glUniform3fv(mesh.lightColor, 1, glm::value_ptr(ToVec3(lightColor)));
     glUniform4f(mesh.shadowColor, shadow.r, shadow.g, shadow.b, shadow.a);
+  }
+
+  // The groups of one pass: the opaque ones or the translucent ones.
+  void DrawGroups(const Graphics& graphics, bool translucent, RenderStats& stats) {
     for (const Group& g : groups) {
+      if (g.translucent != translucent) continue;
       const GpuMesh* m = Upload(graphics, g.mesh);
       if (!m) continue;
       const Material* material = graphics.GetMaterial(g.material);
@@ -524,6 +536,26 @@ struct GlRenderer::Impl {
       stats.instances += g.count;
       stats.triangles += static_cast<long long>(m->indexCount / 3) * g.count;
     }
+  }
+
+  // Translucent groups, last: tested against the depth of everything drawn so far but writing
+  // none, so what lies behind them (the cannon under a rotor's blur) shows through. One draw
+  // per mesh and material, as the opaque ones.
+  void DrawTranslucent(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
+    const bool any =
+        std::any_of(groups.begin(), groups.end(), [](const Group& g) { return g.translucent; });
+    if (!any) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    UseLit(graphics, f);
+    DrawGroups(graphics, true, stats);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
   }
 
   // Outline hulls of the groups DrawMeshes made: their back faces only, so the object in front
@@ -632,9 +664,10 @@ void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::i
   Impl::Clear(size);
   s.DrawMeshes(graphics, camera, stats_);
   s.DrawOutlines(graphics, camera, stats_);
-  s.ResetGroups();
   s.DrawSky(graphics, camera, stats_);
   s.DrawLines(graphics, camera, stats_);
+  s.DrawTranslucent(graphics, camera, stats_);
+  s.ResetGroups();
   if (multisampled) s.ResolveMultisampled(size);
 
   glFrontFace(GL_CCW);
