@@ -73,10 +73,9 @@ MeshData RotorDisc(float radius) {
   const struct {
     float from, to, cover;
     Color color;
-  } bands[] = {{0.06f, 0.35f, 0.42f, kTrim},
-               {0.35f, 0.65f, 0.30f, kTrim},
-               {0.65f, 0.88f, 0.22f, kTrim},
-               {0.88f, 1.0f, 0.38f, kStripe}};
+  } bands[] = {{0.06f, 0.25f, 0.34f, kTrim},   {0.25f, 0.45f, 0.27f, kTrim},
+               {0.45f, 0.65f, 0.21f, kTrim},   {0.65f, 0.87f, 0.16f, kTrim},
+               {0.87f, 0.97f, 0.34f, kStripe}, {0.97f, 1.0f, 0.16f, kStripe}};
   const float thickness = radius * 0.01f;
   for (const auto& band : bands) {
     Color c = band.color;
