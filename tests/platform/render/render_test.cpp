@@ -26,6 +26,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/graphics.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/material_library.h"
 #include "platform/render/mesh_data.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/shader_globals.h"
@@ -270,6 +271,31 @@ TEST_F(RenderTest, MultisampledSceneIsResolvedIntoTheWindow) {
   renderer->Render(world.Graphics(), TestView(), {kWidth / 2, kHeight / 2});
   EXPECT_EQ(renderer->Samples(), most);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A translucent material is blended over what lies behind it and hides none of it; the same
+// pane with an opaque material hides the figures. It costs one draw per mesh and material.
+TEST_F(RenderTest, TranslucentPaneShowsWhatIsBehindIt) {
+  MaterialLibrary::Define({"TestGlass", {1, 1, 1, 1}, true, true});
+  MaterialLibrary::Define({"TestWall", {1, 1, 1, 1}, true, false});
+  AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
+  AddFigures(world, 9, "Enemy");
+  const int bare = Draw().Count(IsRed);
+  ASSERT_GT(bare, 200);
+
+  // Across the whole view, between the camera and the figures.
+  SceneObject& pane = AddPart(world, nullptr, "Cube", "TestWall", {0, 5, -6}, {40, 14, 0.1f});
+  auto* paneRenderer = pane.GetComponent<MeshRenderer>();
+  paneRenderer->SetColor({1, 1, 1, 0.3f});
+  EXPECT_EQ(Draw().Count(IsRed), 0) << "an opaque pane hides the figures";
+  const int opaqueCalls = renderer->Stats().drawCalls;
+
+  ASSERT_TRUE(paneRenderer->SetMaterial("TestGlass"));
+  const Image glass = Draw();
+  EXPECT_GT(glass.Count(IsRed), bare * 9 / 10) << "the figures show through the glass";
+  const Rgba sky = glass.At(kWidth / 2, kHeight - 1);
+  EXPECT_GT(sky.b, sky.r + 10) << "and so does the blue sky behind it";
+  EXPECT_EQ(renderer->Stats().drawCalls, opaqueCalls);
 }
 
 TEST_F(RenderTest, DrawCallsStayTheSameFrom100To5000Figures) {
