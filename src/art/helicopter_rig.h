@@ -20,6 +20,7 @@ struct ModelPart {
   Vec3 localEuler;   // degrees
   std::string mesh;  // empty: a pivot without a mesh
   std::string material = "Default";
+  bool drawn = true;  // false: its MeshRenderer starts disabled, for a component to show it
 };
 
 const std::vector<ModelPart>& HelicopterParts();

@@ -232,9 +232,12 @@ const std::vector<ModelPart>& HelicopterParts() {
   static const std::vector<ModelPart> parts = {
       {"Body", "", Vec3(0), Vec3(0), "Helicopter/Body"},
       {"MainRotor", "Body", {0, 1.24f, 0.1f}, Vec3(0), "Helicopter/MainRotor"},
-      {"MainRotorDisc", "MainRotor", Vec3(0), Vec3(0), "Helicopter/MainRotorDisc", "RotorBlur"},
+      // The blurred discs show only when a RotorBlur finds their rotor spinning fast.
+      {"MainRotorDisc", "MainRotor", Vec3(0), Vec3(0), "Helicopter/MainRotorDisc", "RotorBlur",
+       false},
       {"TailRotor", "Body", {0.16f, 0.68f, -3.7f}, {0, 90, 0}, "Helicopter/TailRotor"},
-      {"TailRotorDisc", "TailRotor", Vec3(0), Vec3(0), "Helicopter/TailRotorDisc", "RotorBlur"},
+      {"TailRotorDisc", "TailRotor", Vec3(0), Vec3(0), "Helicopter/TailRotorDisc", "RotorBlur",
+       false},
       {"LeftDoorRail", "Body", {-kDoorOutX, 0.05f, 0.35f}, kRailEuler, ""},
       {"LeftDoor", "LeftDoorRail", {0, 0, 0.03f}, Vec3(0), "Helicopter/DoorLeft"},
       {"RightDoorRail", "Body", {kDoorOutX, 0.05f, 0.35f}, kRailEuler, ""},
