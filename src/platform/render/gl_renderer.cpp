@@ -172,7 +172,10 @@ struct GlRenderer::Impl {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     // One resolve at once, so a driver that refuses it is found before a frame is lost to it.
-    if (complete) ResolveMultisampled(size);
+    if (complete) {
+      Clear(size);
+      ResolveMultisampled(size);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete || glGetError() != GL_NO_ERROR) return false;
     msaaSize = size;
@@ -601,6 +604,8 @@ struct GlRenderer::Impl {
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 
+GlRenderer::~GlRenderer() = default;
+
 int GlRenderer::Samples() const {
   return impl_->samples;
 }
@@ -618,7 +623,6 @@ int GlRenderer::SetSamples(int samples, glm::ivec2 drawableSize) {
   }
   return s.samples;
 }
-GlRenderer::~GlRenderer() = default;
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
   if (!glGetString(GL_VERSION)) {
