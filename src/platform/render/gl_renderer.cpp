@@ -177,7 +177,10 @@ struct GlRenderer::Impl {
       ResolveMultisampled(size);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete || glGetError() != GL_NO_ERROR) return false;
+    // Every error the trial raised is taken here, so none is left for others to find.
+    bool failed = !complete;
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) failed = true;
+    if (failed) return false;
     msaaSize = size;
     return true;
   }

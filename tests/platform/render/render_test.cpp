@@ -271,6 +271,17 @@ TEST_F(RenderTest, MultisampledSceneIsResolvedIntoTheWindow) {
   renderer->Render(world.Graphics(), TestView(), {kWidth / 2, kHeight / 2});
   EXPECT_EQ(renderer->Samples(), most);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  // A target the driver refuses (wider than any it makes): the scene goes straight to the
+  // window, unsmoothed but whole, and the error is not left for others to find.
+  GLint widest = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &widest);
+  EXPECT_EQ(renderer->SetSamples(4, {widest + 1, kHeight}), 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  const Image refused = Draw();
+  EXPECT_EQ(renderer->Samples(), 0);
+  EXPECT_EQ(refused.Count(IsRed), plain.Count(IsRed));
+  EXPECT_EQ(refused.DistinctColors(), plain.DistinctColors());
 }
 
 // A translucent material is blended over what lies behind it and hides none of it; the same
