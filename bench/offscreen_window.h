@@ -16,7 +16,7 @@ inline Window& OffscreenWindow(int width, int height) {
   static std::unique_ptr<Window> window = [width, height] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string error;
-    auto w = Window::Open(width, height, error);
+    auto w = Window::Open(width, height, 4, error);
     if (!w) {
       std::fprintf(stderr, "bench: no offscreen window: %s\n", error.c_str());
       std::exit(1);

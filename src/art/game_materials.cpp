@@ -28,6 +28,8 @@ bool DefineGameMaterials() {
       {"Metal", {0.62f, 0.65f, 0.70f, 1}},
   };
   for (const auto& m : materials) MaterialLibrary::Define({m.name, LinearFromSrgb(m.srgb), true});
+  // A spinning rotor's blur: its meshes carry their own colours and how much they cover.
+  MaterialLibrary::Define({"RotorBlur", {1, 1, 1, 1}, true, true});
   return true;
 }
 

@@ -37,7 +37,7 @@ FigureKind FigureKindOf(ModelKind kind) {
 // Adds the part `name` and gives it its place and mesh; a data check learns only the names and
 // that the part has a MeshRenderer. True when a real part was made.
 bool AddPart(PartBuilder& parts, const std::string& name, const std::string& parent, Vec3 position,
-             Vec3 euler, const std::string& mesh, std::string_view material) {
+             Vec3 euler, const std::string& mesh, std::string_view material, bool drawn = true) {
   SceneObject* part = parts.Add(name, parent);
   MeshRenderer* renderer = mesh.empty() ? nullptr : parts.AddComponent<MeshRenderer>(name);
   if (!part) return false;
@@ -46,6 +46,7 @@ bool AddPart(PartBuilder& parts, const std::string& name, const std::string& par
   if (renderer) {
     renderer->SetMesh(mesh);
     renderer->SetMaterial(material);
+    if (!drawn) renderer->SetEnabled(false);
   }
   return true;
 }
@@ -81,7 +82,7 @@ void ProceduralModel::OnBuildParts(PartBuilder& parts) {
   // Parts come parents first, so each parent exists when its children are made.
   if (kind == ModelKind::Helicopter) {
     for (const ModelPart& p : HelicopterParts())
-      AddPart(parts, p.name, p.parent, p.localPosition, p.localEuler, p.mesh, "Default");
+      AddPart(parts, p.name, p.parent, p.localPosition, p.localEuler, p.mesh, p.material, p.drawn);
     return;
   }
   const FigureRig& rig = FigureRigFor(FigureKindOf(kind), variant);

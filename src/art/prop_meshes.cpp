@@ -63,6 +63,28 @@ MeshData Rotor(float radius, int blades, float width) {
   return std::move(b).Build();
 }
 
+// What the eye keeps of a rotor at speed, in the blades' plane: a faint disc, denser towards the
+// hub, where the blades sweep more of each circle, with a light band where the painted tips
+// pass, and the hub itself solid. Drawn translucent, so what lies under it shows through.
+MeshData RotorDisc(float radius) {
+  MeshBuilder b;
+  b.Cylinder(radius * 0.07f, radius * 0.05f, radius * 0.08f, 8, Place({0, -radius * 0.04f, 0}),
+             kTrim);
+  const struct {
+    float from, to, cover;
+    Color color;
+  } bands[] = {{0.06f, 0.25f, 0.34f, kTrim},   {0.25f, 0.45f, 0.27f, kTrim},
+               {0.45f, 0.65f, 0.21f, kTrim},   {0.65f, 0.87f, 0.16f, kTrim},
+               {0.87f, 0.97f, 0.34f, kStripe}, {0.97f, 1.0f, 0.16f, kStripe}};
+  const float thickness = radius * 0.01f;
+  for (const auto& band : bands) {
+    Color c = band.color;
+    c.a = band.cover;
+    b.Ring(band.from * radius, band.to * radius, thickness, 32, Place({0, -thickness / 2, 0}), c);
+  }
+  return std::move(b).Build();
+}
+
 // Spins about y, blades in the xz plane.
 MeshData MainRotor() {
   return Rotor(2.6f, 4, 0.22f);
@@ -72,6 +94,16 @@ MeshData MainRotor() {
 MeshData TailRotor() {
   MeshBuilder b;
   b.Append(Rotor(0.55f, 3, 0.1f), Place({}, {90, 0, 0}));
+  return std::move(b).Build();
+}
+
+MeshData MainRotorDisc() {
+  return RotorDisc(2.6f);
+}
+
+MeshData TailRotorDisc() {
+  MeshBuilder b;
+  b.Append(RotorDisc(0.55f), Place({}, {90, 0, 0}));
   return std::move(b).Build();
 }
 
@@ -92,8 +124,10 @@ MeshData DoorRight() {
   return Door(-1);
 }
 
+// Its bracket reaches back along -z, into the doorway it is mounted in.
 MeshData CannonBase() {
   MeshBuilder b;
+  b.ChamferBox({0.26f, 0.08f, 0.7f}, 0.02f, Place({0, 0.02f, -0.35f}), kTrim);
   b.Cylinder(0.34f, 0.3f, 0.1f, 10, Mat4(1), kTrim);
   b.Cylinder(0.26f, 0.24f, 0.12f, 10, Place({0, 0.1f, 0}), kMetal);
   for (float s : {-1.0f, 1.0f})
@@ -198,12 +232,18 @@ const std::vector<ModelPart>& HelicopterParts() {
   static const std::vector<ModelPart> parts = {
       {"Body", "", Vec3(0), Vec3(0), "Helicopter/Body"},
       {"MainRotor", "Body", {0, 1.24f, 0.1f}, Vec3(0), "Helicopter/MainRotor"},
+      // The blurred discs show only when a RotorBlur finds their rotor spinning fast.
+      {"MainRotorDisc", "MainRotor", Vec3(0), Vec3(0), "Helicopter/MainRotorDisc", "RotorBlur",
+       false},
       {"TailRotor", "Body", {0.16f, 0.68f, -3.7f}, {0, 90, 0}, "Helicopter/TailRotor"},
+      {"TailRotorDisc", "TailRotor", Vec3(0), Vec3(0), "Helicopter/TailRotorDisc", "RotorBlur",
+       false},
       {"LeftDoorRail", "Body", {-kDoorOutX, 0.05f, 0.35f}, kRailEuler, ""},
       {"LeftDoor", "LeftDoorRail", {0, 0, 0.03f}, Vec3(0), "Helicopter/DoorLeft"},
       {"RightDoorRail", "Body", {kDoorOutX, 0.05f, 0.35f}, kRailEuler, ""},
       {"RightDoor", "RightDoorRail", {0, 0, -0.03f}, Vec3(0), "Helicopter/DoorRight"},
-      {"CannonBase", "Body", {0.3f, -0.5f, 0.35f}, {0, 90, 0}, "Cannon/Base"},
+      // Out on its bracket past the doorway, where the game camera sees it over the body.
+      {"CannonBase", "Body", {1.35f, -0.42f, 0.35f}, {0, 90, 0}, "Cannon/Base"},
       {"Cannon", "CannonBase", {0, 0.34f, 0}, Vec3(0), "Cannon/Barrel"},
       {"StartingPoint", "Cannon", {0, 0, 0.95f}, Vec3(0), ""},
   };
@@ -217,6 +257,8 @@ std::vector<NamedBuilder> PropMeshes() {
       {"Helicopter/Body", HeliBody},
       {"Helicopter/MainRotor", MainRotor},
       {"Helicopter/TailRotor", TailRotor},
+      {"Helicopter/MainRotorDisc", MainRotorDisc},
+      {"Helicopter/TailRotorDisc", TailRotorDisc},
       {"Helicopter/DoorLeft", DoorLeft},
       {"Helicopter/DoorRight", DoorRight},
       {"Cannon/Base", CannonBase},

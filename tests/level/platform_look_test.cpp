@@ -18,7 +18,7 @@ TEST(PlatformLook, FirstPlatformShownWithEnemiesSpikesAndGates) {
   if (!path || !*path) GTEST_SKIP() << "set SKYDROP_LEVEL_SHOT to a PNG path to take the picture";
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
-  std::unique_ptr<Window> window = Window::Open(720, 1280, error);
+  std::unique_ptr<Window> window = Window::Open(720, 1280, 0, error);
   ASSERT_NE(window, nullptr) << error;
   World world;
   std::unique_ptr<Assets> assets;

@@ -126,7 +126,7 @@ TEST_F(HelicopterLook, Pictures) {
   if (!prefix || !*prefix) GTEST_SKIP() << "set SKYDROP_HELO_SHOT to a path prefix for the PNGs";
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
-  std::unique_ptr<Window> window = Window::Open(720, 1280, error);
+  std::unique_ptr<Window> window = Window::Open(720, 1280, 0, error);
   ASSERT_NE(window, nullptr) << error;
   world.SetBackend(window.get());
   Step(30);

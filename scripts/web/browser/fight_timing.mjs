@@ -3,13 +3,14 @@
 // and every animation frame's own work is measured from the group's shot to the platform being
 // cleared, as the game's log tells them (no trace: writing it to the console would be most of
 // the time measured). Figures are printed, never judged; a page that breaks fails.
-//   node fight_timing.mjs [--site DIR] [--allies N] [--shot FILE]
+//   node fight_timing.mjs [--site DIR] [--allies N] [--msaa N] [--shot FILE]
 import { mkdir } from 'node:fs/promises';
 import { dirname, resolve } from 'node:path';
 import { serve, launch, phone, option, siteOption } from './common.mjs';
 
 const site = siteOption();
 const allies = Number(option('--allies', '300'));
+const msaa = option('--msaa', '');
 const shot = resolve(option('--shot', '/tmp/skydrop-web/web_crowd.png'));
 
 const server = await serve(site);
@@ -35,7 +36,8 @@ try {
     if (text.includes('crowd: ')) logged.push(text);
   });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  await page.goto(`http://127.0.0.1:${server.address().port}/skydrop.html?crowd=${allies}`);
+  await page.goto(`http://127.0.0.1:${server.address().port}/skydrop.html?crowd=${allies}` +
+                  (msaa ? `&msaa=${msaa}` : ''));
   // Frames are timed from the start; the fight's share is picked out by the trace's frame numbers.
   await page.waitForFunction(() => typeof Module !== 'undefined', null, { timeout: 60000 });
   await page.evaluate(() => {

@@ -128,11 +128,15 @@ namespace {
 int OpenWindow(const AppOptions& options, World& world, std::unique_ptr<Window>& window) {
   if (options.headless) return 0;
   std::string error;
-  window = Window::Open(options.width, options.height, error);
+  window = Window::Open(options.width, options.height, options.msaa, error);
   if (!window) {
     std::cerr << "skydrop: " << error << " (try --headless)\n";
     return 3;
   }
+  if (window->Samples() < options.msaa)
+    world.Log().Warn("msaa: drawing with " + std::to_string(window->Samples()) +
+                     " samples per pixel of the " + std::to_string(options.msaa) +
+                     " asked for; the driver offers no more");
   world.Haptics().SetDevice([w = window.get()](HapticStrength strength) {
     w->Rumble(strength == HapticStrength::Light ? 0.35f : 0.7f,
               strength == HapticStrength::Light ? 40 : 80);

@@ -116,7 +116,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CommandLine result;
   AppOptions& o = result.options;
   // Numbers are taken as text and read here: CLI11's own conversion accepts octal, hex and NaN.
-  std::string size = "720x1280", safeArea, frames, seed, fixedDt, stage, atFrame, levels, crowd;
+  std::string size = "720x1280", safeArea, frames, seed, fixedDt, stage, atFrame, levels, crowd,
+      msaa;
   app.add_flag("--headless", o.headless, "Run without a window or GL (scripted input only)");
   auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")->type_name("INT");
   auto* seedOpt = app.add_option("--seed", seed, "Seed of the random generator")->type_name("UINT");
@@ -134,6 +135,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   auto* safeOpt = app.add_option("--safe-area", safeArea,
                                  "Insets in pixels the UI keeps out of, as on a phone with a notch")
                       ->type_name("T,R,B,L");
+  auto* msaaOpt = app.add_option("--msaa", msaa,
+                                 "Multisampling: samples per pixel, 0 (off), 2, 4 or 8 (default 4)")
+                      ->type_name("INT");
   auto* shotOpt =
       app.add_option("--screenshot", o.screenshotFile, "Save a PNG of frame --at-frame (windowed)");
   auto* dumpOpt = app.add_option("--dump", o.dumpFile,
@@ -212,6 +216,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   ReadWhole(problems, levelsOpt, "--levels", levels, 1000000, levelCount);
   int crowdCount = 0;
   ReadWhole(problems, crowdOpt, "--crowd", crowd, 100000, crowdCount);
+  if (int samples = -1; msaaOpt->count()) {
+    // Counts GL contexts offer; any other is refused rather than rounded to one of them.
+    if (ParseWhole(msaa, 8, samples) &&
+        (samples == 0 || samples == 2 || samples == 4 || samples == 8))
+      o.msaa = samples;
+    else
+      problems.Bad("--msaa", "0, 2, 4 or 8", msaa);
+  }
   if (sizeOpt->count() && !ParseSize(size, o.width, o.height))
     problems.Bad("--size", "WxH such as 720x1280, each from 16 to 8192", size);
   std::array<int, 4> insets{};

@@ -25,6 +25,8 @@ struct AppOptions {
   // --safe-area T,R,B,L: pixels of the screen's edges the UI keeps out of, as a phone's notch and
   // home bar would have it; none by default on the desktop.
   std::optional<std::array<int, 4>> safeArea;
+  // Samples per pixel of the window's multisampling: 0 (off), 2, 4 or 8; headless ignores it.
+  int msaa = 4;
   std::string screenshotFile;
   // --at-frame: the frame of the screenshot and of the scene dump alike.
   int64_t screenshotFrame = -1;

@@ -31,7 +31,7 @@ struct Window::Sdl {
   }
 };
 
-std::unique_ptr<Window> Window::Open(int width, int height, std::string& error) {
+std::unique_ptr<Window> Window::Open(int width, int height, int samples, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return nullptr;
@@ -44,6 +44,11 @@ std::unique_ptr<Window> Window::Open(int width, int height, std::string& error) 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  // The window itself is single-sampled (WebGL's antialias off): the renderer draws the scene
+  // into a multisampled target of its own and resolves it here, which reads back the same way
+  // everywhere, screenshots included, and leaves the GUI drawn on top crisp.
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
   w->sdl_->window =
       SDL_CreateWindow("Skydrop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -60,6 +65,7 @@ std::unique_ptr<Window> Window::Open(int width, int height, std::string& error) 
   SDL_GL_GetDrawableSize(w->sdl_->window, &w->width_, &w->height_);
   w->renderer_ = GlRenderer::Create(error);
   if (!w->renderer_) return nullptr;
+  w->samples_ = w->renderer_->SetSamples(samples, {w->width_, w->height_});
   w->gui_ = GuiBackend::Create(w->sdl_->window, w->sdl_->context, error);
   if (!w->gui_ && !error.empty()) return nullptr;
   // Rumble is optional: no controller, no pulses, nothing else changes.

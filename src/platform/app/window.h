@@ -18,8 +18,9 @@ namespace sky {
 
 class Window final : public FrameBackend {
  public:
-  // Null with `error` filled when no window or GL context can be had.
-  static std::unique_ptr<Window> Open(int width, int height, std::string& error);
+  // Null with `error` filled when no window or GL context can be had. The scene is drawn with
+  // `samples` per pixel of multisampling (0: none) where the driver offers them, else without.
+  static std::unique_ptr<Window> Open(int width, int height, int samples, std::string& error);
   ~Window() override;
 
   void PollInput(Input& input) override;
@@ -34,6 +35,8 @@ class Window final : public FrameBackend {
   void Present();
   bool SaveScreenshot(const std::string& path, std::string& error);
 
+  // Samples per pixel the scene is drawn with: 0 without multisampling.
+  int Samples() const { return samples_; }
   bool QuitRequested() const { return quit_; }
   // Set when the window was hidden or shown since the last call: +1 resumed, -1 paused.
   int TakePauseChange();
@@ -45,6 +48,7 @@ class Window final : public FrameBackend {
   std::unique_ptr<GlRenderer> renderer_;
   std::unique_ptr<GuiBackend> gui_;
   int width_ = 0, height_ = 0;
+  int samples_ = 0;
   bool quit_ = false;
   int pauseChange_ = 0;
   bool paused_ = false;

@@ -1,10 +1,12 @@
 #include "platform/camera/virtual_camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "platform/data/fields.h"
 #include "platform/scene/scene_object.h"
+#include "platform/services/input.h"
 
 namespace sky {
 
@@ -17,6 +19,7 @@ void VirtualCamera::Reflect(Fields& f) {
   f("followSpace", followSpace);
   f("lookAt", lookAt);
   f("fieldOfView", fieldOfView, Range(1, 179));
+  f("minHorizontalFieldOfView", minHorizontalFieldOfView, Range(0, 179));
   f("damping", damping, Range(0, 60));
   f("customBlend", customBlend);
   f("blendTime", blendTime, Range(0, 3600));
@@ -32,6 +35,14 @@ float VirtualCamera::BlendTimeOr(float fallback) const {
   // Code may set a bad value that no data check saw; it cuts rather than stalls the view.
   if (!customBlend) return fallback;
   return blendTime >= 0 && std::isfinite(blendTime) ? blendTime : 0;
+}
+
+float VirtualCamera::VerticalFieldOfView(float aspect) const {
+  if (!(minHorizontalFieldOfView > 0) || !(aspect > 0) || !std::isfinite(aspect))
+    return fieldOfView;
+  const float halfWide = glm::radians(std::min(minHorizontalFieldOfView, 179.0f)) / 2;
+  const float needed = glm::degrees(2 * std::atan(std::tan(halfWide) / aspect));
+  return std::clamp(std::max(fieldOfView, needed), 1.0f, 179.0f);
 }
 
 void VirtualCamera::OnEnable() {
@@ -66,7 +77,11 @@ void VirtualCamera::UpdateState(float dt) {
   }
   state_.position = position;
   state_.rotation = rotation;
-  state_.fieldOfView = fieldOfView;
+  const glm::ivec2 screen = Input().ScreenSize();
+  state_.fieldOfView =
+      screen.y > 0
+          ? VerticalFieldOfView(static_cast<float>(screen.x) / static_cast<float>(screen.y))
+          : fieldOfView;
   hasState_ = true;
 }
 

@@ -22,7 +22,11 @@ class VirtualCamera : public Component, public CheckedValues {
   CameraFollowSpace followSpace = CameraFollowSpace::Target;
   Ref<SceneObject> lookAt;  // none: the camera keeps its object's rotation
   float fieldOfView = 60;   // vertical, degrees
-  float damping = 0;        // seconds for the position to close most of a gap; 0 is rigid
+  // Horizontal degrees the view keeps at least (0: no such floor): on a screen too narrow to
+  // show them at `fieldOfView`, the vertical field widens until it does, so what a portrait
+  // phone would cut at the sides stays in the picture.
+  float minHorizontalFieldOfView = 0;
+  float damping = 0;  // seconds for the position to close most of a gap; 0 is rigid
   // When set, a change to this camera blends over `blendTime` seconds (0 cuts) instead of the
   // rig's default: a cut into a close-up, a slow drift into the ending view.
   bool customBlend = false;
@@ -35,6 +39,8 @@ class VirtualCamera : public Component, public CheckedValues {
 
   // The pose this camera gives the view this frame, after Cameras has stepped.
   const CameraView& State() const { return state_; }
+  // The vertical field of view on a screen of `aspect` (width over height).
+  float VerticalFieldOfView(float aspect) const;
   // Seconds the view takes to blend into this camera; `fallback` when it sets none.
   float BlendTimeOr(float fallback) const;
 

@@ -102,6 +102,7 @@ struct Group {
   int count = 0;
   int offset = 0;  // first instance in the frame's instance buffer
   int filled = 0;
+  bool translucent = false;  // drawn in the blended pass, after the lines
 };
 
 Vec3 ToVec3(Color c) {
@@ -128,6 +129,79 @@ struct GlRenderer::Impl {
   size_t lineVertexBytes = 0, lineIndexBytes = 0;
   std::vector<GpuMesh> meshes;
 
+  // The multisampled target the scene is drawn into and resolved from; none when off.
+  int samples = 0;
+  GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+  glm::ivec2 msaaSize{0};
+
+  // Binds the multisampled target, (re)made when the size changes. False, drawing straight to
+  // the window from then on, when samples are off or the driver cannot make or resolve it.
+  bool BindMultisampled(glm::ivec2 size) {
+    if (samples <= 0) return false;
+    if (!msaaFbo || msaaSize != size) {
+      if (!MakeMultisampled(size)) {
+        DeleteMultisampled();
+        samples = 0;
+        return false;
+      }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+    return true;
+  }
+
+  bool MakeMultisampled(glm::ivec2 size) {
+    DeleteMultisampled();
+    // Errors left by others are not this target's.
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    // The resolving blit needs the window's own colour format: with alpha or without.
+    GLint alphaBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK,
+                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+    glGenFramebuffers(1, &msaaFbo);
+    glGenRenderbuffers(1, &msaaColor);
+    glGenRenderbuffers(1, &msaaDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, alphaBits > 0 ? GL_RGBA8 : GL_RGB8,
+                                     size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x,
+                                     size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // One resolve at once, so a driver that refuses it is found before a frame is lost to it.
+    if (complete) {
+      Clear(size);
+      ResolveMultisampled(size);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Every error the trial raised is taken here, so none is left for others to find.
+    bool failed = !complete;
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) failed = true;
+    if (failed) return false;
+    msaaSize = size;
+    return true;
+  }
+
+  void ResolveMultisampled(glm::ivec2 size) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  void DeleteMultisampled() {
+    if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
+    const GLuint buffers[] = {msaaColor, msaaDepth};
+    if (msaaColor || msaaDepth) glDeleteRenderbuffers(2, buffers);
+    msaaFbo = msaaColor = msaaDepth = 0;
+    msaaSize = glm::ivec2(0);
+  }
+
   // Scratch kept from frame to frame so a steady frame allocates nothing.
   std::vector<DrawInstance> frame;
   std::vector<int> groupOf;  // per instance: main group, and outline group or -1
@@ -139,6 +213,7 @@ struct GlRenderer::Impl {
   std::vector<uint32_t> lineIndices;
 
   ~Impl() {
+    DeleteMultisampled();
     for (GpuMesh& m : meshes) {
       glDeleteVertexArrays(1, &m.vao);
       glDeleteBuffers(1, &m.vbo);
@@ -340,7 +415,8 @@ struct GlRenderer::Impl {
       int& g = groupOfKey[static_cast<size_t>(key)];
       if (g < 0) {
         g = static_cast<int>(groups.size());
-        groups.push_back({key, drawn, material, 0, 0, 0});
+        const Material* m = graphics.GetMaterial(material);
+        groups.push_back({key, drawn, material, 0, 0, 0, m && m->translucent});
       }
       ++groups[static_cast<size_t>(g)].count;
       groupOf[i] = g;
@@ -460,6 +536,11 @@ struct GlRenderer::Impl {
     if (!instanceData.empty())
       Stream(GL_ARRAY_BUFFER, instanceVbo, instanceBytes, instanceData.data(),
              instanceData.size() * sizeof(InstanceGpu));
+    UseLit(graphics, f);
+    DrawGroups(graphics, false, stats);
+  }
+
+  void UseLit(const Graphics& graphics, const FrameView& f) const {
     Use(mesh, f);
     const Vec3 light = graphics.LightDirection();
     const Color lightColor = graphics.LightColor();
@@ -467,7 +548,12 @@ struct GlRenderer::Impl {
     glUniform3fv(mesh.lightDir, 1, glm::value_ptr(light));
     glUniform3fv(mesh.lightColor, 1, glm::value_ptr(ToVec3(lightColor)));
     glUniform4f(mesh.shadowColor, shadow.r, shadow.g, shadow.b, shadow.a);
+  }
+
+  // The groups of one pass: the opaque ones or the translucent ones.
+  void DrawGroups(const Graphics& graphics, bool translucent, RenderStats& stats) {
     for (const Group& g : groups) {
+      if (g.translucent != translucent) continue;
       const GpuMesh* m = Upload(graphics, g.mesh);
       if (!m) continue;
       const Material* material = graphics.GetMaterial(g.material);
@@ -482,6 +568,26 @@ struct GlRenderer::Impl {
       stats.instances += g.count;
       stats.triangles += static_cast<long long>(m->indexCount / 3) * g.count;
     }
+  }
+
+  // Translucent groups, last: tested against the depth of everything drawn so far but writing
+  // none, so what lies behind them (the cannon under a rotor's blur) shows through. One draw
+  // per mesh and material, as the opaque ones.
+  void DrawTranslucent(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
+    const bool any =
+        std::any_of(groups.begin(), groups.end(), [](const Group& g) { return g.translucent; });
+    if (!any) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    UseLit(graphics, f);
+    DrawGroups(graphics, true, stats);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
   }
 
   // Outline hulls of the groups DrawMeshes made: their back faces only, so the object in front
@@ -526,7 +632,26 @@ struct GlRenderer::Impl {
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+
 GlRenderer::~GlRenderer() = default;
+
+int GlRenderer::Samples() const {
+  return impl_->samples;
+}
+
+int GlRenderer::SetSamples(int samples, glm::ivec2 drawableSize) {
+  Impl& s = *impl_;
+  s.DeleteMultisampled();
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  s.samples = std::clamp(samples, 0, std::max(most, 0));
+  if (s.samples > 0 && drawableSize.x > 0 && drawableSize.y > 0 &&
+      !s.MakeMultisampled(drawableSize)) {
+    s.DeleteMultisampled();
+    s.samples = 0;
+  }
+  return s.samples;
+}
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
   if (!glGetString(GL_VERSION)) {
@@ -568,12 +693,15 @@ void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::i
   if (size.x <= 0 || size.y <= 0) return;  // minimised: nothing to draw into
 
   const FrameView camera = Impl::ViewOf(graphics, view, size);
+  const bool multisampled = s.BindMultisampled(size);
   Impl::Clear(size);
   s.DrawMeshes(graphics, camera, stats_);
   s.DrawOutlines(graphics, camera, stats_);
-  s.ResetGroups();
   s.DrawSky(graphics, camera, stats_);
   s.DrawLines(graphics, camera, stats_);
+  s.DrawTranslucent(graphics, camera, stats_);
+  s.ResetGroups();
+  if (multisampled) s.ResolveMultisampled(size);
 
   glFrontFace(GL_CCW);
   glBindVertexArray(0);

@@ -33,6 +33,12 @@ class GlRenderer {
   void Render(const Graphics& graphics, const CameraView& view, glm::ivec2 drawableSize);
   // Figures of the last Render.
   const RenderStats& Stats() const { return stats_; }
+  // Draws the scene with `samples` per pixel of multisampling (0: straight to the window),
+  // at most what the driver offers, into a target of its own that each Render resolves into
+  // the window before returning. The count it draws with: 0 when the driver cannot make one
+  // (tried at once for `drawableSize`), and it drops to 0 should a later size fail.
+  int SetSamples(int samples, glm::ivec2 drawableSize);
+  int Samples() const;
 
  private:
   struct Impl;

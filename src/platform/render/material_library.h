@@ -17,6 +17,9 @@ struct Material {
   std::string name;
   Color color;      // linear
   bool lit = true;  // false: flat colour (UI-like markers, particles)
+  // Blended over what is behind it by its vertex and tint alpha, after everything opaque, and
+  // hiding nothing behind it: a rotor's blur, glass.
+  bool translucent = false;
 };
 
 class MaterialLibrary {

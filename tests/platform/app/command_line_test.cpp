@@ -101,6 +101,11 @@ TEST(ParseCommandLineTest, BadValuesExitWithTwoAndNameTheOptionAndTheText) {
       {{"--safe-area", "141,,102,0"}, "found \"141,,102,0\""},
       {{"--size", "720x1280", "--safe-area", "640,0,640,0"}, "part of the 720x1280 screen"},
       {{"--social-init", "maybe"}, "--social-init: expected ok, fail or never, found \"maybe\""},
+      // Only counts a GL context offers: 3 is not rounded to 2 or 4.
+      {{"--msaa", "3"}, "--msaa: expected 0, 2, 4 or 8, found \"3\""},
+      {{"--msaa", "16"}, "--msaa: expected 0, 2, 4 or 8, found \"16\""},
+      {{"--msaa", "-4"}, "found \"-4\""},
+      {{"--msaa", "4x"}, "found \"4x\""},
       {{"check", ""}, "check: expected a data folder, found \"\""},
       {{"--data", ""}, "--data: expected a data folder, found \"\""},
       {{"--input", ""}, "--input: expected a file, found \"\""},
@@ -164,6 +169,9 @@ TEST(ParseCommandLineTest, GoodValuesAreReadExactly) {
   EXPECT_EQ(autoplay.levels, 3);
   EXPECT_EQ(play({"--autoplay"}).levels, std::nullopt);
   EXPECT_EQ(play({"--crowd", "300"}).crowd, 300);
+  EXPECT_EQ(play({}).msaa, 4);
+  EXPECT_EQ(play({"--msaa", "0"}).msaa, 0);
+  EXPECT_EQ(play({"--msaa", "8"}).msaa, 8);
   EXPECT_EQ(play({}).crowd, std::nullopt);
   EXPECT_EQ(play({}).safeArea, std::nullopt);
   const std::array<int, 4> notch{141, 0, 102, 0};

@@ -13,6 +13,7 @@
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
 #include "platform/scene/scene_object.h"
+#include "platform/services/input.h"
 
 namespace sky {
 namespace {
@@ -70,6 +71,39 @@ TEST_F(CameraTest, HighestPriorityLiveCameraWinsAndHandsBackWhenItGoes) {
   world.Scene().Destroy(game.Object());
   Step(2);
   EXPECT_EQ(cameras.LiveCamera(), &menu);
+}
+
+// A floor on the horizontal angle widens the view on a narrow screen only, exactly enough to
+// hold that angle, and never narrows it.
+TEST_F(CameraTest, NarrowScreenWidensTheViewToItsHorizontalFloor) {
+  struct Case {
+    const char* name;
+    glm::ivec2 screen;
+    float minHorizontal;
+    float expectedVertical;
+  };
+  const float portrait = glm::degrees(2 * std::atan(std::tan(glm::radians(20.0f)) * 1280 / 720));
+  const Case cases[] = {
+      {"portrait phone, widened", {720, 1280}, 40, portrait},
+      {"landscape, wide enough already", {1280, 720}, 40, 50},
+      {"square, wide enough already", {1000, 1000}, 40, 50},
+      {"no floor", {720, 1280}, 0, 50},
+      {"no screen size yet", {0, 0}, 40, 50},
+  };
+  VirtualCamera& camera = AddCamera("menu", 10, {0, 0, 0}, 50);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    camera.minHorizontalFieldOfView = c.minHorizontal;
+    world.Input().SetScreenSize(c.screen);
+    Step();
+    EXPECT_NEAR(View().fieldOfView, c.expectedVertical, 1e-3f);
+    if (c.screen.y > 0) {
+      const float aspect = static_cast<float>(c.screen.x) / static_cast<float>(c.screen.y);
+      const float horizontal =
+          glm::degrees(2 * std::atan(std::tan(glm::radians(View().fieldOfView) / 2) * aspect));
+      EXPECT_GE(horizontal, c.minHorizontal - 1e-3f);
+    }
+  }
 }
 
 TEST_F(CameraTest, WithoutCamerasTheViewStaysWhereItIs) {

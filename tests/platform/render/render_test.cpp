@@ -26,6 +26,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/graphics.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/material_library.h"
 #include "platform/render/mesh_data.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/shader_globals.h"
@@ -130,7 +131,7 @@ class RenderTest : public testing::Test {
     // process ends; they are not ours to free. Leak checks resume after this suite.
     __lsan_disable();
 #endif
-    window_ = Window::Open(kWidth, kHeight, openError_);
+    window_ = Window::Open(kWidth, kHeight, 0, openError_);
   }
   static void TearDownTestSuite() {
     window_.reset();
@@ -236,6 +237,76 @@ TEST_F(RenderTest, SceneShowsSkyGroundFiguresLineAndOutline) {
       differing += p.r != q[0] || p.g != q[1] || p.b != q[2];
     }
   EXPECT_EQ(differing, 0);
+}
+
+// Multisampled, the scene is drawn into a target of the renderer's own and resolved into the
+// window before Render returns: the frame read back is the same picture, its edges blended,
+// and a count beyond what the driver offers is lowered, not refused.
+TEST_F(RenderTest, MultisampledSceneIsResolvedIntoTheWindow) {
+  AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
+  AddFigures(world, 9, "Enemy");
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  ASSERT_GE(most, 4) << "Mesa's software rasteriser offers 4x";
+
+  ASSERT_EQ(renderer->SetSamples(0, {kWidth, kHeight}), 0);
+  const Image plain = Draw();
+  ASSERT_EQ(renderer->SetSamples(4, {kWidth, kHeight}), 4);
+  const Image smooth = Draw();
+  EXPECT_EQ(renderer->Samples(), 4);
+  EXPECT_EQ(renderer->SetSamples(most + 64, {kWidth, kHeight}), most);
+  const Image clamped = Draw();
+
+  for (const Image* image : {&smooth, &clamped}) {
+    const Rgba sky = image->At(kWidth / 2, kHeight - 1), ground = image->At(kWidth / 2, 2);
+    const Rgba plainSky = plain.At(kWidth / 2, kHeight - 1), plainGround = plain.At(kWidth / 2, 2);
+    EXPECT_NEAR(sky.b, plainSky.b, 2) << "the sky inside a face is the same";
+    EXPECT_NEAR(ground.g, plainGround.g, 2) << "and so is the ground";
+    EXPECT_NEAR(image->Count(IsRed), plain.Count(IsRed), plain.Count(IsRed) / 10)
+        << "the figures cover the same pixels";
+    EXPECT_GT(image->DistinctColors(), plain.DistinctColors() + 20)
+        << "edge pixels mix the colours either side of them";
+  }
+  // The window's size changes: the target follows it.
+  renderer->Render(world.Graphics(), TestView(), {kWidth / 2, kHeight / 2});
+  EXPECT_EQ(renderer->Samples(), most);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  // A target the driver refuses (wider than any it makes): the scene goes straight to the
+  // window, unsmoothed but whole, and the error is not left for others to find.
+  GLint widest = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &widest);
+  EXPECT_EQ(renderer->SetSamples(4, {widest + 1, kHeight}), 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  const Image refused = Draw();
+  EXPECT_EQ(renderer->Samples(), 0);
+  EXPECT_EQ(refused.Count(IsRed), plain.Count(IsRed));
+  EXPECT_EQ(refused.DistinctColors(), plain.DistinctColors());
+}
+
+// A translucent material is blended over what lies behind it and hides none of it; the same
+// pane with an opaque material hides the figures. It costs one draw per mesh and material.
+TEST_F(RenderTest, TranslucentPaneShowsWhatIsBehindIt) {
+  MaterialLibrary::Define({"TestGlass", {1, 1, 1, 1}, true, true});
+  MaterialLibrary::Define({"TestWall", {1, 1, 1, 1}, true, false});
+  AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
+  AddFigures(world, 9, "Enemy");
+  const int bare = Draw().Count(IsRed);
+  ASSERT_GT(bare, 200);
+
+  // Across the whole view, between the camera and the figures.
+  SceneObject& pane = AddPart(world, nullptr, "Cube", "TestWall", {0, 5, -6}, {40, 14, 0.1f});
+  auto* paneRenderer = pane.GetComponent<MeshRenderer>();
+  paneRenderer->SetColor({1, 1, 1, 0.3f});
+  EXPECT_EQ(Draw().Count(IsRed), 0) << "an opaque pane hides the figures";
+  const int opaqueCalls = renderer->Stats().drawCalls;
+
+  ASSERT_TRUE(paneRenderer->SetMaterial("TestGlass"));
+  const Image glass = Draw();
+  EXPECT_GT(glass.Count(IsRed), bare * 9 / 10) << "the figures show through the glass";
+  const Rgba sky = glass.At(kWidth / 2, kHeight - 1);
+  EXPECT_GT(sky.b, sky.r + 10) << "and so does the blue sky behind it";
+  EXPECT_EQ(renderer->Stats().drawCalls, opaqueCalls);
 }
 
 TEST_F(RenderTest, DrawCallsStayTheSameFrom100To5000Figures) {
