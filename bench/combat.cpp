@@ -189,6 +189,7 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
       const double cpuBefore = ThreadCpuMs();
       if (renderer) {
         renderer->Render(s.world.Graphics(), s.world.Cameras().View(), {kWidth, kHeight});
+        renderer->Resolve();
         glFinish();
         drawCalls = std::max(drawCalls, renderer->Stats().drawCalls);
         triangles = std::max(triangles, renderer->Stats().triangles);

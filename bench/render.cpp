@@ -73,13 +73,17 @@ void BM_RenderFrame(benchmark::State& state) {
   view.position = {0, 14, -22};
   view.rotation = LookRotation(Vec3(0, 0, 12) - view.position);
   // Warm-up: meshes upload and the driver compiles its shader variants on the first frames.
-  for (int i = 0; i < 10; ++i) renderer->Render(world.Graphics(), view, {kWidth, kHeight});
+  for (int i = 0; i < 10; ++i) {
+    renderer->Render(world.Graphics(), view, {kWidth, kHeight});
+    renderer->Resolve();
+  }
   glFinish();
 
   const long long allocationsBefore = bench::allocations.load();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     renderer->Render(world.Graphics(), view, {kWidth, kHeight});
+    renderer->Resolve();
     glFinish();
   }
   const double seconds =

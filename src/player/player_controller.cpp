@@ -297,6 +297,8 @@ Routine PlayerController::ResetPlatformRoutine() {
   if (PlatformController* platform = activePlatform.Get()) platform->ResetPlatform();
   ++retries;
   currentAmmo = lastPlatformAmmo;
+  TraceLine("retry",
+            {{"platform", currentPlatformIndex}, {"ammo", currentAmmo}, {"retries", retries}});
   ShowAmmo(currentAmmo);
   if (TryAgainTextController* text = TryAgainTextController::instance.Get()) text->Show();
   co_await Seconds(0.5f);

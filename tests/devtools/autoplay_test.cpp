@@ -139,6 +139,8 @@ TEST_F(AutoplayRunTest, ClearsTheFirstStageAndEntersTheNext) {
     // Every shot the program fired was one the player released, and the count says so.
     EXPECT_EQ(r.value("shots", -1), static_cast<int>(Lines("shot").size()));
     EXPECT_GE(r.value("retries", -1), 0);
+    // Each platform started again left its own line.
+    EXPECT_EQ(r.value("retries", -1), static_cast<int>(Lines("retry").size()));
     EXPECT_GT(r.value("frames", 0), 0);
   }
 }

@@ -45,8 +45,8 @@ std::unique_ptr<Window> Window::Open(int width, int height, int samples, std::st
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   // The window itself is single-sampled (WebGL's antialias off): the renderer draws the scene
-  // into a multisampled target of its own and resolves it here, which reads back the same way
-  // everywhere, screenshots included, and leaves the GUI drawn on top crisp.
+  // and then the GUI into a multisampled target of its own and resolves it after the GUI, which
+  // reads back the same way everywhere, screenshots included.
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
   w->sdl_->window =
@@ -183,6 +183,8 @@ void Window::BeginGui() {
 
 void Window::EndGui() {
   if (gui_) gui_->RenderDrawData();
+  // The GUI went into the scene's multisampled picture, world labels tested against its depth.
+  renderer_->Resolve();
 }
 
 void Window::Rumble(float strength, int milliseconds) {

@@ -133,6 +133,7 @@ struct GlRenderer::Impl {
   int samples = 0;
   GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
   glm::ivec2 msaaSize{0};
+  glm::ivec2 pendingResolve{0};  // the size of a Render not yet copied into the window
 
   // Binds the multisampled target, (re)made when the size changes. False, drawing straight to
   // the window from then on, when samples are off or the driver cannot make or resolve it.
@@ -701,11 +702,18 @@ void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::i
   s.DrawLines(graphics, camera, stats_);
   s.DrawTranslucent(graphics, camera, stats_);
   s.ResetGroups();
-  if (multisampled) s.ResolveMultisampled(size);
+  s.pendingResolve = multisampled ? size : glm::ivec2(0);
 
   glFrontFace(GL_CCW);
   glBindVertexArray(0);
   glUseProgram(0);
+}
+
+void GlRenderer::Resolve() {
+  Impl& s = *impl_;
+  if (s.pendingResolve.x <= 0) return;
+  s.ResolveMultisampled(s.pendingResolve);
+  s.pendingResolve = glm::ivec2(0);
 }
 
 }  // namespace sky

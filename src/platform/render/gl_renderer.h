@@ -30,12 +30,17 @@ class GlRenderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   // Draws what `graphics` holds as seen from `view`; the aspect comes from the drawable size.
+  // The target stays bound, so what is drawn next (the GUI, world labels tested against the
+  // scene's depth) lands in the same picture, until Resolve.
   void Render(const Graphics& graphics, const CameraView& view, glm::ivec2 drawableSize);
+  // Copies the last Render's multisampled picture into the window and binds the window again;
+  // nothing when the scene went straight to the window. Call it before reading or showing it.
+  void Resolve();
   // Figures of the last Render.
   const RenderStats& Stats() const { return stats_; }
   // Draws the scene with `samples` per pixel of multisampling (0: straight to the window),
-  // at most what the driver offers, into a target of its own that each Render resolves into
-  // the window before returning. The count it draws with: 0 when the driver cannot make one
+  // at most what the driver offers, into a target of its own that Resolve copies into the
+  // window. The count it draws with: 0 when the driver cannot make one
   // (tried at once for `drawableSize`), and it drops to 0 should a later size fail.
   int SetSamples(int samples, glm::ivec2 drawableSize);
   int Samples() const;

@@ -149,6 +149,7 @@ class RenderTest : public testing::Test {
 
   Image Draw(const CameraView& view = TestView()) {
     renderer->Render(world.Graphics(), view, {kWidth, kHeight});
+    renderer->Resolve();
     return ReadFrame();
   }
 
@@ -458,7 +459,10 @@ class GuiFrames final : public FrameBackend {
     renderer_.Render(world.Graphics(), world.Cameras().View(), {kWidth, kHeight});
   }
   void BeginGui() override { gui_->NewFrame(); }
-  void EndGui() override { gui_->Draw(ImGui::GetDrawData()); }
+  void EndGui() override {
+    gui_->Draw(ImGui::GetDrawData());
+    renderer_.Resolve();
+  }
 
  private:
   World& world_;
@@ -468,8 +472,8 @@ class GuiFrames final : public FrameBackend {
 
 // Three magenta labels at the same distance: the first behind a nearer cube, the second in the
 // open, the third behind another cube but set to draw over the scene.
-TEST_F(RenderTest, WorldTextHidesBehindNearerGeometryUnlessToldNotTo) {
-  GuiFrames frames(world, *renderer);
+void CheckWorldTextDepth(World& world, GlRenderer& renderer) {
+  GuiFrames frames(world, renderer);
   ASSERT_TRUE(frames.Started());
   // The default view: from (0, 10, -20) along +z, 60 degrees high.
   const float labelX[] = {-4, 0, 4};
@@ -504,6 +508,16 @@ TEST_F(RenderTest, WorldTextHidesBehindNearerGeometryUnlessToldNotTo) {
   EXPECT_GT(magentaIn(120), 100) << "the second label, with nothing in front, shows";
   EXPECT_GT(magentaIn(182), 100) << "the third label is drawn over its cube";
   EXPECT_GT(redIn(182), 500);
+}
+
+// Multisampled too: the labels are drawn into the scene's own target, tested against its depth.
+TEST_F(RenderTest, WorldTextHidesBehindNearerGeometryUnlessToldNotTo) {
+  for (int samples : {0, 4}) {
+    SCOPED_TRACE("samples " + std::to_string(samples));
+    World scene;
+    ASSERT_EQ(renderer->SetSamples(samples, {kWidth, kHeight}), samples);
+    CheckWorldTextDepth(scene, *renderer);
+  }
 }
 
 // A pixel picture: green on the left half, magenta on the right.
