@@ -56,6 +56,7 @@ void Autoplay::Reflect(Fields& f) {
   f("stuckSeconds", stuckSeconds, Range(1, 86400));
   f("maxAimFrames", maxAimFrames, Range(1, 100000));
   f("lookaheadSeconds", lookaheadSeconds, Range(0, 600));
+  f("readSeconds", readSeconds, Range(0, 60));
   f("levelsPlayed", levelsPlayed, Range(0, 1000000));
   f("shots", shots, Range(0, 100000000));
   f("retries", retries, Range(0, 100000000));
@@ -103,6 +104,7 @@ void Autoplay::BeginLevel() {
 
 void Autoplay::EndLevel(const char* outcome) {
   reported_ = true;
+  levelEndTime_ = Time().Time();
   TraceLine("autoplay", {{"stage", stage_},
                          {"outcome", outcome},
                          {"frames", Time().FrameCount() - levelStartFrame_},
@@ -142,7 +144,8 @@ void Autoplay::OnUpdate() {
       ++levelsPlayed;
       if (levels > 0 && levelsPlayed >= levels) finishing_ = true;
     }
-    if (canvas && canvas->successCanvasGroup)
+    // As a player would, it reads the stars before going on; a watcher of the window sees them.
+    if (canvas && canvas->successCanvasGroup && Time().Time() - levelEndTime_ >= readSeconds)
       TapButton(canvas->successCanvasGroup->Object(), "OnTapContinue");
     return;
   }

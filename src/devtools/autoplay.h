@@ -29,6 +29,7 @@ class Autoplay : public Component {
   int32_t maxAimFrames = 90;    // a drag that has not arrived by then is released anyway
   float lookaheadSeconds = 30;  // how long a loaded shot may wait for the helicopter to circle to
                                 // where the curve reaches better gates
+  float readSeconds = 1.5f;     // how long the success panel is looked at before continue
 
   // Run time.
   int32_t levelsPlayed = 0;
@@ -74,6 +75,7 @@ class Autoplay : public Component {
   int stage_ = -1;         // the build index of the level being played
   int64_t levelStartFrame_ = 0;
   double levelStartTime_ = 0;
+  double levelEndTime_ = 0;
   bool reported_ = false;   // the level's line is written
   bool finishing_ = false;  // the last level is over; waiting for the next scene
   int32_t lastPlatform_ = -1, lastAmmo_ = -1;
