@@ -135,30 +135,7 @@ Vec3 AllyCounterPoolable::ClearOfEnemyCount(Vec3 at) {
     return Vec3(0);
   }
   Object().SetPosition(at);
-  Rect a, b;
-  const UiSystem& ui = Ui();
-  if (!ui.WorldLabelRect(*mine, a) || !ui.WorldLabelRect(*theirs, b)) {
-    side_ = 0;
-    return Vec3(0);
-  }
-  const float m = kClearPixels;
-  const bool inTheWay = a.min.x < b.max.x + m && b.min.x < a.max.x + m && a.min.y < b.max.y + m &&
-                        b.min.y < a.max.y + m;
-  if (!inTheWay) {
-    side_ = 0;
-    return Vec3(0);
-  }
-  // The side is chosen once and kept while in the way, so the number never flips across.
-  if (side_ == 0) side_ = a.Center().y >= b.Center().y ? 1 : -1;
-  const float down = side_ > 0 ? b.max.y + m - a.min.y : b.min.y - m - a.max.y;
-  // Pixels the counter moves up the screen per world unit along the view's up.
-  const Vec3 up = Cameras().View().rotation * kUp;
-  Vec2 p0, p1;
-  float ppu = 0;
-  if (!ui.WorldToScreen(at, p0, ppu) || !ui.WorldToScreen(at + up, p1, ppu)) return Vec3(0);
-  const float perUnit = p0.y - p1.y;
-  if (!(perUnit > 1e-3f)) return Vec3(0);
-  return up * (-down / perUnit);
+  return Ui().ClearOf(*mine, at, *theirs, kClearPixels, side_);
 }
 
 bool AllyCounterPoolable::DropDestroyedAllies() {

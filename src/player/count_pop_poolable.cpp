@@ -28,9 +28,10 @@ void CountPopPoolable::Reflect(Fields& f) {
   f("age", age, Range(0, 3600));
 }
 
-void CountPopPoolable::Pop(std::string_view label, Color color, SceneObject& from) {
+void CountPopPoolable::Pop(std::string_view label, Color color, SceneObject& from, bool down) {
   follow = Ref<SceneObject>(&from);
   age = 0;
+  sense_ = down ? -1.0f : 1.0f;
   letter_ = 1;
   if (const WorldText* source = from.GetComponent<WorldText>()) letter_ = source->size;
   if (WorldText* t = text.Get()) {
@@ -63,7 +64,7 @@ void CountPopPoolable::Place() {
                       : 1 + (kSwellOver - 1) * std::max(0.0f, 1 - (k - kSwellShare) / kSwellShare);
   const float unit = letter_ * scale_;
   SceneObject& self = Object();
-  self.SetPosition(anchor_ + Vec3(0, unit * (lift + rise * k), 0));
+  self.SetPosition(anchor_ + Vec3(0, sense_ * unit * (lift + rise * k), 0));
   self.SetLocalScale(Vec3(std::max(scale_ * swell, 1e-4f)));
   // Full for most of its life, then gone over the last third.
   if (WorldText* t = text.Get()) t->color.a = std::clamp(3 * (1 - k), 0.0f, 1.0f);

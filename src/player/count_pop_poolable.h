@@ -29,13 +29,15 @@ class CountPopPoolable : public StandardPoolable {
   void OnLateUpdate() override;
   void OnPoolReturn() override;
 
-  void Pop(std::string_view label, Color color, SceneObject& from);
+  // Pops `label` out of `from`, rising above it, or sinking below it when `down`.
+  void Pop(std::string_view label, Color color, SceneObject& from, bool down = false);
 
  private:
   void Place();
   Vec3 anchor_{0};    // the label's last position
   float scale_ = 1;   // the label's last scale
   float letter_ = 1;  // the label's letter height in world units, at scale 1
+  float sense_ = 1;   // 1 rises above the label, -1 sinks below it
 };
 
 }  // namespace sky

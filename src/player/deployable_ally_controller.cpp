@@ -8,6 +8,7 @@
 #include "core/logger.h"
 #include "core/pooling_manager.h"
 #include "core/standard_poolable.h"
+#include "level/enemy_count_controller.h"
 #include "level/gate_controller.h"
 #include "level/platform_controller.h"
 #include "platform/data/enum_names.h"
@@ -20,6 +21,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/services/random.h"
 #include "platform/tween/tweens.h"
+#include "platform/ui/world_text.h"
 #include "player/aim_line.h"
 #include "player/flying_ally_poolable.h"
 #include "player/group_count_poolable.h"
@@ -89,7 +91,10 @@ Routine DeployableAllyController::FlyRoutine(Vec3 start, Vec3 end, float height)
   if (SceneObject* c = cradle.Get()) c->SetLocalScale(Vec3(kLaunchCradleScale));
   if (PoolingManager* pools = PoolingManager::instance.Get(); pools && countRecipe) {
     countLabel = Ref<GroupCountPoolable>(pools->Request<GroupCountPoolable>(countRecipe));
-    if (GroupCountPoolable* label = countLabel.Get()) label->Follow(group, HeadCount());
+    const PlatformController* target = targetPlatform.Get();
+    const EnemyCountController* enemies = target ? target->enemyCounter.Get() : nullptr;
+    if (GroupCountPoolable* label = countLabel.Get())
+      label->Follow(group, HeadCount(), enemies ? enemies->text.Get() : nullptr);
   }
 
   float currentTravelTime = 0;

@@ -18,6 +18,10 @@ namespace sky {
 
 SKY_REGISTER_COMPONENT(GroupCountPoolable);
 
+namespace {
+constexpr float kClearPixels = 6.0f;  // screen pixels kept between the count and the enemy count
+}  // namespace
+
 void GroupCountPoolable::Reflect(Fields& f) {
   StandardPoolable::Reflect(f);
   f("text", text);
@@ -29,12 +33,15 @@ void GroupCountPoolable::Reflect(Fields& f) {
   f("helpColor", helpColor, kUnitInterval);
   f("hurtColor", hurtColor, kUnitInterval);
   f("group", group);
+  f("avoid", avoid);
   f("shown", shown, Range(0, 2147483647));
   f("punch", punch, Range(0, 10));
 }
 
-void GroupCountPoolable::Follow(SceneObject& over, int32_t count) {
+void GroupCountPoolable::Follow(SceneObject& over, int32_t count, WorldText* enemyCount) {
   group = Ref<SceneObject>(&over);
+  avoid = Ref<WorldText>(enemyCount);
+  side_ = 0;
   punch = 0;
   Write(count);
   // Sized now: its first late update may come after it was drawn once.
@@ -43,6 +50,8 @@ void GroupCountPoolable::Follow(SceneObject& over, int32_t count) {
 
 void GroupCountPoolable::OnPoolReturn() {
   group = {};
+  avoid = {};
+  side_ = 0;
   shown = 0;
   punch = 0;
 }
@@ -60,7 +69,15 @@ void GroupCountPoolable::Change(int32_t before, int32_t after) {
   char change[24];
   std::snprintf(change, sizeof change, "%+lld",
                 static_cast<long long>(static_cast<int64_t>(after) - before));
-  pop->Pop(change, more ? helpColor : hurtColor, label->Object());
+  // Away from the enemy count: below the number when the number is below it on the screen.
+  bool down = false;
+  if (const WorldText* theirs = Avoided()) {
+    Vec2 mine, enemies;
+    float ppu = 0;
+    down = Ui().WorldToScreen(label->Object().Position(), mine, ppu) &&
+           Ui().WorldToScreen(theirs->Object().Position(), enemies, ppu) && mine.y > enemies.y;
+  }
+  pop->Pop(change, more ? helpColor : hurtColor, label->Object(), down);
 }
 
 void GroupCountPoolable::Write(int32_t count) {
@@ -100,6 +117,17 @@ void GroupCountPoolable::Place() {
   const float parent = o.Parent() ? std::max(std::abs(o.Parent()->LossyScale().y), 1e-4f) : 1;
   const float world = std::clamp(shorter * screenShare * swell / (label->size * ppu), 1e-3f, 1e3f);
   o.SetLocalScale(Vec3(world / parent));
+  if (const WorldText* theirs = Avoided()) {
+    const Vec3 at = o.Position();
+    o.SetPosition(at + Ui().ClearOf(*label, at, *theirs, kClearPixels, side_));
+  } else {
+    side_ = 0;
+  }
+}
+
+const WorldText* GroupCountPoolable::Avoided() const {
+  const WorldText* theirs = avoid.Get();
+  return theirs && theirs->Enabled() && theirs->Object().ActiveInHierarchy() ? theirs : nullptr;
 }
 
 }  // namespace sky

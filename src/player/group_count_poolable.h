@@ -1,7 +1,8 @@
 // The head-count riding over a flying group, lent from its pool at launch and given back when the
 // group ends: it swells whenever a gate changes the count while the change pops out above it from
 // a pool of its own ("+5" in the helpful gates' blue, "-3" in the hurtful gates' red). It keeps
-// one size on the screen however near the cannon the group still is.
+// one size on the screen however near the cannon the group still is, and keeps clear of the
+// enemy count of the platform it flies at.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,7 @@ class GroupCountPoolable : public StandardPoolable {
 
   // Run time.
   Ref<SceneObject> group;  // the group it rides over; none while in its pool
+  Ref<WorldText> avoid;    // the enemy count of the platform it flies at, kept clear of
   int32_t shown = 0;       // the count on the label
   float punch = 0;         // seconds left of the swelling
 
@@ -37,15 +39,18 @@ class GroupCountPoolable : public StandardPoolable {
   void OnLateUpdate() override;
   void OnPoolReturn() override;
 
-  // Rides over `over`, which leaves the cannon with `count` figures.
-  void Follow(SceneObject& over, int32_t count);
+  // Rides over `over`, which leaves the cannon with `count` figures, clear of `enemyCount`.
+  void Follow(SceneObject& over, int32_t count, WorldText* enemyCount = nullptr);
   // A gate took the group from `before` to `after` figures.
   void Change(int32_t before, int32_t after);
 
  private:
   void Write(int32_t count);
-  // Over the group, at its size on the screen.
+  // Over the group, at its size on the screen, clear of the enemy count.
   void Place();
+  // The enemy count it keeps clear of, while it shows.
+  const WorldText* Avoided() const;
+  int side_ = 0;  // the side it keeps while in the enemy count's way: 1 below, -1 above
 };
 
 }  // namespace sky

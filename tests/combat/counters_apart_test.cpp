@@ -9,12 +9,17 @@
 
 #include "../platform/ui/ui_test_world.h"
 #include "combat/ally_counter_poolable.h"
+#include "core/pool.h"
 #include "core/pooling_manager.h"
 #include "level/enemy_count_controller.h"
 #include "level/platform_controller.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/ui/world_text.h"
+#include "player/aim_line.h"
+#include "player/count_pop_poolable.h"
+#include "player/deployable_ally_controller.h"
+#include "player/group_count_poolable.h"
 #include "player/player_controller.h"
 
 namespace sky::test {
@@ -40,28 +45,41 @@ bool Overlap(const Rect& a, const Rect& b) {
   return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
+// The shipped first stage started by a tap, up to its first platform coming into play (once the
+// helicopter has opened its door); none if it never does.
+PlatformController* FirstPlatformInPlay(SizedWorld& ui, std::unique_ptr<Assets>& assets) {
+  std::vector<Problem> problems;
+  assets = LoadGameData(ui.world, kData, problems);
+  if (!assets) return nullptr;
+  ui.world.Scenes().SetSource(assets.get());
+  if (!ui.world.Scenes().LoadNow(1)) return nullptr;
+  for (int i = 0; i < 70; ++i) ui.Step();
+  ui.Tap(ui.Center());
+  for (int frame = 0; frame < 1200; ++frame) {
+    ui.Step();
+    const PlayerController* player = PlayerController::instance.Get();
+    PlatformController* active = player ? player->GetActivePlatform() : nullptr;
+    if (active && active->enemyCounter && active->enemyCounter->text &&
+        active->enemyCounter->Object().ActiveInHierarchy())
+      return active;
+  }
+  return nullptr;
+}
+
+std::string Where(const Rect& mine, const Rect& theirs) {
+  return "(" + std::to_string(mine.min.x) + ", " + std::to_string(mine.min.y) + ")-(" +
+         std::to_string(mine.max.x) + ", " + std::to_string(mine.max.y) + ") against (" +
+         std::to_string(theirs.min.x) + ", " + std::to_string(theirs.min.y) + ")-(" +
+         std::to_string(theirs.max.x) + ", " + std::to_string(theirs.max.y) + ")";
+}
+
 TEST(CountersApart, TheAllyCountNeverCoversTheEnemyCountFromTheGameCamera) {
   for (const glm::ivec2 size : {glm::ivec2(720, 1280), glm::ivec2(1280, 720)}) {
     SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
     SizedWorld ui(size);
-    std::vector<Problem> problems;
-    std::unique_ptr<Assets> assets = LoadGameData(ui.world, kData, problems);
-    ASSERT_TRUE(assets);
-    ui.world.Scenes().SetSource(assets.get());
-    ASSERT_TRUE(ui.world.Scenes().LoadNow(1));
-    for (int i = 0; i < 70; ++i) ui.Step();
-    ui.Tap(ui.Center());
-    // The first platform comes into play once the helicopter has opened its door.
-    PlatformController* platform = nullptr;
-    for (int frame = 0; frame < 1200 && !platform; ++frame) {
-      ui.Step();
-      const PlayerController* player = PlayerController::instance.Get();
-      PlatformController* active = player ? player->GetActivePlatform() : nullptr;
-      if (active && active->enemyCounter && active->enemyCounter->Object().ActiveInHierarchy())
-        platform = active;
-    }
+    std::unique_ptr<Assets> assets;
+    PlatformController* platform = FirstPlatformInPlay(ui, assets);
     ASSERT_TRUE(platform) << "the first platform never came into play";
-    ASSERT_TRUE(platform->enemyCounter->text);
 
     // A landing right at the centre, under the enemy count.
     PoolingManager* pools = PoolingManager::instance.Get();
@@ -95,6 +113,60 @@ TEST(CountersApart, TheAllyCountNeverCoversTheEnemyCountFromTheGameCamera) {
           << theirs.min.y << ")-(" << theirs.max.x << ", " << theirs.max.y << ")";
     }
     EXPECT_GT(seen, 60) << "the two counts were on the screen together";
+  }
+}
+
+// A group fired at the middle of the platform flies down under its enemy count: the number over
+// the group, and the changes that pop out of it, stay clear of that count all the way down.
+TEST(CountersApart, TheFlyingCountAndItsPopsNeverCoverTheEnemyCount) {
+  for (const glm::ivec2 size : {glm::ivec2(720, 1280), glm::ivec2(1280, 720)}) {
+    SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+    SizedWorld ui(size);
+    std::unique_ptr<Assets> assets;
+    PlatformController* platform = FirstPlatformInPlay(ui, assets);
+    ASSERT_TRUE(platform) << "the first platform never came into play";
+    PlayerController* player = PlayerController::instance.Get();
+    for (int frame = 0; frame < 600 && !player->deployableAlly; ++frame) ui.Step();
+    DeployableAllyController* group = player->deployableAlly.Get();
+    const AimLine* aim = player->aimLine.Get();
+    ASSERT_TRUE(group && aim && aim->startingPoint);
+    const Ref<SceneObject> flying = &group->Object();
+    group->Shoot(aim->startingPoint->Position(), platform->Object().Position(), aim->lineHeight);
+    GroupCountPoolable* count = group->countLabel.Get();
+    ASSERT_TRUE(count && count->text);
+    const WorldText& enemies = *platform->enemyCounter->text;
+    const PoolingManager* pools = PoolingManager::instance.Get();
+    const Pool* popPool = pools->FindPool(pools->FindRecipe("CountPop"));
+    ASSERT_TRUE(popPool);
+
+    int seen = 0, pops = 0;
+    for (int frame = 0; frame < 600 && flying; ++frame) {
+      // A change every few frames, as gates would make it.
+      if (frame % 12 == 6) {
+        count->Change(count->shown, count->shown + 5);
+        ++pops;
+      }
+      ui.Step();
+      Rect theirs;
+      if (!enemies.Object().ActiveInHierarchy() || !ui.world.Ui().WorldLabelRect(enemies, theirs))
+        continue;
+      Rect mine;
+      if (!count->insidePool && ui.world.Ui().WorldLabelRect(*count->text, mine)) {
+        ++seen;
+        ASSERT_FALSE(Overlap(mine, theirs))
+            << "frame " << frame << ": count " << Where(mine, theirs);
+      }
+      for (const Ref<StandardPoolable>& ref : popPool->actives) {
+        const auto* pop = dynamic_cast<const CountPopPoolable*>(ref.Get());
+        Rect popped;
+        if (!pop || !pop->text || !ui.world.Ui().WorldLabelRect(*pop->text, popped)) continue;
+        ASSERT_FALSE(Overlap(popped, theirs))
+            << "frame " << frame << ": pop " << Where(popped, theirs);
+      }
+    }
+    EXPECT_FALSE(flying) << "the group never came down";
+    EXPECT_GT(seen, 30) << "the two counts were on the screen together";
+    EXPECT_GT(pops, 3);
   }
 }
 

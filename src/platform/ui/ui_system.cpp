@@ -255,6 +255,31 @@ bool UiSystem::WorldToScreen(Vec3 world, Vec2& screen, float& pixelsPerUnit) con
   return std::isfinite(screen.x) && std::isfinite(screen.y);
 }
 
+Vec3 UiSystem::ClearOf(const WorldText& mine, Vec3 at, const WorldText& theirs, float margin,
+                       int& side) const {
+  Rect a, b;
+  if (!WorldLabelRect(mine, a) || !WorldLabelRect(theirs, b)) {
+    side = 0;
+    return Vec3(0);
+  }
+  const bool inTheWay = a.min.x < b.max.x + margin && b.min.x < a.max.x + margin &&
+                        a.min.y < b.max.y + margin && b.min.y < a.max.y + margin;
+  if (!inTheWay) {
+    side = 0;
+    return Vec3(0);
+  }
+  if (side == 0) side = a.Center().y >= b.Center().y ? 1 : -1;
+  const float down = side > 0 ? b.max.y + margin - a.min.y : b.min.y - margin - a.max.y;
+  // Pixels the label moves up the screen per world unit along the view's up.
+  const Vec3 up = cameras_.View().rotation * Vec3(0, 1, 0);
+  Vec2 p0, p1;
+  float ppu = 0;
+  if (!WorldToScreen(at, p0, ppu) || !WorldToScreen(at + up, p1, ppu)) return Vec3(0);
+  const float perUnit = p0.y - p1.y;
+  if (!(perUnit > 1e-3f)) return Vec3(0);
+  return up * (-down / perUnit);
+}
+
 bool UiSystem::WorldLabelRect(const WorldText& label, Rect& out) const {
   const SceneObject& o = label.Object();
   Vec2 at;

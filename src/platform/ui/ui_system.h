@@ -61,6 +61,12 @@ class UiSystem {
   // world-space canvases under it (a counter's badge). False when nothing of it is in front of
   // the camera or its text is empty.
   bool WorldLabelRect(const WorldText& label, Rect& out) const;
+  // The move along the view's up that keeps `mine`, as placed now, `margin` pixels clear of
+  // `theirs` on the screen: zero when they do not meet; `at` is the world point the move is
+  // measured at. `side` is kept by the caller from frame to frame (1: below theirs, -1: above,
+  // 0: not in the way), so a label never flips across.
+  Vec3 ClearOf(const WorldText& mine, Vec3 at, const WorldText& theirs, float margin,
+               int& side) const;
 
   // Immediate-mode widgets for OnGui.
   sky::Gui& Gui() { return gui_; }
