@@ -34,6 +34,8 @@ class LevelManager : public MonoSingleton<LevelManager>,
 
   // Built on the first frame: one per phase, then the boss platform.
   std::vector<Ref<PlatformController>> levelPlatforms;
+  // The platforms were laid out; gives their count.
+  Event<int32_t> LaidOutEvent{"LevelManager.LaidOutEvent"};
 
   void Reflect(Fields& f) override;
   // Data faults: no regular phase, no platform template.

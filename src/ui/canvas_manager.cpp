@@ -9,6 +9,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/panel_group.h"
 #include "platform/ui/text.h"
+#include "player/player_controller.h"
+#include "ui/deploy_all_indicator.h"
 
 namespace sky {
 
@@ -47,6 +49,20 @@ void CanvasManager::OnStart() {
   }
   game->LevelSuccessEvent.Subscribe(this, &CanvasManager::OnLevelSuccess);
   game->LevelEndedEvent.Subscribe(this, &CanvasManager::OnLevelEnded);
+  if (PlayerController* player = PlayerController::instance.Get()) {
+    player->BossPlatformReachedEvent.Subscribe(this, &CanvasManager::OnBossPlatformReached);
+    player->FinalGroupLandedEvent.Subscribe(this, &CanvasManager::OnFinalGroupLanded);
+  }
+}
+
+void CanvasManager::OnBossPlatformReached() {
+  if (DeployAllIndicator* indicator = DeployAllIndicator::instance.Get()) indicator->Show();
+}
+
+void CanvasManager::OnFinalGroupLanded() {
+  // The boss fight is watched without the game panel.
+  if (PanelGroup* hud = gameCanvasGroup.Get()) hud->alpha = 0;
+  if (DeployAllIndicator* indicator = DeployAllIndicator::instance.Get()) indicator->Hide();
 }
 
 void CanvasManager::ShowPanel(PanelType panelId) {
