@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "flow/game_manager.h"
+#include "level/level_manager.h"
 #include "platform/data/fields.h"
 #include "platform/tween/tweens.h"
 #include "platform/ui/image.h"
@@ -40,6 +41,8 @@ void CanvasManager::OnStart() {
   FadeInScreen(kScreenFadeSeconds);
   ShowPanel(PanelType::MainMenu);
 
+  if (LevelManager* level = LevelManager::instance.Get())
+    level->PlatformSettledEvent.Subscribe(this, &CanvasManager::OnPlatformSettled);
   GameManager* game = GameManager::instance.Get();
   if (!game) return;
   if (levelText) {
@@ -53,6 +56,10 @@ void CanvasManager::OnStart() {
     player->BossPlatformReachedEvent.Subscribe(this, &CanvasManager::OnBossPlatformReached);
     player->FinalGroupLandedEvent.Subscribe(this, &CanvasManager::OnFinalGroupLanded);
   }
+}
+
+void CanvasManager::OnPlatformSettled() {
+  if (PanelGroup* hud = gameCanvasGroup.Get()) hud->alpha = 1;
 }
 
 void CanvasManager::OnBossPlatformReached() {

@@ -54,6 +54,7 @@ class CanvasManager : public MonoSingleton<CanvasManager> {
   void OnLevelSuccess();
   void OnLevelEnded();
   void OnBossPlatformReached();
+  void OnPlatformSettled();
   void OnFinalGroupLanded();
   void FadeScreen(float from, float to, float duration, std::function<void()> callback);
 

@@ -41,7 +41,6 @@ const std::set<std::pair<std::string, std::string>> kBackwardIncludesLeft = {
     {"level/platform_controller.cpp", "combat/standing_ally_poolable.h"},
     {"level/platform_controller.cpp", "player/aim_line.h"},
     {"level/platform_controller.cpp", "player/player_controller.h"},
-    {"level/platform_controller.cpp", "ui/canvas_manager.h"},
     {"level/spike_controller.cpp", "combat/standing_ally_poolable.h"},
 };
 const std::vector<std::string> kLibraryPrefixes = {
