@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "../platform/ui/ui_test_world.h"
-#include "combat/ally_counter_poolable.h"
 #include "core/pooling_manager.h"
 #include "level/enemy_count_controller.h"
 #include "level/platform_controller.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/ui/world_text.h"
+#include "player/ally_counter_poolable.h"
 #include "player/player_controller.h"
 
 namespace sky::test {

@@ -28,7 +28,6 @@ const std::vector<std::string> kGameOrder = {"core/",   "flow/", "level/",   "co
 // position, active platform, ally count and aim ring, and the platform that builds the boss fight's
 // units. Nothing may be added; an entry whose include is gone must leave the list.
 const std::set<std::pair<std::string, std::string>> kBackwardIncludesLeft = {
-    {"combat/ally_counter_poolable.cpp", "player/player_controller.h"},
     {"combat/boss_controller.cpp", "player/player_controller.h"},
     {"combat/health_display.cpp", "player/player_controller.h"},
     {"combat/standing_ally_poolable.cpp", "player/aim_line.h"},
