@@ -40,7 +40,6 @@ const std::set<std::pair<std::string, std::string>> kBackwardIncludesLeft = {
     {"level/platform_controller.cpp", "combat/standing_ally_poolable.h"},
     {"level/platform_controller.cpp", "player/aim_line.h"},
     {"level/platform_controller.cpp", "player/player_controller.h"},
-    {"level/spike_controller.cpp", "combat/standing_ally_poolable.h"},
 };
 const std::vector<std::string> kLibraryPrefixes = {
     "SDL",   "GL/",       "EGL/",    "GLES3/",  "btBullet", "Bullet", "LinearMath/",
