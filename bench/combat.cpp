@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "alloc_counter.h"
-#include "combat/ally_counter_poolable.h"
 #include "combat/standing_ally_poolable.h"
 #include "core/pooling_manager.h"
 #include "core/standard_poolable.h"
@@ -37,6 +36,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "player/aim_line.h"
+#include "player/ally_counter_poolable.h"
 #include "player/deployable_ally_controller.h"
 #include "player/player_controller.h"
 

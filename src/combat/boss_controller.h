@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "flow/play_switches.h"
 #include "platform/scene/component.h"
 #include "platform/scene/event.h"
 #include "platform/scene/handle.h"
@@ -16,7 +17,7 @@ class Text;
 class BossController : public Component {
  public:
   // Survives scene loads; GameManager clears it on creation, the final landing sets it.
-  static inline bool bossCanAttack = true;
+  static inline bool& bossCanAttack = PlaySwitches::bossCanAttack;
   // A full bar drains in 4 s.
   static constexpr float kBarDrainSpeed = 0.25f;
 

@@ -8,6 +8,7 @@
 
 #include "core/pool_recipe.h"
 #include "core/standard_poolable.h"
+#include "flow/play_switches.h"
 #include "platform/data/asset_ref.h"
 #include "platform/scene/math.h"
 
@@ -24,7 +25,7 @@ class Rigidbody;
 class StandingAllyPoolable : public StandardPoolable {
  public:
   // Standing allies walk only while this is true; it survives scene loads.
-  static inline bool alliesCanMove = true;
+  static inline bool& alliesCanMove = PlaySwitches::alliesCanMove;
 
   // Nearer than this (squared) to where it heads, an ally holds still.
   static constexpr float kDeadZone = 0.05f;

@@ -4,10 +4,9 @@
 #include <climits>
 #include <string>
 
-#include "combat/boss_controller.h"
-#include "combat/standing_ally_poolable.h"
 #include "core/pooling_manager.h"
 #include "flow/analytics.h"
+#include "flow/play_switches.h"
 #include "platform/data/fields.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
@@ -39,8 +38,8 @@ void GameManager::OnCreate() {
   MonoSingleton<GameManager>::OnCreate();
   if (!Settings().HasKey(cumulativeStagePlayedKey)) Settings().SetInt(cumulativeStagePlayedKey, 1);
   GetWorld().Time().SetTargetFrameRate(999);
-  BossController::bossCanAttack = false;
-  StandingAllyPoolable::alliesCanMove = true;
+  PlaySwitches::bossCanAttack = false;
+  PlaySwitches::alliesCanMove = true;
 }
 
 void GameManager::OnStart() {

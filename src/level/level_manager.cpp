@@ -5,7 +5,6 @@
 #include "platform/engine/world.h"
 #include "platform/scene/scene_object.h"
 #include "player/aim_line.h"
-#include "ui/progressbar_controller.h"
 
 namespace sky {
 
@@ -73,8 +72,7 @@ void LevelManager::LayOut() {
     levelPlatforms.emplace_back(platform);
     clone.SetParent(&Object(), true);
   }
-  if (ProgressbarController* progress = ProgressbarController::instance.Get())
-    progress->Init(static_cast<int>(count));
+  LaidOutEvent.Raise(static_cast<int32_t>(count));
 }
 
 }  // namespace sky

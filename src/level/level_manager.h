@@ -34,6 +34,11 @@ class LevelManager : public MonoSingleton<LevelManager>,
 
   // Built on the first frame: one per phase, then the boss platform.
   std::vector<Ref<PlatformController>> levelPlatforms;
+  // The platforms were laid out; gives their count.
+  Event<int32_t> LaidOutEvent{"LevelManager.LaidOutEvent"};
+  // A platform was cleared (after its own cleared handlers ran) or rebuilt for a retry: play on
+  // it has settled, and the HUD shows its game panel again.
+  Event<> PlatformSettledEvent{"LevelManager.PlatformSettledEvent"};
 
   void Reflect(Fields& f) override;
   // Data faults: no regular phase, no platform template.

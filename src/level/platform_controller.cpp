@@ -21,10 +21,8 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tween/tweens.h"
-#include "platform/ui/panel_group.h"
 #include "player/aim_line.h"
 #include "player/player_controller.h"
-#include "ui/canvas_manager.h"
 
 namespace sky {
 
@@ -230,7 +228,7 @@ void PlatformController::OnEnemyDeath(EnemyController& enemy) {
   --enemyCount;
   if (enemyCount == 0) {
     PlatformClearedEvent.Raise();
-    ShowGamePanel();
+    AnnounceSettled();
   }
   ShowEnemyCount();
 }
@@ -240,7 +238,7 @@ void PlatformController::HideGates() {
 }
 
 void PlatformController::ResetPlatform() {
-  ShowGamePanel();
+  AnnounceSettled();
   DestroyEnemies();
   enemyList.clear();
   if (isBossPhase) {
@@ -404,15 +402,8 @@ void PlatformController::GrowToBossSize(SceneObject& unit) {
   Tweens().Scale(unit, Vec3(kBossGrowth), kBossGrowSeconds).From(Vec3(0)).SetEase(Ease::Linear);
 }
 
-void PlatformController::ShowGamePanel() {
-  const CanvasManager* canvas = CanvasManager::instance.Get();
-  PanelGroup* panel = canvas ? canvas->gameCanvasGroup.Get() : nullptr;
-  if (!panel) {
-    Warn(Object(), canvas ? "the CanvasManager has no gameCanvasGroup; the game panel is not shown"
-                          : "no CanvasManager in the scene; the game panel is not shown");
-    return;
-  }
-  panel->alpha = 1;
+void PlatformController::AnnounceSettled() {
+  if (LevelManager* level = LevelManager::instance.Get()) level->PlatformSettledEvent.Raise();
 }
 
 void PlatformController::OnEnemyCollided(EnemyController* enemy, StandingAllyPoolable&) {

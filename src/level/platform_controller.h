@@ -125,7 +125,7 @@ class PlatformController : public Component, public CheckedPlacement {
   void LookAtPlayerBoss();
   void GrowToBossSize(SceneObject& unit);
   // The in-game panel comes back when the platform is cleared or retried.
-  void ShowGamePanel();
+  void AnnounceSettled();
   // The enemy's Defender's animation controller, or null.
   static Animator* EnemyAnimator(const EnemyController& enemy);
   SceneObject& MakeContainer(const char* name);

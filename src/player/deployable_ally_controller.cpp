@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "combat/ally_counter_poolable.h"
 #include "combat/standing_ally_poolable.h"
 #include "core/logger.h"
 #include "core/pooling_manager.h"
@@ -23,6 +22,7 @@
 #include "platform/tween/tweens.h"
 #include "platform/ui/world_text.h"
 #include "player/aim_line.h"
+#include "player/ally_counter_poolable.h"
 #include "player/flying_ally_poolable.h"
 #include "player/group_count_poolable.h"
 #include "player/player_controller.h"

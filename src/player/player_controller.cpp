@@ -9,7 +9,6 @@
 #include "level/gate_controller.h"
 #include "level/level_manager.h"
 #include "level/platform_controller.h"
-#include "platform/camera/virtual_camera.h"
 #include "platform/data/enum_names.h"
 #include "platform/data/field_limits.h"
 #include "platform/data/fields.h"
@@ -17,16 +16,9 @@
 #include "platform/fx/particle_effect.h"
 #include "platform/scene/clock.h"
 #include "platform/scene/scene_object.h"
-#include "platform/ui/panel_group.h"
 #include "player/aim_line.h"
 #include "player/deployable_ally_controller.h"
 #include "player/helo_controller.h"
-#include "ui/ammo_canvas_controller.h"
-#include "ui/camera_manager.h"
-#include "ui/canvas_manager.h"
-#include "ui/deploy_all_indicator.h"
-#include "ui/progressbar_controller.h"
-#include "ui/try_again_text_controller.h"
 
 namespace sky {
 
@@ -42,17 +34,6 @@ enum Missing : uint32_t {
   kNoHelicopter = 1u << 4,
   kNoAimLine = 1u << 5,
 };
-
-void ShowAmmo(int32_t ammo) {
-  if (AmmoCanvasController* counter = AmmoCanvasController::instance.Get())
-    counter->UpdateCounter(ammo);
-}
-
-void Follow(CameraManager::CamType type, const Ref<SceneObject>& target) {
-  CameraManager* cameras = CameraManager::instance.Get();
-  if (!cameras) return;
-  if (VirtualCamera* camera = cameras->GetCam(type)) camera->follow = target;
-}
 
 }  // namespace
 
@@ -86,11 +67,7 @@ void PlayerController::OnCreate() {
 }
 
 void PlayerController::OnStart() {
-  Follow(CameraManager::CamType::Game, heloCamTarget);
-  Follow(CameraManager::CamType::Fail, heloCamTarget);
-  Follow(CameraManager::CamType::Win, finalCamTarget);
-  Follow(CameraManager::CamType::Final, finalCamTarget);
-  ShowAmmo(currentAmmo);
+  AmmoChangedEvent.Raise(currentAmmo);
   if (GameManager* game = GameManager::instance.Get())
     game->LevelStartedEvent.Subscribe(this, &PlayerController::LevelStart);
   if (AimLine* aim = aimLine.Get()) {
@@ -138,15 +115,11 @@ void PlayerController::DeployableAllyLanded(DeployableAllyController& ally) {
   if (!platform || !platform->isBossPhase || currentAmmo != 0 || !groupsInFlight.empty()) return;
   StandingAllyPoolable::alliesCanMove = true;
   BossController::bossCanAttack = true;
-  if (CanvasManager* canvas = CanvasManager::instance.Get())
-    if (PanelGroup* hud = canvas->gameCanvasGroup.Get()) hud->alpha = 0;
+  // The HUD and the cameras hear it too: the game panel and the indicator go, the final camera
+  // takes over.
   FinalGroupLandedEvent.Raise();
-  if (DeployAllIndicator* indicator = DeployAllIndicator::instance.Get()) indicator->Hide();
   // The handlers may have changed what is active; the platform is looked up again.
   if (PlatformController* active = activePlatform.Get()) active->HideGates();
-  if (CameraManager* cameras = CameraManager::instance.Get())
-    cameras->SetCam(CameraManager::CamType::Final);
-  Follow(CameraManager::CamType::Fail, finalCamTarget);
   if (AimLine* aim = aimLine.Get()) aim->Disable();
 }
 
@@ -182,7 +155,7 @@ void PlayerController::OnAim(Vec3 startPos, Vec3 endPos, float height) {
   deployableAlly = {};
   group->Shoot(startPos, endPos, height);
   --currentAmmo;
-  ShowAmmo(currentAmmo);
+  AmmoChangedEvent.Raise(currentAmmo);
   // The gates the aim line lit for this shot, so a trace can hold them against the group's
   // `gate` lines that follow.
   litTrace_.clear();
@@ -236,8 +209,7 @@ Routine PlayerController::StartRoutine() {
 }
 
 Routine PlayerController::PlatformChangeRoutine() {
-  if (ProgressbarController* progress = ProgressbarController::instance.Get())
-    progress->Increment();
+  PlatformLeftEvent.Raise();
   if (PlatformController* active = activePlatform.Get())
     active->PlatformClearedEvent.Unsubscribe(this, &PlayerController::GoToNextPlatform);
   if (AimLine* aim = aimLine.Get()) aim->Disable();
@@ -267,7 +239,7 @@ Routine PlayerController::PlatformChangeRoutine() {
   const int32_t carried = currentAmmo;
   currentAmmo += ammoPerPhase;
   lastPlatformAmmo = currentAmmo;
-  ShowAmmo(currentAmmo);
+  AmmoChangedEvent.Raise(currentAmmo);
 
   PlatformController* active = activePlatform.Get();
   const LevelManager* level = LevelManager::instance.Get();
@@ -276,7 +248,7 @@ Routine PlayerController::PlatformChangeRoutine() {
     sparedShots = carried;
     active->PlatformClearedEvent.Subscribe(this, &PlayerController::GoToEnding);
     StandingAllyPoolable::alliesCanMove = false;
-    if (DeployAllIndicator* indicator = DeployAllIndicator::instance.Get()) indicator->Show();
+    BossPlatformReachedEvent.Raise();
   } else {
     active->PlatformClearedEvent.Subscribe(this, &PlayerController::GoToNextPlatform);
   }
@@ -285,9 +257,9 @@ Routine PlayerController::PlatformChangeRoutine() {
 Routine PlayerController::ResetPlatformRoutine() {
   if (AimLine* aim = aimLine.Get()) aim->Disable();
   const PlatformController* active = activePlatform.Get();
-  if (active && active->isBossPhase) {
-    if (CameraManager* cameras = CameraManager::instance.Get())
-      cameras->SetCam(CameraManager::CamType::Game);
+  const bool boss = active && active->isBossPhase;
+  RetryStartedEvent.Raise(boss);
+  if (boss) {
     co_await Seconds(1.5f);
     StandingAllyPoolable::alliesCanMove = false;
   }
@@ -299,8 +271,8 @@ Routine PlayerController::ResetPlatformRoutine() {
   currentAmmo = lastPlatformAmmo;
   TraceLine("retry",
             {{"platform", currentPlatformIndex}, {"ammo", currentAmmo}, {"retries", retries}});
-  ShowAmmo(currentAmmo);
-  if (TryAgainTextController* text = TryAgainTextController::instance.Get()) text->Show();
+  AmmoChangedEvent.Raise(currentAmmo);
+  PlatformResetEvent.Raise();
   co_await Seconds(0.5f);
 
   co_await Door(true, static_cast<int>(HeloController::Door::Right));

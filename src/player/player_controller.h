@@ -39,6 +39,16 @@ class PlayerController : public MonoSingleton<PlayerController> {
   Event<> FinalGroupLandedEvent{"PlayerController.FinalGroupLandedEvent"};
   // A loaded group was fired.
   Event<> ShotEvent{"PlayerController.ShotEvent"};
+  // The shots left changed (fired, added for a platform, given back on a retry).
+  Event<int32_t> AmmoChangedEvent{"PlayerController.AmmoChangedEvent"};
+  // A cleared platform is left for the next one.
+  Event<> PlatformLeftEvent{"PlayerController.PlatformLeftEvent"};
+  // The helicopter is over the boss platform with its shots.
+  Event<> BossPlatformReachedEvent{"PlayerController.BossPlatformReachedEvent"};
+  // Shots and allies ran out with enemies left; true on the boss platform.
+  Event<bool> RetryStartedEvent{"PlayerController.RetryStartedEvent"};
+  // The platform was rebuilt and its shots given back.
+  Event<> PlatformResetEvent{"PlayerController.PlatformResetEvent"};
   Ref<SceneObject> reloadPoint;
   Ref<HeloController> helo;
   Ref<AimLine> aimLine;

@@ -4,6 +4,7 @@
 
 #include "platform/data/fields.h"
 #include "platform/ui/text.h"
+#include "player/player_controller.h"
 
 namespace sky {
 
@@ -11,6 +12,13 @@ SKY_REGISTER_COMPONENT(AmmoCanvasController);
 
 void AmmoCanvasController::Reflect(Fields& f) {
   f("text", text);
+}
+
+void AmmoCanvasController::OnStart() {
+  PlayerController* player = PlayerController::instance.Get();
+  if (!player) return;
+  UpdateCounter(player->currentAmmo);
+  player->AmmoChangedEvent.Subscribe(this, &AmmoCanvasController::UpdateCounter);
 }
 
 void AmmoCanvasController::UpdateCounter(int count) {

@@ -13,6 +13,7 @@ class AmmoCanvasController : public MonoSingleton<AmmoCanvasController> {
   Ref<Text> text;
 
   void Reflect(Fields& f) override;
+  void OnStart() override;
 
   void UpdateCounter(int count);
 };

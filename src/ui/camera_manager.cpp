@@ -3,6 +3,7 @@
 #include "flow/game_manager.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/data/fields.h"
+#include "player/player_controller.h"
 
 namespace sky {
 
@@ -26,6 +27,30 @@ void CameraManager::OnStart() {
   if (IsStray()) return;  // a duplicate on its way out switches nothing
   if (GameManager* game = GameManager::instance.Get())
     game->LevelStartedEvent.Bind(this, [self = this] { self->SetCam(CamType::Game); });
+  PlayerController* player = PlayerController::instance.Get();
+  if (!player) return;
+  Follow(CamType::Game, player->heloCamTarget);
+  Follow(CamType::Fail, player->heloCamTarget);
+  Follow(CamType::Win, player->finalCamTarget);
+  Follow(CamType::Final, player->finalCamTarget);
+  player->FinalGroupLandedEvent.Subscribe(this, &CameraManager::OnFinalGroupLanded);
+  player->RetryStartedEvent.Subscribe(this, &CameraManager::OnRetryStarted);
+}
+
+void CameraManager::Follow(CamType camType, const Ref<SceneObject>& target) {
+  if (VirtualCamera* cam = GetCam(camType)) cam->follow = target;
+}
+
+void CameraManager::OnFinalGroupLanded() {
+  SetCam(CamType::Final);
+  // A boss fight lost from here is watched from the final framing too.
+  if (const PlayerController* player = PlayerController::instance.Get())
+    Follow(CamType::Fail, player->finalCamTarget);
+}
+
+void CameraManager::OnRetryStarted(bool boss) {
+  // A boss platform retried goes back to the helicopter's view of it.
+  if (boss) SetCam(CamType::Game);
 }
 
 void CameraManager::SetCam(CamType camType) {

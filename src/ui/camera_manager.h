@@ -1,5 +1,6 @@
 // The stage's five virtual cameras by purpose: makes one of them live by priority and hands them
-// out so others can set what they follow. It switches to the game camera when the level starts.
+// out so others can set what they follow. It switches to the game camera when the level starts,
+// to the final camera when the last group lands, and follows the helicopter's targets.
 #pragma once
 
 #include <array>
@@ -32,6 +33,10 @@ class CameraManager : public MonoSingleton<CameraManager> {
  private:
   static constexpr int kLivePriority = 50;
   static constexpr int kIdlePriority = 0;
+
+  void Follow(CamType camType, const Ref<SceneObject>& target);
+  void OnFinalGroupLanded();
+  void OnRetryStarted(bool boss);
 
   std::array<Ref<VirtualCamera>, 5> vcamArr;
 };

@@ -4,11 +4,14 @@
 #include <utility>
 
 #include "flow/game_manager.h"
+#include "level/level_manager.h"
 #include "platform/data/fields.h"
 #include "platform/tween/tweens.h"
 #include "platform/ui/image.h"
 #include "platform/ui/panel_group.h"
 #include "platform/ui/text.h"
+#include "player/player_controller.h"
+#include "ui/deploy_all_indicator.h"
 
 namespace sky {
 
@@ -38,6 +41,8 @@ void CanvasManager::OnStart() {
   FadeInScreen(kScreenFadeSeconds);
   ShowPanel(PanelType::MainMenu);
 
+  if (LevelManager* level = LevelManager::instance.Get())
+    level->PlatformSettledEvent.Subscribe(this, &CanvasManager::OnPlatformSettled);
   GameManager* game = GameManager::instance.Get();
   if (!game) return;
   if (levelText) {
@@ -47,6 +52,24 @@ void CanvasManager::OnStart() {
   }
   game->LevelSuccessEvent.Subscribe(this, &CanvasManager::OnLevelSuccess);
   game->LevelEndedEvent.Subscribe(this, &CanvasManager::OnLevelEnded);
+  if (PlayerController* player = PlayerController::instance.Get()) {
+    player->BossPlatformReachedEvent.Subscribe(this, &CanvasManager::OnBossPlatformReached);
+    player->FinalGroupLandedEvent.Subscribe(this, &CanvasManager::OnFinalGroupLanded);
+  }
+}
+
+void CanvasManager::OnPlatformSettled() {
+  if (PanelGroup* hud = gameCanvasGroup.Get()) hud->alpha = 1;
+}
+
+void CanvasManager::OnBossPlatformReached() {
+  if (DeployAllIndicator* indicator = DeployAllIndicator::instance.Get()) indicator->Show();
+}
+
+void CanvasManager::OnFinalGroupLanded() {
+  // The boss fight is watched without the game panel.
+  if (PanelGroup* hud = gameCanvasGroup.Get()) hud->alpha = 0;
+  if (DeployAllIndicator* indicator = DeployAllIndicator::instance.Get()) indicator->Hide();
 }
 
 void CanvasManager::ShowPanel(PanelType panelId) {

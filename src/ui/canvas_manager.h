@@ -53,6 +53,9 @@ class CanvasManager : public MonoSingleton<CanvasManager> {
   void FadePanelOut(PanelGroup& panel);
   void OnLevelSuccess();
   void OnLevelEnded();
+  void OnBossPlatformReached();
+  void OnPlatformSettled();
+  void OnFinalGroupLanded();
   void FadeScreen(float from, float to, float duration, std::function<void()> callback);
 
   std::array<Ref<PanelGroup>, 4> canvasArray;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "level/level_manager.h"
 #include "platform/data/fields.h"
 #include "platform/scene/clock.h"
 #include "platform/ui/image.h"
+#include "player/player_controller.h"
 
 namespace sky {
 
@@ -22,6 +24,16 @@ void ProgressbarController::Reflect(Fields& f) {
   f("platformCount", platformCount, NonNegative().Max(kMaxPlatforms));
   f("currentProgress", currentProgress, NonNegative().Max(kMaxPlatforms));
   f("progressPerIncrement", progressPerIncrement, kUnitInterval);
+}
+
+void ProgressbarController::OnStart() {
+  // The level may have been laid out earlier in this first frame, or be laid out later in it.
+  if (LevelManager* level = LevelManager::instance.Get()) {
+    if (!level->levelPlatforms.empty()) Init(static_cast<int>(level->levelPlatforms.size()));
+    level->LaidOutEvent.Subscribe(this, &ProgressbarController::Init);
+  }
+  if (PlayerController* player = PlayerController::instance.Get())
+    player->PlatformLeftEvent.Subscribe(this, &ProgressbarController::Increment);
 }
 
 void ProgressbarController::OnUpdate() {

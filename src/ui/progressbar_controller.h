@@ -16,6 +16,7 @@ class ProgressbarController : public MonoSingleton<ProgressbarController> {
   float progressPerIncrement = 0;
 
   void Reflect(Fields& f) override;
+  void OnStart() override;
   void OnUpdate() override;
 
   void Init(int platforms);

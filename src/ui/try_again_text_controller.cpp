@@ -8,6 +8,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "player/player_controller.h"
 
 namespace sky {
 
@@ -27,6 +28,8 @@ void TryAgainTextController::OnStart() {
     back->SetEnabled(false);
   }
   if (const RectTransform* rt = box.Get()) restX_ = rt->position.x;
+  if (PlayerController* player = PlayerController::instance.Get())
+    player->PlatformResetEvent.Subscribe(this, &TryAgainTextController::Show);
 }
 
 void TryAgainTextController::Show() {

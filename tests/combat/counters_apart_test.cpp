@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "../platform/ui/ui_test_world.h"
-#include "combat/ally_counter_poolable.h"
 #include "core/pool.h"
 #include "core/pooling_manager.h"
 #include "level/enemy_count_controller.h"
@@ -17,6 +16,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/ui/world_text.h"
 #include "player/aim_line.h"
+#include "player/ally_counter_poolable.h"
 #include "player/count_pop_poolable.h"
 #include "player/deployable_ally_controller.h"
 #include "player/group_count_poolable.h"

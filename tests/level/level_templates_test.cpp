@@ -11,10 +11,10 @@
 
 #include "../platform/data/data_test_types.h"
 #include "combat/defender.h"
+#include "combat/spike_controller.h"
 #include "combat/standing_ally_poolable.h"
 #include "level/enemy_controller.h"
 #include "level/enemy_count_controller.h"
-#include "level/spike_controller.h"
 #include "platform/anim/animator.h"
 #include "platform/data/assets.h"
 #include "platform/engine/world.h"

@@ -380,6 +380,7 @@ TEST_F(PlatformPlayTest, AMissingManagerOrTemplateIsOneWarningAndOnlyItsStepIsSk
     const char* missing;  // also what the warning names
     std::function<void()> remove;
     std::function<void()> check;
+    size_t warns = 1;  // the HUD, heard through an event, is no step of the platform's
   };
   auto destroy = [this](const char* name) {
     world.Scene().Destroy(*world.Scene().Find(name));
@@ -427,7 +428,8 @@ TEST_F(PlatformPlayTest, AMissingManagerOrTemplateIsOneWarningAndOnlyItsStepIsSk
          boss->OnEnemyDeath(*boss->chibiBoss->GetComponent<EnemyController>());
          EXPECT_EQ(cleared, 1);
          EXPECT_EQ(CounterText(*boss), "0");
-       }},
+       },
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
@@ -436,8 +438,10 @@ TEST_F(PlatformPlayTest, AMissingManagerOrTemplateIsOneWarningAndOnlyItsStepIsSk
     warnings.clear();
     boss->BossSapwnPoint();
     c.check();
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find(c.missing), std::string::npos) << warnings[0];
+    ASSERT_EQ(warnings.size(), c.warns);
+    if (c.warns) {
+      EXPECT_NE(warnings[0].find(c.missing), std::string::npos) << warnings[0];
+    }
   }
 }
 

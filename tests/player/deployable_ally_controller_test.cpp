@@ -16,7 +16,6 @@
 
 #include "../platform/data/data_test_types.h"
 #include "../support/trace_file.h"
-#include "combat/ally_counter_poolable.h"
 #include "combat/standing_ally_poolable.h"
 #include "core/logger.h"
 #include "core/pooling_manager.h"
@@ -30,6 +29,7 @@
 #include "platform/services/trace.h"
 #include "platform/tween/tween_handle.h"
 #include "platform/ui/world_text.h"
+#include "player/ally_counter_poolable.h"
 #include "player/count_pop_poolable.h"
 #include "player/flying_ally_poolable.h"
 #include "player/group_count_poolable.h"

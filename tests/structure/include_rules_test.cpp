@@ -1,14 +1,17 @@
 // The include rules that keep the layers apart, checked on every #include line under src/.
 // Engine code never knows the game; game code never touches a library directly; the layers never
 // include the engine root or the app above them; the scene core and the services depend on no
-// other engine folder; data knows nothing of physics.
+// other engine folder; data knows nothing of physics. The game folders sit in one order, each
+// including only those before it; art includes only the engine and is included by nothing else.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sky {
@@ -18,12 +21,39 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kGameFolders = {"core/",   "flow/", "level/",    "player/",
                                                "combat/", "ui/",   "devtools/", "art/"};
+// What a later folder must hear from an earlier one arrives as an event.
+const std::vector<std::string> kGameOrder = {"core/",   "flow/", "level/",   "combat/",
+                                             "player/", "ui/",   "devtools/"};
+// Backward includes still to be turned around: the level and combat code that reads the player's
+// position, active platform, ally count and aim ring, and the platform that builds the boss fight's
+// units. Nothing may be added; an entry whose include is gone must leave the list.
+const std::set<std::pair<std::string, std::string>> kBackwardIncludesLeft = {
+    {"combat/boss_controller.cpp", "player/player_controller.h"},
+    {"combat/health_display.cpp", "player/player_controller.h"},
+    {"combat/standing_ally_poolable.cpp", "player/aim_line.h"},
+    {"combat/standing_ally_poolable.cpp", "player/player_controller.h"},
+    {"level/enemy_count_controller.cpp", "player/player_controller.h"},
+    {"level/level_manager.cpp", "player/aim_line.h"},
+    {"level/platform_controller.cpp", "combat/attacker.h"},
+    {"level/platform_controller.cpp", "combat/chibi_boss.h"},
+    {"level/platform_controller.cpp", "combat/defender.h"},
+    {"level/platform_controller.cpp", "combat/standing_ally_poolable.h"},
+    {"level/platform_controller.cpp", "player/aim_line.h"},
+    {"level/platform_controller.cpp", "player/player_controller.h"},
+};
 const std::vector<std::string> kLibraryPrefixes = {
     "SDL",   "GL/",       "EGL/",    "GLES3/",  "btBullet", "Bullet", "LinearMath/",
     "imgui", "backends/", "sqlite3", "spdlog/", "stb_",     "CLI/",   "emscripten"};
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The place of `path` in the game's folder order, or -1 outside it.
+int GameRank(const std::string& path) {
+  for (size_t i = 0; i < kGameOrder.size(); ++i)
+    if (StartsWith(path, kGameOrder[i])) return static_cast<int>(i);
+  return -1;
 }
 
 // What is wrong with `file` (relative to src/) including `header`, or nothing.
@@ -39,6 +69,16 @@ std::optional<std::string> Violation(const std::string& file, const std::string&
     for (const std::string& prefix : kLibraryPrefixes)
       if (StartsWith(header, prefix)) return "game code includes the library header " + header;
   }
+  const int from = GameRank(file);
+  const int to = GameRank(header);
+  if (from >= 0 && to > from)
+    return "a game folder includes the later folder " + kGameOrder[static_cast<size_t>(to)] + ": " +
+           header;
+  if (StartsWith(file, "art/") && !StartsWith(header, "art/") &&
+      header.find('/') != std::string::npos && !StartsWith(header, "platform/"))
+    return "art includes more than the engine: " + header;
+  if (!StartsWith(file, "art/") && StartsWith(header, "art/"))
+    return "only art includes art: " + header;
   if (StartsWith(file, "platform/scene/") && StartsWith(header, "platform/") &&
       !StartsWith(header, "platform/scene/") && header.find('/', 9) != std::string::npos)
     return "the scene core includes another engine folder: " + header;
@@ -86,6 +126,28 @@ TEST(IncludeRulesTest, EachRuleCatchesWhatItIsFor) {
       {"platform/app/window.cpp", "platform/engine/world.h", true},
       {"platform/engine/world.cpp", "platform/ui/ui_system.h", true},
       {"flow/game_manager.cpp", "platform/engine/world.h", true},
+      // The game folders' order, both ways, and the ends of it.
+      {"flow/game_manager.cpp", "core/pooling_manager.h", true},
+      {"flow/game_manager.cpp", "combat/boss_controller.h", false},
+      {"level/level_manager.cpp", "flow/game_manager.h", true},
+      {"level/level_manager.cpp", "ui/progressbar_controller.h", false},
+      {"combat/attacker.cpp", "level/enemy_controller.h", true},
+      {"combat/attacker.cpp", "player/player_controller.h", false},
+      {"player/player_controller.cpp", "combat/standing_ally_poolable.h", true},
+      {"player/player_controller.cpp", "ui/camera_manager.h", false},
+      {"ui/camera_manager.cpp", "player/player_controller.h", true},
+      {"ui/camera_manager.cpp", "devtools/autoplay.h", false},
+      {"devtools/autoplay.cpp", "ui/canvas_manager.h", true},
+      {"core/pool.cpp", "flow/game_manager.h", false},
+      {"core/pool.h", "core/standard_poolable.h", true},
+      {"main.cpp", "devtools/autoplay.h", true},
+      // Art: registered art, beside the order.
+      {"art/figure_meshes.cpp", "art/model_meshes.h", true},
+      {"art/figure_meshes.cpp", "platform/render/mesh_kit.h", true},
+      {"art/figure_meshes.cpp", "combat/attacker.h", false},
+      {"art/figure_meshes.cpp", "core/logger.h", false},
+      {"combat/attacker.cpp", "art/figure_rig.h", false},
+      {"platform/render/graphics.cpp", "art/model_meshes.h", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(!Violation(c.file, c.header), c.allowed) << c.file << " -> " << c.header;
@@ -96,6 +158,7 @@ TEST(IncludeRulesTest, TheSourceTreeKeepsEveryRule) {
   const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
   int files = 0;
   std::vector<std::string> problems;
+  std::set<std::pair<std::string, std::string>> backwardSeen;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     const std::string ext = entry.path().extension().string();
     if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
@@ -106,12 +169,21 @@ TEST(IncludeRulesTest, TheSourceTreeKeepsEveryRule) {
     for (int number = 1; std::getline(in, line); ++number) {
       std::smatch m;
       if (!std::regex_search(line, m, include)) continue;
-      if (auto why = Violation(file, m[1].str()))
+      const std::string header = m[1].str();
+      if (kBackwardIncludesLeft.contains({file, header})) {
+        backwardSeen.insert({file, header});
+        continue;
+      }
+      if (auto why = Violation(file, header))
         problems.push_back(file + ":" + std::to_string(number) + ": " + *why);
     }
   }
   EXPECT_GT(files, 100) << "the source tree was not found at " << src;
   for (const std::string& p : problems) ADD_FAILURE() << p;
+  for (const auto& [file, header] : kBackwardIncludesLeft)
+    if (!backwardSeen.contains({file, header}))
+      ADD_FAILURE() << file << " no longer includes " << header
+                    << ": take it off the backward includes left";
 }
 
 // The browser build differs from the desktop's only inside the engine: a game file that asks

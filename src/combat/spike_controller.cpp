@@ -1,4 +1,4 @@
-#include "level/spike_controller.h"
+#include "combat/spike_controller.h"
 
 #include "combat/standing_ally_poolable.h"
 #include "platform/data/fields.h"

@@ -2,7 +2,7 @@
 // counting down in any order and going with the last ally, a return that is not counted twice,
 // hovering and easing over the allies still in play, facing the player, and the counter that is
 // handed no one or taken back by its pool while some of its allies are still out.
-#include "combat/ally_counter_poolable.h"
+#include "player/ally_counter_poolable.h"
 
 #include <gtest/gtest.h>
 

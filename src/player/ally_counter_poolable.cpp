@@ -1,4 +1,4 @@
-#include "combat/ally_counter_poolable.h"
+#include "player/ally_counter_poolable.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 // Spikes: what sets one off, who dies with it, that it fires once, and what firing leaves behind
 // (the mesh rising, the haptic pulse, the spike gone two seconds later).
-#include "level/spike_controller.h"
+#include "combat/spike_controller.h"
 
 #include <gtest/gtest.h>
 
