@@ -77,13 +77,13 @@ void Attacker::ReachCheck() {
   animator = Object().GetComponentInChildren<Animator>();
   Animator* anim = animator.Get();
   if (!victim) {
-    if (anim) anim->SetTrigger("Run");
+    if (anim) anim->SetTrigger(Animator::kRun);
     return;
   }
   if (anim) {
-    anim->SetInteger("AttackIndex", Random().Range(0, Animator::kAttackVariants));
-    anim->SetTrigger("Attack");
-    anim->ResetTrigger("Run");
+    anim->SetInteger(Animator::kAttackIndex, Random().Range(0, Animator::kAttackVariants));
+    anim->SetTrigger(Animator::kAttack);
+    anim->ResetTrigger(Animator::kRun);
   }
   punchSound.Play(*this);
   victim->TakeDamage(damage);

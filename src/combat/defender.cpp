@@ -58,14 +58,14 @@ void Defender::ReachCheck() {
       if ((victim = hit->Object().GetComponent<Attacker>())) break;
   Animator* anim = animator.Get();
   if (victim) {
-    if (anim) anim->SetTrigger("Attack");
+    if (anim) anim->SetTrigger(Animator::kAttack);
     punchSound.Play(*this);
     victim->TakeDamage(damage);
     return;
   }
   // Anything else in reach, on any layer, resets the trigger; once is the same as once each.
   if (anim && (!hits_.empty() || Physics().AnyOverlap(at, sphereRadius, kAllLayers)))
-    anim->ResetTrigger("Attack");
+    anim->ResetTrigger(Animator::kAttack);
 }
 
 void Defender::TakeDamage(float hit) {

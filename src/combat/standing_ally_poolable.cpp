@@ -147,7 +147,7 @@ void StandingAllyPoolable::OnPoolLeave() {
   counted_ = player != nullptr;
   if (player) player->IncrementAlly();
   if (!alliesCanMove) {
-    if (Animator* a = LookUpAnimator()) a->SetBool("Idle", true);
+    if (Animator* a = LookUpAnimator()) a->SetBool(Animator::kIdle, true);
     idling = true;
   }
   if (ListHolder* holder = ListHolder::instance.Get())
@@ -254,12 +254,12 @@ void StandingAllyPoolable::OnUpdate() {
     if (idling) {
       idling = false;
       if (a) {
-        a->SetBool("Idle", false);
-        a->ResetTrigger("Run");
+        a->SetBool(Animator::kIdle, false);
+        a->ResetTrigger(Animator::kRun);
       }
     }
   } else {
-    if (Animator* a = LookUpAnimator()) a->SetBool("Idle", true);
+    if (Animator* a = LookUpAnimator()) a->SetBool(Animator::kIdle, true);
     idling = true;
   }
 }
@@ -275,9 +275,9 @@ void StandingAllyPoolable::OnPlatformCleared() {
   const PlatformController* platform = activePlatform.Get();
   if (platform && platform->isBossPhase) {
     if (Animator* a = LookUpAnimator()) {
-      a->SetBool("Idle", false);
-      a->ResetTrigger("Run");
-      a->SetTrigger("Win");
+      a->SetBool(Animator::kIdle, false);
+      a->ResetTrigger(Animator::kRun);
+      a->SetTrigger(Animator::kWin);
     }
     return;
   }

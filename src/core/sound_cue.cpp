@@ -30,7 +30,8 @@ bool SoundCue::PlayCentred(const Component& from) const {
 }
 
 bool SoundCue::PlayAt(const Component& from, float pan) const {
-  return from.Audio().Play(name.name, SoundParams{volume, pitchVariation, volumeVariation, pan});
+  if (Audio::NameOf(playId) != name.name) playId = Audio::Find(name.name);
+  return from.Audio().Play(playId, SoundParams{volume, pitchVariation, volumeVariation, pan});
 }
 
 }  // namespace sky

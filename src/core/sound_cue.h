@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/audio/audio.h"
 #include "platform/audio/sound_name.h"
 #include "platform/data/fields.h"
 
@@ -16,6 +17,9 @@ struct SoundCue {
   float volume = 1;           // 0..1
   float pitchVariation = 0;   // ±share of the pitch (at most 0.5), drawn by the audio's generator
   float volumeVariation = 0;  // share the level may drop per start (0.3: 70% to 100% of volume)
+  // Not data: the name's id, looked up on the first start (the name was checked against the
+  // table when the data loaded) and again only if code has renamed the cue since.
+  mutable SoundId playId = {};
 
   void Reflect(Fields& f);
   // Asks `from`'s audio to play it, panned to where `from`'s object is on the screen; false when
@@ -24,7 +28,10 @@ struct SoundCue {
   // The same in the middle of the stereo field: for screen sounds (buttons, panels), whose
   // objects have no place in the world.
   bool PlayCentred(const Component& from) const;
-  friend bool operator==(const SoundCue&, const SoundCue&) = default;
+  friend bool operator==(const SoundCue& a, const SoundCue& b) {
+    return a.name == b.name && a.volume == b.volume && a.pitchVariation == b.pitchVariation &&
+           a.volumeVariation == b.volumeVariation;
+  }
 
  private:
   bool PlayAt(const Component& from, float pan) const;

@@ -52,8 +52,8 @@ void SandboxDirector::Drive(SceneObject& figure, SceneObject* opponent, Fighter&
   // Chargers stop a little short of their opponent; defenders hold their ground.
   const Vec3 front = state.home + (target - state.home) * 0.8f;
   if (phase != state.phase && animator) {
-    if (charges && phase != 1) animator->SetTrigger("Run");
-    if (charges && phase == 1) animator->SetTrigger("RunEnd");
+    if (charges && phase != 1) animator->SetTrigger(Animator::kRun);
+    if (charges && phase == 1) animator->SetTrigger(Animator::kRunEnd);
   }
   state.phase = phase;
   if (charges) {
@@ -65,8 +65,8 @@ void SandboxDirector::Drive(SceneObject& figure, SceneObject* opponent, Fighter&
     figure.SetRotation(LookRotation({target.x - state.home.x, 0, target.z - state.home.z}));
   }
   if (phase == 1 && animator && Time().Time() >= state.nextStrike) {
-    animator->SetInteger("AttackIndex", animator->GetInteger("AttackIndex") + 1);
-    animator->SetTrigger("Attack");
+    animator->SetInteger(Animator::kAttackIndex, animator->GetInteger(Animator::kAttackIndex) + 1);
+    animator->SetTrigger(Animator::kAttack);
     state.nextStrike = static_cast<float>(Time().Time()) + 0.6f;
   }
 }

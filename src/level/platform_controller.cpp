@@ -106,7 +106,7 @@ void PlatformController::InitAsRegularPhase(const LevelPhase& phase,
   SetUpTheme(theme);
   enemyCount = phase.enemyCount;
   startingEnemyCount = phase.enemyCount;
-  PlaceRegularEnemies(phase.enemyCount, "RunEnd");
+  PlaceRegularEnemies(phase.enemyCount, Animator::kRunEnd);
   ShowEnemyCount();
   SetUpSpikes(phase);
   SetUpGates(phase, baseGateSize);
@@ -141,15 +141,15 @@ void PlatformController::InitEnemies() {
     EnemyController* enemy = clone.GetComponent<EnemyController>();
     if (!enemy) continue;  // a template made in code may lack it; data cannot
     Animator* animator = EnemyAnimator(*enemy);
-    if (animator) animator->SetTrigger("Run");
+    if (animator) animator->SetTrigger(Animator::kRun);
     const Vec3 runTo{p.x + c.x + kBossEnemyRun * d.x, p.y + c.y, p.z + c.y + kBossEnemyRun * d.z};
     // The facility's default ease: no SetEase.
     Tweens()
         .MoveLocal(clone, runTo, kBossRunSeconds)
         .OnComplete([runner = Ref<Animator>(animator)] {
           if (Animator* a = runner.Get()) {
-            a->SetTrigger("RunEnd");
-            a->ResetTrigger("Run");
+            a->SetTrigger(Animator::kRunEnd);
+            a->ResetTrigger(Animator::kRun);
           }
         });
     // Started second, so it is applied after the move each frame and owns the height.
@@ -251,7 +251,7 @@ void PlatformController::ResetPlatform() {
     return;
   }
   // No trigger this time: the rebuilt enemies simply stand.
-  PlaceRegularEnemies(startingEnemyCount, nullptr);
+  PlaceRegularEnemies(startingEnemyCount, AnimParameter{});
   enemyCount = startingEnemyCount;
   ShowEnemyCount();
 }
@@ -353,7 +353,7 @@ void PlatformController::OnStart() {
     player->FinalGroupLandedEvent.Subscribe(this, &PlatformController::BossSapwnPoint);
 }
 
-void PlatformController::PlaceRegularEnemies(int32_t count, const char* trigger) {
+void PlatformController::PlaceRegularEnemies(int32_t count, AnimParameter trigger) {
   const Vec3 p = Object().Position();
   SceneObject* prototype = enemyPrefab.Prototype();
   if (count > 0 && !prototype) Warn(Object(), "no enemyPrefab; no enemies placed");

@@ -12,6 +12,7 @@
 #include "core/sound_cue.h"
 #include "level/gate_controller.h"
 #include "level/level_phase.h"
+#include "platform/anim/animator.h"
 #include "platform/data/asset_ref.h"
 #include "platform/data/checked_placement.h"
 #include "platform/data/enum_names.h"
@@ -118,7 +119,7 @@ class PlatformController : public Component, public CheckedPlacement {
                   const GateController::BaseGateSize& baseGateSize);
   void ShowEnemyCount();
   // `count` enemies in the disc around the centre, each given `trigger` when it is not null.
-  void PlaceRegularEnemies(int32_t count, const char* trigger);
+  void PlaceRegularEnemies(int32_t count, AnimParameter trigger);
   // The enemy container's children that are enemies (the chibi boss among them).
   void DestroyEnemies();
   void SpawnChibiBoss(const SceneObject& prototype, int32_t hp);

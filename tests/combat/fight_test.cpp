@@ -170,7 +170,7 @@ TEST_F(FightTest, EachKindStrikesOnlyTheFirstOpponentInReachOneCooldownAfterItsS
   EXPECT_EQ(anim, ally.Object().Find("Figure")->GetComponent<Animator>());
   // The trigger is taken by the animator the same frame: it is attacking, not about to run.
   EXPECT_EQ(anim->State(), AnimState::Attack);
-  EXPECT_FALSE(anim->GetBool("Run"));
+  EXPECT_FALSE(anim->GetBool(Animator::kRun));
   EXPECT_GE(anim->AttackVariant(), 0);
   EXPECT_LT(anim->AttackVariant(), 4);
   // The next check comes one cooldown later, not every frame.

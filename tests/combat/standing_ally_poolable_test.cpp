@@ -232,7 +232,7 @@ TEST_F(StandingAllyTest, WhereAnAllyHeadsAndWhenItHoldsStill) {
     if (!c.canMove) {
       EXPECT_TRUE(ally.idling);
       ASSERT_TRUE(ally.animator);
-      EXPECT_TRUE(ally.animator->GetBool("Idle"));
+      EXPECT_TRUE(ally.animator->GetBool(Animator::kIdle));
     }
     ally.Dispose();
     if (enemy) world.Scene().Destroy(enemy->Object());
@@ -390,8 +390,8 @@ TEST_F(StandingAllyTest, EveryWayBackShowsADieEffectAndOnlySpikesGiveTheEnemyBac
     } else {
       EXPECT_EQ(effectPool->actives.size(), effectsBefore);
       ASSERT_TRUE(ally.animator);
-      EXPECT_TRUE(ally.animator->GetBool("Win"));
-      EXPECT_FALSE(ally.animator->GetBool("Idle"));
+      EXPECT_TRUE(ally.animator->GetBool(Animator::kWin));
+      EXPECT_FALSE(ally.animator->GetBool(Animator::kIdle));
       ally.Dispose();
     }
     world.Scene().Destroy(enemy.Object());

@@ -110,5 +110,25 @@ TEST(SoundCuePlay, AnEffectIsHeardOnTheSideOfTheScreenItsObjectIsOn) {
   }
 }
 
+// A cue keeps the id it first played under; code that renames the cue (or copies it and renames
+// the copy) must be heard under the new name, never the old one.
+TEST(SoundCuePlay, ARenamedCueIsHeardUnderItsNewName) {
+  World world;
+  std::vector<std::string> heard;
+  world.Audio().SetObserver([&heard](std::string_view name) { heard.emplace_back(name); });
+  Source& source = world.Scene().CreateObject("Source").AddComponent<Source>();
+  source.cue.name.name = "hit";
+  EXPECT_TRUE(source.cue.PlayCentred(source));
+  SoundCue copy = source.cue;
+  copy.name.name = "spike";
+  source.cue.name.name = "punch";
+  EXPECT_TRUE(source.cue.PlayCentred(source));
+  EXPECT_TRUE(copy.PlayCentred(source));
+  source.cue.name.name = "nope";  // code, not data: no check stands between
+  EXPECT_FALSE(source.cue.PlayCentred(source));
+  EXPECT_EQ(heard, (std::vector<std::string>{"hit", "punch", "spike"}));
+  EXPECT_EQ(copy, (SoundCue{{"spike"}})) << "the looked-up id is no part of the cue's value";
+}
+
 }  // namespace
 }  // namespace sky

@@ -205,7 +205,7 @@ TEST_F(PlatformSetUpTest, RegularEnemiesStandInADiscOfThreeAroundTheCentre) {
     EXPECT_NEAR(o.y, 0, 1e-4f);
     EXPECT_EQ(enemy->Object().Parent(), platform.enemyParent.Get());
     EXPECT_EQ(enemy->CollidedEvent.SubscriberCount(), 1u);
-    EXPECT_TRUE(enemy->Object().GetComponent<Defender>()->animator->GetBool("RunEnd"));
+    EXPECT_TRUE(enemy->Object().GetComponent<Defender>()->animator->GetBool(Animator::kRunEnd));
   }
 }
 
@@ -229,8 +229,8 @@ TEST_F(PlatformSetUpTest, BossEnemiesRunFiveUnitsOutAndSettleOnTheGround) {
     EXPECT_EQ(enemy->Object().Position().y, 0) << "the drop owns the height to its end";
     directions.insert(static_cast<int>(Degrees(std::atan2(o.x, o.z)) + 180) / 30);
     const Animator& animator = *enemy->Object().GetComponent<Defender>()->animator;
-    EXPECT_TRUE(animator.GetBool("RunEnd"));
-    EXPECT_FALSE(animator.GetBool("Run"));
+    EXPECT_TRUE(animator.GetBool(Animator::kRunEnd));
+    EXPECT_FALSE(animator.GetBool(Animator::kRun));
   }
   EXPECT_GT(directions.size(), 1u) << "random directions, not one";
 }

@@ -302,7 +302,7 @@ TEST_F(PlatformPlayTest, ARegularPlatformsResetRebuildsItsEnemiesStandingStill) 
     EXPECT_LE(std::hypot(o.x, o.z), 3 + 1e-4f);
     EXPECT_NEAR(o.y, 0, 1e-4f);
     EXPECT_EQ(enemy->CollidedEvent.SubscriberCount(), 1u);
-    EXPECT_FALSE(enemy->Object().GetComponent<Defender>()->animator->GetBool("RunEnd"));
+    EXPECT_FALSE(enemy->Object().GetComponent<Defender>()->animator->GetBool(Animator::kRunEnd));
   }
   // The rebuilt enemies count like the first ones.
   for (const Ref<EnemyController>& enemy : std::vector<Ref<EnemyController>>(platform.enemyList))

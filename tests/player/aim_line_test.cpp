@@ -506,7 +506,7 @@ TEST(AimLineTemplates, TheShippedCannonAndMarkerAimThroughTheFixturesGate) {
   for (const SceneObject* part : {base, aim->cannon.Get(), aim->landingPointIndicator.Get()}) {
     const auto* mesh = part->GetComponent<MeshRenderer>();
     ASSERT_TRUE(mesh) << part->Name();
-    EXPECT_GE(mesh->ResolvedMesh(), 0) << part->Name();
+    EXPECT_TRUE(mesh->ResolvedMesh()) << part->Name();
   }
   EXPECT_EQ(aim->lr->GetPosition(aim->resolution), aim->worldAimPosition);
   // The muzzle is raised and the aim point lies to the right, beyond the platform's centre.

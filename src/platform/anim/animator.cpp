@@ -28,59 +28,56 @@ void Animator::Reflect(Fields& f) {
 
 // ---- parameters ---------------------------------------------------------------------------
 
-void Animator::OnCreate() {
-  // Room for every parameter a figure's states read, so the first "Attack" of a pooled figure
-  // in the middle of a fight allocates nothing.
-  parameters_.reserve(kParameterRoom);
+AnimParameter Animator::ParameterId(std::string_view name) {
+  // In id order.
+  static constexpr std::string_view kNames[kParameterCount] = {"Idle", "Run",    "RunEnd",
+                                                               "Win",  "Attack", "AttackIndex"};
+  for (uint32_t i = 0; i < static_cast<uint32_t>(kParameterCount); ++i)
+    if (kNames[i] == name) return {i, 1};
+  return {};
 }
 
-Animator::Parameter* Animator::FindParameter(std::string_view name) {
-  for (Parameter& p : parameters_)
-    if (p.name == name) return &p;
-  return nullptr;
+Animator::Parameter* Animator::FindParameter(AnimParameter id) {
+  if (id.generation != 1 || id.index >= static_cast<uint32_t>(kParameterCount)) return nullptr;
+  return &parameters_[id.index];
 }
 
-const Animator::Parameter* Animator::FindParameter(std::string_view name) const {
-  return const_cast<Animator*>(this)->FindParameter(name);
+const Animator::Parameter* Animator::FindParameter(AnimParameter id) const {
+  return const_cast<Animator*>(this)->FindParameter(id);
 }
 
-void Animator::Set(std::string_view name, Kind kind, int value) {
-  if (Parameter* p = FindParameter(name)) {
-    p->kind = kind;
-    p->value = value;
-    return;
-  }
-  parameters_.push_back({std::string(name), kind, value});
+void Animator::Set(AnimParameter id, Kind kind, int value) {
+  if (Parameter* p = FindParameter(id)) *p = {true, kind, value};
 }
 
-bool Animator::IsKind(std::string_view name, Kind kind) const {
-  const Parameter* p = FindParameter(name);
-  return p && p->kind == kind;
+bool Animator::IsKind(AnimParameter id, Kind kind) const {
+  const Parameter* p = FindParameter(id);
+  return p && p->set && p->kind == kind;
 }
 
-void Animator::SetBool(std::string_view name, bool value) {
-  Set(name, Kind::Bool, value ? 1 : 0);
+void Animator::SetBool(AnimParameter id, bool value) {
+  Set(id, Kind::Bool, value ? 1 : 0);
 }
-bool Animator::GetBool(std::string_view name) const {
-  const Parameter* p = FindParameter(name);
+bool Animator::GetBool(AnimParameter id) const {
+  const Parameter* p = FindParameter(id);
   return p && p->value != 0;
 }
-void Animator::SetInteger(std::string_view name, int value) {
-  Set(name, Kind::Int, value);
+void Animator::SetInteger(AnimParameter id, int value) {
+  Set(id, Kind::Int, value);
 }
-int Animator::GetInteger(std::string_view name) const {
-  const Parameter* p = FindParameter(name);
+int Animator::GetInteger(AnimParameter id) const {
+  const Parameter* p = FindParameter(id);
   return p ? p->value : 0;
 }
-void Animator::SetTrigger(std::string_view name) {
-  Set(name, Kind::Trigger, 1);
+void Animator::SetTrigger(AnimParameter id) {
+  Set(id, Kind::Trigger, 1);
 }
-void Animator::ResetTrigger(std::string_view name) {
-  Set(name, Kind::Trigger, 0);
+void Animator::ResetTrigger(AnimParameter id) {
+  Set(id, Kind::Trigger, 0);
 }
 
-bool Animator::TakeTrigger(std::string_view name) {
-  Parameter* p = FindParameter(name);
+bool Animator::TakeTrigger(AnimParameter id) {
+  Parameter* p = FindParameter(id);
   if (!p || p->kind != Kind::Trigger || p->value == 0) return false;
   p->value = 0;
   return true;
@@ -114,26 +111,26 @@ void Animator::Enter(AnimState state) {
 }
 
 void Animator::UpdateState() {
-  const bool idleHeld = GetBool("Idle");
-  const bool winHeld = IsKind("Win", Kind::Bool) && GetBool("Win");
+  const bool idleHeld = GetBool(kIdle);
+  const bool winHeld = IsKind(kWin, Kind::Bool) && GetBool(kWin);
   if (state_ == AnimState::Win) {
-    TakeTrigger("Win");
-    if (IsKind("Win", Kind::Bool) && !winHeld) Enter(AnimState::Idle);
+    TakeTrigger(kWin);
+    if (IsKind(kWin, Kind::Bool) && !winHeld) Enter(AnimState::Idle);
     return;
   }
-  if (TakeTrigger("Win") || winHeld) return Enter(AnimState::Win);
-  if (TakeTrigger("Attack")) {
-    const int index = GetInteger("AttackIndex");
+  if (TakeTrigger(kWin) || winHeld) return Enter(AnimState::Win);
+  if (TakeTrigger(kAttack)) {
+    const int index = GetInteger(kAttackIndex);
     attackVariant_ = (index % kAttackVariants + kAttackVariants) % kAttackVariants;
     return Enter(AnimState::Attack);
   }
   const bool running = state_ == AnimState::Run || state_ == AnimState::RunEnd;
   if (idleHeld && running) return Enter(AnimState::Idle);
-  if (state_ != AnimState::Attack && TakeTrigger("RunEnd")) {
+  if (state_ != AnimState::Attack && TakeTrigger(kRunEnd)) {
     if (state_ == AnimState::Run) Enter(AnimState::RunEnd);
     return;
   }
-  if (!idleHeld && TakeTrigger("Run")) {
+  if (!idleHeld && TakeTrigger(kRun)) {
     if (state_ != AnimState::Run) Enter(AnimState::Run);
     return;
   }

@@ -12,6 +12,8 @@
 //   trigger "Run", "Idle" not held    -> Run
 // A trigger is consumed by the transition it causes, or when it names the state already
 // playing; otherwise it waits (e.g. "Run" while "Idle" is held).
+// Parameters are named by ids (`Animator::kRun`, or `ParameterId("Run")` where a name comes from
+// data), so a misspelt parameter is caught where it is named instead of being set and never read.
 #pragma once
 
 #include <string>
@@ -22,34 +24,48 @@
 #include "platform/fwd.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
+#include "platform/scene/id.h"
 #include "platform/scene/math.h"
 
 namespace sky {
 
 SKY_ENUM(AnimState, Idle, Run, RunEnd, Win, Attack);
 
+struct AnimParameterTag;
+using AnimParameter = Id<AnimParameterTag>;
+
 class Animator : public Component {
  public:
   static constexpr int kAttackVariants = 4;
   static constexpr float kRunEndSeconds = 0.35f;
   static constexpr float kAttackSeconds = 0.5f;
-  static constexpr size_t kParameterRoom = 8;
+
+  // The parameters the states read.
+  static constexpr AnimParameter kIdle{0, 1};
+  static constexpr AnimParameter kRun{1, 1};
+  static constexpr AnimParameter kRunEnd{2, 1};
+  static constexpr AnimParameter kWin{3, 1};
+  static constexpr AnimParameter kAttack{4, 1};
+  static constexpr AnimParameter kAttackIndex{5, 1};
+  static constexpr int kParameterCount = 6;
+  // The id of a parameter by its name ("Run", "AttackIndex", ...); none for a name no state reads.
+  static AnimParameter ParameterId(std::string_view name);
 
   float speed = 1;          // playback rate of every state
   float crossFade = 0.15f;  // seconds from one state's pose to the next
 
   void Reflect(Fields& f) override;
-  void OnCreate() override;
   void OnEnable() override;
   void OnStart() override;
   void OnLateUpdate() override;
 
-  void SetBool(std::string_view name, bool value);
-  bool GetBool(std::string_view name) const;  // also true for a pending trigger
-  void SetInteger(std::string_view name, int value);
-  int GetInteger(std::string_view name) const;
-  void SetTrigger(std::string_view name);
-  void ResetTrigger(std::string_view name);
+  // An id that names no parameter does nothing and reads as false or zero.
+  void SetBool(AnimParameter id, bool value);
+  bool GetBool(AnimParameter id) const;  // also true for a pending trigger
+  void SetInteger(AnimParameter id, int value);
+  int GetInteger(AnimParameter id) const;
+  void SetTrigger(AnimParameter id);
+  void ResetTrigger(AnimParameter id);
 
   AnimState State() const { return state_; }
   float StateTime() const { return stateTime_; }
@@ -58,9 +74,9 @@ class Animator : public Component {
  private:
   enum class Kind { Bool, Int, Trigger };
   struct Parameter {
-    std::string name;
-    Kind kind;
-    int value;
+    bool set = false;  // never set: reads as false or zero, and as no kind
+    Kind kind = Kind::Bool;
+    int value = 0;
   };
   static constexpr int kParts = 7;
   // Euler degrees added to each part's rest rotation, and the pelvis's lift from its rest place.
@@ -69,17 +85,17 @@ class Animator : public Component {
     Vec3 pelvisOffset{0};
   };
 
-  Parameter* FindParameter(std::string_view name);
-  const Parameter* FindParameter(std::string_view name) const;
-  void Set(std::string_view name, Kind kind, int value);
-  bool TakeTrigger(std::string_view name);
-  bool IsKind(std::string_view name, Kind kind) const;
+  Parameter* FindParameter(AnimParameter id);
+  const Parameter* FindParameter(AnimParameter id) const;
+  void Set(AnimParameter id, Kind kind, int value);
+  bool TakeTrigger(AnimParameter id);
+  bool IsKind(AnimParameter id, Kind kind) const;
   void UpdateState();
   void Enter(AnimState state);
   Pose PoseOf(AnimState state, float time) const;
   void ApplyPose(const Pose& pose);
 
-  std::vector<Parameter> parameters_;
+  Parameter parameters_[kParameterCount];
   AnimState state_ = AnimState::Idle;
   float stateTime_ = 0;
   int attackVariant_ = 0;

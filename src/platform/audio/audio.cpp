@@ -41,11 +41,23 @@ float Audio::NextUnit() {
   return static_cast<float>(z >> 40) * (1.f / 16777216.f);
 }
 
-bool Audio::Play(std::string_view name, const SoundParams& params) {
+SoundId Audio::Find(std::string_view name) {
   const int index = FindSound(name);
-  if (index < 0 || startedAll_ >= kMaxStartsPerFrame) return false;
-  const SoundDef& def = SoundTable()[static_cast<size_t>(index)];
-  uint8_t& started = started_[static_cast<size_t>(index)];
+  return index < 0 ? SoundId{} : SoundId{static_cast<uint32_t>(index), 1};
+}
+
+std::string_view Audio::NameOf(SoundId sound) {
+  if (sound.generation != 1 || sound.index >= SoundTable().size()) return {};
+  return SoundTable()[sound.index].name;
+}
+
+bool Audio::Play(SoundId sound, const SoundParams& params) {
+  if (NameOf(sound).empty()) return false;
+  if (startedAll_ >= kMaxStartsPerFrame) return false;
+  const size_t index = sound.index;
+  const SoundDef& def = SoundTable()[index];
+  const std::string_view name = def.name;
+  uint8_t& started = started_[index];
   if (started >= def.maxPerFrame) return false;
   ++started;
   ++startedAll_;
@@ -61,7 +73,7 @@ bool Audio::Play(std::string_view name, const SoundParams& params) {
   if (def.variants > 1)
     variant =
         std::min(static_cast<int>(NextUnit() * static_cast<float>(def.variants)), def.variants - 1);
-  const auto render = static_cast<uint16_t>(firstRender_[static_cast<size_t>(index)] + variant);
+  const auto render = static_cast<uint16_t>(firstRender_[index] + variant);
   // A full ring means the device has stopped pulling; the start is dropped, never waited on.
   if (mixer_) mixer_->Play({render, start.gain, start.pitch, start.pan, clock_});
   if (observer_) observer_(start);

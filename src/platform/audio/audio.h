@@ -12,12 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/scene/id.h"
+
 namespace sky {
 
 class AudioDevice;
 class Mixer;
 
 enum class AudioBus { Master, Effects, Music };
+
+struct SoundTag;
+// One effect of the game's fixed table, which lives for the whole run (generation 1); the default
+// id names none.
+using SoundId = Id<SoundTag>;
 
 // How one effect is asked for. Effects placed in the world pass the pan of their place on the
 // screen; screen sounds (buttons, panels) leave it centred.
@@ -55,11 +62,16 @@ class Audio {
   // plays depends on the calls alone, never on the output, so traces match with or without one.
   // Each start also drops its level by a share up to `volumeVariation`, from the same generator,
   // so a fight's many hits do not sound like one sample on a loop.
-  bool Play(std::string_view name, const SoundParams& params);
+  bool Play(SoundId sound, const SoundParams& params);
+  bool Play(std::string_view name, const SoundParams& params) { return Play(Find(name), params); }
   bool Play(std::string_view name, float volume = 1.f, float pitchVariation = 0.f) {
     return Play(name, SoundParams{volume, pitchVariation});
   }
   bool Has(std::string_view name) const;
+  // The effect's id, for callers that play it often; none for a name the table lacks.
+  static SoundId Find(std::string_view name);
+  // Empty for an id that names none.
+  static std::string_view NameOf(SoundId sound);
 
   void StartMusic();
   void StopMusic();  // fades out

@@ -71,7 +71,7 @@ void ParticleEffect::Resolve() {
 void ParticleEffect::Play() {
   if (emitting_) return;
   // Names and capacity are settled here, never per frame.
-  if (meshId_ < 0) Resolve();
+  if (!meshId_) Resolve();
   particles_.reserve(Capacity());
   playing_ = emitting_ = roundStarting_ = true;
   roundTime_ = 0;
@@ -146,7 +146,7 @@ void ParticleEffect::Emit(int count) {
 }
 
 void ParticleEffect::Draw() {
-  if (meshId_ < 0) return;
+  if (!meshId_) return;
   sky::Graphics& graphics = Graphics();
   for (const Particle& p : particles_) {
     const float f = p.lifetime > 0 ? p.age / p.lifetime : 1;

@@ -71,8 +71,8 @@ class ParticleEffect : public Component {
   void NotifyStopped();
 
   std::vector<Particle> particles_;
-  MeshId meshId_ = -1;
-  MaterialId materialId_ = -1;
+  MeshId meshId_;
+  MaterialId materialId_;
   bool playing_ = false;
   bool emitting_ = false;
   bool roundStarting_ = false;  // the burst is due at the next late update

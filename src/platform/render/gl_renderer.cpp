@@ -97,8 +97,8 @@ bool IsSound(const MeshData& mesh) {
 
 struct Group {
   int key = 0;  // index into the key table, reset after the frame
-  MeshId mesh = -1;
-  MaterialId material = 0;
+  MeshId mesh;
+  MaterialId material = MaterialLibrary::At(0);
   int count = 0;
   int offset = 0;  // first instance in the frame's instance buffer
   int filled = 0;
@@ -230,8 +230,8 @@ struct GlRenderer::Impl {
   }
 
   const GpuMesh* Upload(const Graphics& graphics, MeshId id) {
-    if (static_cast<size_t>(id) >= meshes.size()) meshes.resize(static_cast<size_t>(id) + 1);
-    GpuMesh& m = meshes[static_cast<size_t>(id)];
+    if (id.index >= meshes.size()) meshes.resize(id.index + 1);
+    GpuMesh& m = meshes[id.index];
     if (m.tried) return m.indexCount > 0 ? &m : nullptr;
     m.tried = true;
     const MeshData* data = MeshLibrary::Get(graphics.MeshNameOf(id));
@@ -353,20 +353,23 @@ struct GlRenderer::Impl {
     return m.radius * scale * f.focalPixels;
   }
 
-  // Each mesh's far and tiny detail, looked up once: -1 none, -2 not looked up yet.
+  // Each mesh's far and tiny detail (none when it has none), looked up once.
   std::vector<MeshId> farOf, tinyOf;
+  std::vector<bool> farLookedUp;
   void LookUpFarMeshes(const Graphics& graphics) {
     for (const DrawInstance& d : frame) {
-      if (d.mesh < 0) continue;
-      const auto id = static_cast<size_t>(d.mesh);
-      if (farOf.size() <= id) farOf.resize(id + 1, -2), tinyOf.resize(id + 1, -2);
-      if (farOf[id] != -2) continue;
+      if (!d.mesh) continue;
+      const size_t id = d.mesh.index;
+      if (farOf.size() <= id)
+        farOf.resize(id + 1), tinyOf.resize(id + 1), farLookedUp.resize(id + 1);
+      if (farLookedUp[id]) continue;
+      farLookedUp[id] = true;
       // Looking a name up hands out an id, so this runs before the tables are sized.
       const std::string name = graphics.MeshNameOf(d.mesh);
       const std::string far = name + std::string(kFarMeshSuffix);
       const std::string tiny = name + std::string(kTinyMeshSuffix);
-      farOf[id] = MeshLibrary::Has(far) ? graphics.FindMesh(far) : -1;
-      tinyOf[id] = MeshLibrary::Has(tiny) ? graphics.FindMesh(tiny) : -1;
+      farOf[id] = MeshLibrary::Has(far) ? graphics.FindMesh(far) : MeshId{};
+      tinyOf[id] = MeshLibrary::Has(tiny) ? graphics.FindMesh(tiny) : MeshId{};
     }
   }
 
@@ -391,7 +394,7 @@ struct GlRenderer::Impl {
     for (size_t i = 0; i < frame.size(); ++i) {
       const DrawInstance& d = frame[i];
       groupOf[i] = outlineOf[i] = -1;
-      if (d.mesh < 0 || d.mesh >= meshCount) continue;
+      if (graphics.MeshNameOf(d.mesh).empty()) continue;
       const GpuMesh* gpu = Upload(graphics, d.mesh);
       if (!gpu) continue;
       const float scale = MaxScale(d.transform);
@@ -400,19 +403,21 @@ struct GlRenderer::Impl {
         continue;
       }
       MeshId drawn = d.mesh;
-      if (const MeshId far = farOf[static_cast<size_t>(d.mesh)]; far >= 0) {
+      if (const MeshId far = farOf[d.mesh.index]) {
         float depth = 0;
         const float size = PixelsTimesDepth(*gpu, d.transform, scale, f, depth);
-        const MeshId tiny = tinyOf[static_cast<size_t>(d.mesh)];
+        const MeshId tiny = tinyOf[d.mesh.index];
         if (depth <= 0) {
-        } else if (tiny >= 0 && size < kTinyPixels * depth && Upload(graphics, tiny)) {
+        } else if (tiny && size < kTinyPixels * depth && Upload(graphics, tiny)) {
           drawn = tiny;
         } else if (size < kFarPixels * depth && Upload(graphics, far)) {
           drawn = far;
         }
       }
-      const MaterialId material = d.material >= 0 && d.material < materialCount ? d.material : 0;
-      const int key = drawn * materialCount + material;
+      const MaterialId material =
+          graphics.GetMaterial(d.material) ? d.material : MaterialLibrary::At(0);
+      const int key =
+          static_cast<int>(drawn.index) * materialCount + static_cast<int>(material.index);
       int& g = groupOfKey[static_cast<size_t>(key)];
       if (g < 0) {
         g = static_cast<int>(groups.size());
@@ -422,10 +427,11 @@ struct GlRenderer::Impl {
       ++groups[static_cast<size_t>(g)].count;
       groupOf[i] = g;
       if (graphics.IsOutlined(d.layer)) {
-        int& o = outlineOfMesh[static_cast<size_t>(d.mesh)];
+        int& o = outlineOfMesh[d.mesh.index];
         if (o < 0) {
           o = static_cast<int>(outlineGroups.size());
-          outlineGroups.push_back({d.mesh, d.mesh, 0, 0, 0, 0});
+          outlineGroups.push_back(
+              {static_cast<int>(d.mesh.index), d.mesh, MaterialLibrary::At(0), 0, 0, 0});
         }
         ++outlineGroups[static_cast<size_t>(o)].count;
         outlineOf[i] = o;
@@ -455,7 +461,7 @@ struct GlRenderer::Impl {
 
   void ResetGroups() {
     for (const Group& g : groups) groupOfKey[static_cast<size_t>(g.key)] = -1;
-    for (const Group& g : outlineGroups) outlineOfMesh[static_cast<size_t>(g.mesh)] = -1;
+    for (const Group& g : outlineGroups) outlineOfMesh[g.mesh.index] = -1;
   }
 
   // ---- the frame's phases, in drawing order ----
@@ -600,7 +606,7 @@ struct GlRenderer::Impl {
     for (const Group& g : outlineGroups) {
       const GpuMesh* m = Upload(graphics, g.mesh);
       if (!m) continue;
-      glBindVertexArray(HullArray(graphics, g.mesh, meshes[static_cast<size_t>(g.mesh)]));
+      glBindVertexArray(HullArray(graphics, g.mesh, meshes[g.mesh.index]));
       BindInstances(g.offset);
       glFrontFace(m->frontFace);
       glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, g.count);

@@ -32,16 +32,16 @@ Graphics::~Graphics() = default;
 
 MeshId Graphics::FindMesh(std::string_view name) const {
   for (size_t i = 0; i < meshNames_.size(); ++i)
-    if (meshNames_[i] == name) return static_cast<MeshId>(i);
-  if (name.empty() || !MeshLibrary::Has(name)) return -1;
+    if (meshNames_[i] == name) return MeshAt(static_cast<uint32_t>(i));
+  if (name.empty() || !MeshLibrary::Has(name)) return {};
   meshNames_.emplace_back(name);
-  return static_cast<MeshId>(meshNames_.size() - 1);
+  return MeshAt(static_cast<uint32_t>(meshNames_.size() - 1));
 }
 
 const std::string& Graphics::MeshNameOf(MeshId id) const {
   static const std::string kNone;
-  if (id < 0 || static_cast<size_t>(id) >= meshNames_.size()) return kNone;
-  return meshNames_[static_cast<size_t>(id)];
+  if (id != MeshAt(id.index) || id.index >= meshNames_.size()) return kNone;
+  return meshNames_[id.index];
 }
 
 MaterialId Graphics::FindMaterial(std::string_view name) const {
@@ -59,14 +59,14 @@ int Graphics::MaterialCount() const {
 
 void Graphics::DrawMesh(MeshId mesh, MaterialId material, const Mat4& transform, Color tint,
                         int layer) {
-  if (mesh < 0 || mesh >= MeshCount()) return;
+  if (MeshNameOf(mesh).empty()) return;
   instances_.push_back({mesh, material, transform, tint, layer});
 }
 
 void Graphics::CollectInstances(std::vector<DrawInstance>& out) const {
   out.clear();
   for (const MeshRenderer* r : meshRenderers_.Items())
-    if (r->ResolvedMesh() >= 0) out.push_back(r->Instance());
+    if (r->ResolvedMesh()) out.push_back(r->Instance());
   out.insert(out.end(), instances_.begin(), instances_.end());
 }
 

@@ -18,12 +18,15 @@ namespace sky {
 class MeshRenderer;
 class LineRenderer;
 
-using MeshId = int;  // -1: none
+struct MeshTag;
+// Mesh ids are handed out on first lookup and never taken back, so a handed-out id stays live
+// (generation 1) for the run; the default id names none.
+using MeshId = Id<MeshTag>;
 
 // One instance for this frame, grouped by mesh and material into one draw call each.
 struct DrawInstance {
-  MeshId mesh = -1;
-  MaterialId material = -1;
+  MeshId mesh;
+  MaterialId material;
   Mat4 transform{1};
   Color tint;     // linear
   int layer = 0;  // render layer; some layers are drawn with an outline
@@ -51,8 +54,10 @@ class Graphics {
   // Empty for an id that names nothing.
   const std::string& MeshNameOf(MeshId id) const;
   int MeshCount() const { return static_cast<int>(meshNames_.size()); }
+  // The id of the mesh at `index` in lookup order.
+  static MeshId MeshAt(uint32_t index) { return {index, 1}; }
 
-  // Materials of the MaterialLibrary; id 0 is "Default", which a missing material draws with.
+  // Materials of the MaterialLibrary; index 0 is "Default", which a missing material draws with.
   MaterialId FindMaterial(std::string_view name) const;
   const Material* GetMaterial(MaterialId id) const;
   MaterialId DefineMaterial(const Material& material);

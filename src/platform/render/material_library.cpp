@@ -28,25 +28,25 @@ std::deque<Material>& Table() {
 MaterialId MaterialLibrary::Define(const Material& material) {
   auto& table = Table();
   const MaterialId existing = Find(material.name);
-  if (existing >= 0) {
-    table[static_cast<size_t>(existing)] = material;
+  if (existing) {
+    table[existing.index] = material;
     return existing;
   }
   table.push_back(material);
-  return static_cast<MaterialId>(table.size() - 1);
+  return At(static_cast<uint32_t>(table.size() - 1));
 }
 
 MaterialId MaterialLibrary::Find(std::string_view name) {
   const auto& table = Table();
   for (size_t i = 0; i < table.size(); ++i)
-    if (table[i].name == name) return static_cast<MaterialId>(i);
-  return -1;
+    if (table[i].name == name) return At(static_cast<uint32_t>(i));
+  return {};
 }
 
 const Material* MaterialLibrary::Get(MaterialId id) {
   const auto& table = Table();
-  if (id < 0 || static_cast<size_t>(id) >= table.size()) return nullptr;
-  return &table[static_cast<size_t>(id)];
+  if (id != At(id.index) || id.index >= table.size()) return nullptr;
+  return &table[id.index];
 }
 
 int MaterialLibrary::Count() {

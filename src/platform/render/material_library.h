@@ -7,11 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/scene/id.h"
 #include "platform/scene/math.h"
 
 namespace sky {
 
-using MaterialId = int;  // -1: none
+struct MaterialTag;
+// A material is never removed, so an id once handed out stays live (generation 1) for the run;
+// the default id names none.
+using MaterialId = Id<MaterialTag>;
 
 struct Material {
   std::string name;
@@ -26,9 +30,11 @@ class MaterialLibrary {
  public:
   // Adds a material, or replaces the one of the same name (keeping its id). Returns its id.
   static MaterialId Define(const Material& material);
-  // -1 when no material has that name.
+  // None when no material has that name.
   static MaterialId Find(std::string_view name);
-  static bool Has(std::string_view name) { return Find(name) >= 0; }
+  static bool Has(std::string_view name) { return static_cast<bool>(Find(name)); }
+  // The id of the material at `index` in definition order; "Default" is index 0.
+  static MaterialId At(uint32_t index) { return {index, 1}; }
   // Null for an id that names nothing. Pointers stay valid for the whole run.
   static const Material* Get(MaterialId id);
   static int Count();

@@ -13,7 +13,7 @@ MeshRenderer::~MeshRenderer() {
 
 void MeshRenderer::Resolve() {
   meshId_ = Graphics().FindMesh(mesh.name);
-  materialId_ = material.Empty() ? 0 : Graphics().FindMaterial(material.name);
+  materialId_ = material.Empty() ? MaterialLibrary::At(0) : Graphics().FindMaterial(material.name);
 }
 
 void MeshRenderer::OnCreate() {
@@ -33,13 +33,13 @@ void MeshRenderer::OnDisable() {
 bool MeshRenderer::SetMesh(std::string_view name) {
   mesh.name = std::string(name);
   meshId_ = Graphics().FindMesh(name);
-  return meshId_ >= 0;
+  return static_cast<bool>(meshId_);
 }
 
 bool MeshRenderer::SetMaterial(std::string_view name) {
   material.name = std::string(name);
   materialId_ = Graphics().FindMaterial(name);
-  return materialId_ >= 0;
+  return static_cast<bool>(materialId_);
 }
 
 DrawInstance MeshRenderer::Instance() const {

@@ -42,8 +42,8 @@ class MeshRenderer : public Component {
   friend class Graphics;
   void Resolve();
 
-  MeshId meshId_ = -1;
-  MaterialId materialId_ = -1;
+  MeshId meshId_;
+  MaterialId materialId_;
   int registryIndex_ = -1;
   // The tint is converted once per change, not once per frame.
   mutable Color tintFrom_{-1, -1, -1, -1};

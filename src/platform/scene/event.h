@@ -64,11 +64,20 @@ struct BoundSlot<T&> {
 };
 }  // namespace detail
 
-// Names one subscription, for unsubscribing it; a default token names none.
-struct EventToken {
-  uint64_t id = 0;
-  explicit operator bool() const { return id != 0; }
-};
+struct EventSubscriptionTag;
+// Names one subscription, for unsubscribing it; a default token names none. A subscription is
+// named by the process-wide stamp it was added at: the stamp's low half is the index and each
+// wrap of it a new generation, so a used token never names a later subscription of any event.
+using EventToken = Id<EventSubscriptionTag>;
+
+namespace detail {
+inline EventToken TokenOfStamp(uint64_t stamp) {
+  return {static_cast<uint32_t>(stamp), static_cast<uint32_t>(stamp >> 32) + 1};
+}
+inline uint64_t StampOfToken(EventToken token) {
+  return (static_cast<uint64_t>(token.generation - 1) << 32) | token.index;
+}
+}  // namespace detail
 
 template <class... Args>
 class Event {
@@ -135,8 +144,9 @@ class Event {
   // nothing.
   void Unsubscribe(EventToken token) {
     if (!token) return;
+    const uint64_t stamp = detail::StampOfToken(token);
     for (size_t i = 0; i < entries_.size(); ++i) {
-      if (entries_[i].addedAt == token.id) {
+      if (entries_[i].addedAt == stamp) {
         if (entries_[i].removedAt == 0) Remove(i);
         return;
       }
@@ -227,7 +237,7 @@ class Event {
   EventToken Add(Entry e) {
     e.addedAt = ++detail::EventClock();
     entries_.push_back(e);
-    return {e.addedAt};
+    return detail::TokenOfStamp(e.addedAt);
   }
 
   void Remove(size_t i) {

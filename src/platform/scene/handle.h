@@ -1,4 +1,5 @@
-// Weak handles to scene objects and components: an index into one slot table plus a generation.
+// Weak handles to scene objects and components: an `Id` (an index into one slot table plus a
+// generation) typed by what it points at, checked against the table on every use.
 // A handle whose target was destroyed reads as none; nothing ever dangles. The table is shared by
 // every engine in the process so that a class-wide handle (a singleton's `instance`) outlives the
 // engine that filled it and simply reads as none afterwards.
@@ -7,6 +8,8 @@
 #include <cassert>
 #include <cstdint>
 #include <vector>
+
+#include "platform/scene/id.h"
 
 namespace sky {
 
@@ -52,15 +55,14 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* target) {
     if (target) {
-      index_ = target->SlotIndex();
-      generation_ = target->SlotGeneration();
+      id_ = {target->SlotIndex(), target->SlotGeneration()};
     }
   }
   Ref(T& target) : Ref(&target) {}
   template <class U>
   requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
-  T* Get() const { return static_cast<T*>(detail::Resolve(index_, generation_)); }
+  T* Get() const { return static_cast<T*>(detail::Resolve(id_.index, id_.generation)); }
   // Reaching through a handle whose target is gone is a bug in the caller: debug builds stop
   // there rather than at some later null dereference. Test with Get() or bool first.
   T* operator->() const {
@@ -76,11 +78,12 @@ class Ref {
   friend bool operator==(const Ref& a, std::nullptr_t) { return a.Get() == nullptr; }
   friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
-  void Reset() { index_ = generation_ = 0; }
+  void Reset() { id_ = {}; }
+  // The id as stored; it may name a target that is gone.
+  Id<T> GetId() const { return id_; }
 
  private:
-  uint32_t index_ = 0;
-  uint32_t generation_ = 0;
+  Id<T> id_;
 };
 
 }  // namespace sky

@@ -12,18 +12,15 @@
 #include <utility>
 
 #include "platform/scene/coroutine.h"
+#include "platform/scene/id.h"
 
 namespace sky {
 
+struct RoutineTag;
 // Names a started routine by its slot in the scene and that slot's generation, so asking about it
 // costs one lookup; it reads as finished once the routine ended or was stopped, even after the
 // slot holds another routine. The default handle names none.
-struct RoutineHandle {
-  uint32_t index = 0;
-  uint32_t generation = 0;
-  explicit operator bool() const { return generation != 0; }
-  friend bool operator==(RoutineHandle, RoutineHandle) = default;
-};
+using RoutineHandle = Id<RoutineTag>;
 
 // What a routine waits for before its next step. Components return these (a door's movement).
 class Wait {

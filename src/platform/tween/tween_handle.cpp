@@ -4,12 +4,19 @@
 
 namespace sky {
 
+TweenHandle::TweenHandle(Tweens& tweens, TweenId id) : tweens_(&tweens), id_(id) {}
+
+bool operator==(const TweenHandle& a, const TweenHandle& b) {
+  return a.id_ == b.id_ && a.tweens_ == b.tweens_;
+}
+
 bool TweenHandle::IsActive() const {
-  return tweens_ && tweens_->Find(index_, generation_);
+  Tweens* tweens = tweens_.Get();
+  return tweens && tweens->Find(id_);
 }
 
 TweenHandle TweenHandle::SetEase(Ease ease) const {
-  if (tweens_) tweens_->SetEase(*this, ease);
+  if (Tweens* tweens = tweens_.Get()) tweens->SetEase(*this, ease);
   return *this;
 }
 
@@ -18,27 +25,27 @@ TweenHandle TweenHandle::From(float value) const {
 }
 
 TweenHandle TweenHandle::From(Vec3 value) const {
-  if (tweens_) tweens_->SetFrom(*this, value);
+  if (Tweens* tweens = tweens_.Get()) tweens->SetFrom(*this, value);
   return *this;
 }
 
 TweenHandle TweenHandle::SetRelative(bool relative) const {
-  if (tweens_) tweens_->SetRelative(*this, relative);
+  if (Tweens* tweens = tweens_.Get()) tweens->SetRelative(*this, relative);
   return *this;
 }
 
 TweenHandle TweenHandle::SetLoops(int count, LoopType type) const {
-  if (tweens_) tweens_->SetLoops(*this, count, type);
+  if (Tweens* tweens = tweens_.Get()) tweens->SetLoops(*this, count, type);
   return *this;
 }
 
 TweenHandle TweenHandle::OnComplete(std::function<void()> callback) const {
-  if (tweens_) tweens_->SetOnComplete(*this, std::move(callback));
+  if (Tweens* tweens = tweens_.Get()) tweens->SetOnComplete(*this, std::move(callback));
   return *this;
 }
 
 void TweenHandle::Kill(bool complete) const {
-  if (tweens_) tweens_->Kill(*this, complete);
+  if (Tweens* tweens = tweens_.Get()) tweens->Kill(*this, complete);
 }
 
 }  // namespace sky

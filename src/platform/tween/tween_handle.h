@@ -1,18 +1,24 @@
 // A weak handle to one running tween, with the fluent settings applied right after starting it:
 //   Tweens().Scale(barrel, Vec3(1.15f), 0.15f).From(1.0f).SetEase(Ease::Linear);
 // Once the tween has ended (completed, killed or dropped with its target) every call is a
-// no-op, so a stored handle can always be killed safely.
+// no-op, so a stored handle can always be killed safely, even after the world that ran it is gone:
+// the handle keeps the tween's id and a weak handle to the tweens service, both checked on use.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "platform/fwd.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/id.h"
 #include "platform/scene/math.h"
 #include "platform/tween/ease.h"
 #include "platform/tween/loop_type.h"
 
 namespace sky {
+
+struct TweenTag;
+using TweenId = Id<TweenTag>;
 
 class TweenHandle {
  public:
@@ -37,16 +43,15 @@ class TweenHandle {
   // completion callback.
   void Kill(bool complete = false) const;
 
-  friend bool operator==(const TweenHandle&, const TweenHandle&) = default;
+  TweenId GetId() const { return id_; }
+  friend bool operator==(const TweenHandle& a, const TweenHandle& b);
 
  private:
   friend class Tweens;
-  TweenHandle(Tweens* tweens, uint32_t index, uint32_t generation)
-      : tweens_(tweens), index_(index), generation_(generation) {}
+  TweenHandle(Tweens& tweens, TweenId id);
 
-  Tweens* tweens_ = nullptr;
-  uint32_t index_ = 0;
-  uint32_t generation_ = 0;
+  Ref<Tweens> tweens_;
+  TweenId id_;
 };
 
 }  // namespace sky

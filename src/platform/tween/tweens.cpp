@@ -48,7 +48,7 @@ TweenHandle Tweens::Start(Property property, SceneObject* object, Vec3 to, float
   r.loopType = LoopType::Restart;
   if (object) r.start = Read(r);
   order_.push_back({index, r.generation});
-  return TweenHandle(this, index, r.generation);
+  return TweenHandle(*this, TweenId{index, r.generation});
 }
 
 TweenHandle Tweens::MoveLocal(SceneObject& target, Vec3 to, float seconds) {
@@ -77,7 +77,7 @@ TweenHandle Tweens::Float(std::function<float()> get, std::function<void(float)>
                           float seconds, Ref<Handled> target) {
   if (!get || !set) return {};
   const TweenHandle h = Start(Property::Value, nullptr, Vec3(to), seconds);
-  Record& r = records_[h.index_];
+  Record& r = records_[h.id_.index];
   r.get = std::move(get);
   r.set = std::move(set);
   r.hasOwner = target.Get() != nullptr;
@@ -176,11 +176,11 @@ void Tweens::Step(float dt) {
   // Tweens started during the pass (by setters) wait for the next frame.
   const size_t count = order_.size();
   for (size_t i = 0; i < count; ++i) {
-    const Entry e = order_[i];
-    if (Find(e.index, e.generation)) Advance(e.index, dt);
+    const TweenId e = order_[i];
+    if (Find(e)) Advance(e.index, dt);
   }
   stepping_ = false;
-  std::erase_if(order_, [this](const Entry& e) { return !Find(e.index, e.generation); });
+  std::erase_if(order_, [this](const TweenId& e) { return !Find(e); });
 
   runningCallbacks_.swap(completed_);
   for (std::function<void()>& callback : runningCallbacks_) callback();
@@ -239,15 +239,15 @@ void Tweens::RunCallback(std::function<void()>& callback) {
   run();
 }
 
-Tweens::Record* Tweens::Find(uint32_t index, uint32_t generation) {
-  if (index >= records_.size()) return nullptr;
-  Record& r = records_[index];
-  return r.alive && r.generation == generation ? &r : nullptr;
+Tweens::Record* Tweens::Find(TweenId id) {
+  if (id.index >= records_.size()) return nullptr;
+  Record& r = records_[id.index];
+  return r.alive && r.generation == id.generation ? &r : nullptr;
 }
 
 int Tweens::ActiveCount() const {
   int n = 0;
-  for (const Entry& e : order_) {
+  for (const TweenId& e : order_) {
     const Record& r = records_[e.index];
     if (r.alive && r.generation == e.generation) ++n;
   }
@@ -260,8 +260,8 @@ int Tweens::Kill(const Handled& target, bool complete) {
   // Only tweens running now: a completion callback may start new ones on the same target.
   const size_t count = order_.size();
   for (size_t i = 0; i < count; ++i) {
-    const Entry e = order_[i];
-    Record* r = Find(e.index, e.generation);
+    const TweenId e = order_[i];
+    Record* r = Find(e);
     if (!r) continue;
     bool match = r->object.Get() == &target || (r->hasOwner && r->owner.Get() == &target);
     if (!match && object && r->hasOwner)
@@ -277,35 +277,35 @@ int Tweens::Kill(const Handled& target, bool complete) {
 // ---- handle operations --------------------------------------------------------------------
 
 void Tweens::SetEase(const TweenHandle& h, Ease ease) {
-  if (Record* r = Find(h.index_, h.generation_)) r->ease = ease;
+  if (Record* r = Find(h.id_)) r->ease = ease;
 }
 
 void Tweens::SetFrom(const TweenHandle& h, Vec3 value) {
-  Record* r = Find(h.index_, h.generation_);
+  Record* r = Find(h.id_);
   if (!r) return;
   const bool scalar = r->property != Property::LocalPosition && r->property != Property::Position &&
                       r->property != Property::Scale;
   r->start = scalar ? Vec3(value.x) : value;
-  if (!TargetGone(*r)) ApplyValue(h.index_, r->start);
+  if (!TargetGone(*r)) ApplyValue(h.id_.index, r->start);
 }
 
 void Tweens::SetRelative(const TweenHandle& h, bool relative) {
-  if (Record* r = Find(h.index_, h.generation_)) r->relative = relative;
+  if (Record* r = Find(h.id_)) r->relative = relative;
 }
 
 void Tweens::SetLoops(const TweenHandle& h, int count, LoopType type) {
-  Record* r = Find(h.index_, h.generation_);
+  Record* r = Find(h.id_);
   if (!r) return;
   r->loops = count < 0 ? -1 : std::max(1, count);
   r->loopType = type;
 }
 
 void Tweens::SetOnComplete(const TweenHandle& h, std::function<void()> callback) {
-  if (Record* r = Find(h.index_, h.generation_)) r->onComplete = std::move(callback);
+  if (Record* r = Find(h.id_)) r->onComplete = std::move(callback);
 }
 
 void Tweens::Kill(const TweenHandle& h, bool complete) {
-  if (Find(h.index_, h.generation_)) Finish(h.index_, complete);
+  if (Find(h.id_)) Finish(h.id_.index, complete);
 }
 
 // ---- component access ---------------------------------------------------------------------

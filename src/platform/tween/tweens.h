@@ -42,7 +42,8 @@ concept HasColorAlpha = std::derived_from<T, Handled> && requires(T& t) {
 template <class T>
 concept Fadable = HasAlphaField<T> || HasColorAlpha<T>;
 
-class Tweens {
+// Handled, so that a tween handle holds it weakly and outliving the world is harmless.
+class Tweens : public Handled {
  public:
   Tweens();
   ~Tweens();
@@ -111,13 +112,8 @@ class Tweens {
     LoopType loopType = LoopType::Restart;
     std::function<void()> onComplete;
   };
-  struct Entry {
-    uint32_t index;
-    uint32_t generation;
-  };
-
   TweenHandle Start(Property property, SceneObject* object, Vec3 to, float seconds);
-  Record* Find(uint32_t index, uint32_t generation);
+  Record* Find(TweenId id);
   bool TargetGone(const Record& r) const;
   Vec3 Read(const Record& r) const;
   // Writes the value at eased progress `e` (0 start, 1 end).
@@ -143,7 +139,7 @@ class Tweens {
   std::deque<Record> records_;  // a deque: a record never moves while user code runs on it
   std::vector<uint32_t> free_;
   std::vector<uint32_t> retired_;  // dead records that rejoin the pool once no pass is running
-  std::vector<Entry> order_;       // running tweens in start order
+  std::vector<TweenId> order_;     // running tweens in start order
   std::vector<std::function<void()>> completed_;
   std::vector<std::function<void()>> runningCallbacks_;
   bool stepping_ = false;

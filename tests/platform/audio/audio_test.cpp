@@ -69,6 +69,32 @@ TEST(AudioTest, EachFrameCapsStartsPerEffectAndInAll) {
   }
 }
 
+// Callers that play an effect often hold its id; ids come only from the table, so a made-up
+// one plays nothing and uses up no cap, and a real one plays under the table's name.
+TEST(AudioTest, EffectIdsNameTableEntriesOnly) {
+  for (const char* name : kGameSounds) {
+    const SoundId id = Audio::Find(name);
+    ASSERT_TRUE(id) << name;
+    EXPECT_EQ(Audio::NameOf(id), name);
+  }
+  EXPECT_FALSE(Audio::Find("Shot"));
+  EXPECT_FALSE(Audio::Find(""));
+
+  Audio audio(7);
+  std::vector<std::string> observed;
+  audio.SetObserver([&](std::string_view name) { observed.emplace_back(name); });
+  const SoundId shot = Audio::Find("shot");
+  const SoundId forged[] = {SoundId{}, SoundId{shot.index, 2},
+                            SoundId{static_cast<uint32_t>(SoundTable().size()), 1}};
+  for (const SoundId id : forged) {
+    EXPECT_EQ(Audio::NameOf(id), "") << id.index << "/" << id.generation;
+    for (int i = 0; i < Audio::kMaxStartsPerFrame; ++i) EXPECT_FALSE(audio.Play(id, {}));
+  }
+  EXPECT_TRUE(audio.Play(shot, {}));
+  EXPECT_TRUE(audio.Play("shot", {}));
+  EXPECT_EQ(observed, (std::vector<std::string>{"shot", "shot"}));
+}
+
 // Renders `frames` frames of 1/60 s; `frame(audio, i)` makes frame i's calls.
 template <class Calls>
 std::vector<float> Render(uint64_t seed, int frames, Calls frame, int rate = 48000) {

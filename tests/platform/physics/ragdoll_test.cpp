@@ -232,7 +232,7 @@ TEST_F(RagdollTest, AnimatorLeavesDynamicBonesAlone) {
   world.Physics().SetGravity(Vec3(0));  // freed bones with nothing pushing them stay about put
   SceneObject& figure = Figure("figure", {0, 0, 0}, true);
   Animator& animator = *figure.GetComponent<Animator>();
-  animator.SetTrigger("Run");
+  animator.SetTrigger(Animator::kRun);
   Step(5);
   ASSERT_EQ(animator.State(), AnimState::Run);
   SceneObject& armR = *figure.Find("Pelvis/Torso/ArmR");

@@ -23,32 +23,37 @@ constexpr const char* kPrimitives[] = {"Cube", "Sphere", "Cylinder", "Quad", "Pl
 TEST(GraphicsNames, MeshIdsAreStableAndOnlyKnownNamesHaveOne) {
   World world;
   Graphics& g = world.Graphics();
-  std::vector<MeshId> ids;
+  std::vector<uint32_t> indices;
   for (const char* name : kPrimitives) {
     const MeshId id = g.FindMesh(name);
-    ASSERT_GE(id, 0) << name;
+    ASSERT_TRUE(id) << name;
     EXPECT_EQ(g.FindMesh(name), id) << "a second lookup gives the same id";
     EXPECT_EQ(g.MeshNameOf(id), name);
-    ids.push_back(id);
+    indices.push_back(id.index);
   }
-  std::sort(ids.begin(), ids.end());
-  EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
-  EXPECT_EQ(g.FindMesh("NoSuchMesh"), -1);
-  EXPECT_EQ(g.FindMesh(""), -1);
-  EXPECT_EQ(g.MeshNameOf(-1), "");
-  EXPECT_EQ(g.MeshNameOf(g.MeshCount()), "");
+  std::sort(indices.begin(), indices.end());
+  EXPECT_EQ(std::unique(indices.begin(), indices.end()), indices.end());
+  EXPECT_FALSE(g.FindMesh("NoSuchMesh"));
+  EXPECT_FALSE(g.FindMesh(""));
+  // Ids that were never handed out name nothing: none, past the end, or a made-up generation.
+  const MeshId cube = g.FindMesh("Cube");
+  for (const MeshId bad : {MeshId{}, Graphics::MeshAt(static_cast<uint32_t>(g.MeshCount())),
+                           MeshId{cube.index, cube.generation + 1}, MeshId{cube.index, 0}})
+    EXPECT_EQ(g.MeshNameOf(bad), "") << bad.index << "/" << bad.generation;
 }
 
 TEST(GraphicsNames, BuiltInMaterialsAndDefinedOnes) {
   World world;
   Graphics& g = world.Graphics();
-  EXPECT_EQ(g.FindMaterial("Default"), 0) << "missing materials fall back to id 0";
-  for (const char* name : {"Marker", "Line", "Unlit"}) EXPECT_GE(g.FindMaterial(name), 0) << name;
+  EXPECT_EQ(g.FindMaterial("Default"), MaterialLibrary::At(0))
+      << "missing materials fall back to index 0";
+  for (const char* name : {"Marker", "Line", "Unlit"}) EXPECT_TRUE(g.FindMaterial(name)) << name;
   EXPECT_FALSE(g.GetMaterial(g.FindMaterial("Unlit"))->lit);
   EXPECT_TRUE(g.GetMaterial(g.FindMaterial("Default"))->lit);
-  EXPECT_EQ(g.FindMaterial("Nope"), -1);
-  EXPECT_EQ(g.GetMaterial(-1), nullptr);
-  EXPECT_EQ(g.GetMaterial(g.MaterialCount()), nullptr);
+  EXPECT_FALSE(g.FindMaterial("Nope"));
+  EXPECT_EQ(g.GetMaterial(MaterialId{}), nullptr);
+  EXPECT_EQ(g.GetMaterial(MaterialLibrary::At(static_cast<uint32_t>(g.MaterialCount()))), nullptr);
+  EXPECT_EQ(g.GetMaterial(MaterialId{0, 2}), nullptr) << "a made-up generation names nothing";
 
   const MaterialId glow = g.DefineMaterial({"TestGlow", {0.2f, 0.4f, 0.6f, 1}, false});
   const Material* before = g.GetMaterial(glow);
@@ -190,8 +195,10 @@ TEST_F(GraphicsRenderers, DrawMeshLastsOneFrameAndUnknownNamesDrawNothing) {
   ASSERT_EQ(Collect().size(), 1u);
 
   g.DrawMesh(g.FindMesh("Sphere"), g.FindMaterial("Marker"), Mat4(1));
-  g.DrawMesh(-1, 0, Mat4(1));     // no mesh: ignored
-  g.DrawMesh(12345, 0, Mat4(1));  // no such id: ignored
+  const MaterialId fallback = MaterialLibrary::At(0);
+  g.DrawMesh(MeshId{}, fallback, Mat4(1));                               // no mesh: ignored
+  g.DrawMesh(Graphics::MeshAt(12345), fallback, Mat4(1));                // no such id: ignored
+  g.DrawMesh(MeshId{g.FindMesh("Sphere").index, 9}, fallback, Mat4(1));  // a forged one too
   EXPECT_EQ(Collect().size(), 2u);
   world.Step(1.0f / 60);
   EXPECT_EQ(Collect().size(), 1u);

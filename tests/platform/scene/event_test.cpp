@@ -188,6 +188,18 @@ TEST_F(EventTest, TokenUnsubscribesItsOwnSubscriptionEvenDuringARaise) {
   EXPECT_EQ(second.SubscriberCount(), 1u);
 }
 
+// A token carries its subscription's stamp as an index and a generation; the stamp must come
+// back whole past the 32-bit wrap, and no stamp may give the token that names none.
+TEST(EventTokenStamp, EveryStampRoundTripsAndNamesSomething) {
+  const uint64_t stamps[] = {1, 2, 0xFFFFFFFFull, 1ull << 32, (1ull << 32) + 1, (3ull << 32) + 7};
+  for (const uint64_t stamp : stamps) {
+    const EventToken token = detail::TokenOfStamp(stamp);
+    EXPECT_TRUE(token) << stamp;
+    EXPECT_EQ(detail::StampOfToken(token), stamp);
+    EXPECT_NE(token, detail::TokenOfStamp(stamp + 1)) << stamp;
+  }
+}
+
 std::vector<std::string> traced;
 
 TEST_F(EventTest, NamedEventsAreReportedOnEveryRaiseAndUnnamedOnesNever) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/scene_object.h"
 #include "platform/engine/world.h"
+#include "platform/scene/scene_object.h"
 
 namespace sky {
 namespace {
@@ -343,6 +343,26 @@ TEST_F(TweenTest, ZeroLengthTweenCompletesOnTheNextFrame) {
   Step();
   EXPECT_EQ(box.LocalPosition().x, 2);
   EXPECT_EQ(calls, 1);
+}
+
+// A class-wide handle (a singleton's stored tween) can outlive the world that ran it; using it
+// then must be a no-op, not a reach into a freed service.
+TEST(TweenHandleLifetime, AHandleThatOutlivesItsWorldReadsAsEnded) {
+  TweenHandle kept;
+  {
+    World world;
+    SceneObject& box = world.Scene().CreateObject("box");
+    kept = world.Tweens().MoveLocalX(box, 1, 1);
+    ASSERT_TRUE(kept.IsActive());
+  }
+  World next;  // its service may take the freed one's place
+  SceneObject& box = next.Scene().CreateObject("box");
+  const TweenHandle fresh = next.Tweens().MoveLocalX(box, 5, 1);
+  EXPECT_FALSE(kept.IsActive());
+  kept.Kill(true);
+  kept.From(-100.0f).SetEase(Ease::InBack);
+  EXPECT_TRUE(fresh.IsActive());
+  EXPECT_EQ(box.LocalPosition().x, 0) << "the stale handle's From went nowhere";
 }
 
 }  // namespace
