@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +58,10 @@ constexpr int kFrameBusyWaitMs = 20;
 constexpr int kClosingBusyWaitMs = 1000;
 constexpr std::chrono::milliseconds kFirstBackoff{50};
 constexpr std::chrono::milliseconds kMaxBackoff{500};
+// Below this much free space the outbox stops growing the file: what is left is for progress.
+constexpr unsigned long long kOutboxReserveBytes = 256 * 1024;
+// Rows a low-on-space append drops, so the outbox shrinks while space is short.
+constexpr int kLowSpaceDrop = 2;
 
 // Failures that may pass: another process holds the lock, or the disk has no room yet.
 bool Transient(int code) {
@@ -416,7 +421,10 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, Log&
       break;
   }
   if (connection) {
-    return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(connection), false, log));
+    auto store =
+        std::unique_ptr<SettingsStore>(new SettingsStore(std::move(connection), false, log));
+    store->folder_ = fs::path(file).parent_path().string();
+    return store;
   }
 
   // Only SQLite's own verdict that the contents are damaged justifies moving the file: a file
@@ -449,7 +457,9 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, Log&
               "; settings are kept in memory and will not be saved this session");
     return inMemory();
   }
-  return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(connection), false, log));
+  auto store = std::unique_ptr<SettingsStore>(new SettingsStore(std::move(connection), false, log));
+  store->folder_ = fs::path(file).parent_path().string();
+  return store;
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::OpenReadOnlyCopy(const std::string& file, Log& log) {
@@ -760,7 +770,15 @@ void SettingsStore::AppendOutbox(std::string_view channel, std::string_view payl
   }
   sqlite3* db = connection_->db;
   long long dropped = 0;
+  const bool low = LowOnSpace();
   auto append = [&] {
+    if (low) {
+      const std::string sql =
+          "DELETE FROM outbox WHERE id IN (SELECT id FROM outbox ORDER BY id LIMIT " +
+          std::to_string(kLowSpaceDrop) + ")";
+      if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+      dropped += sqlite3_changes64(db);
+    }
     {
       StatementUse use(connection_->append);
       use.BindText(1, channel);
@@ -771,7 +789,7 @@ void SettingsStore::AppendOutbox(std::string_view channel, std::string_view payl
       StatementUse use(connection_->trimOutbox);
       use.BindInt(1, kOutboxLimit);
       if (use.Step() != SQLITE_DONE) return false;
-      dropped = sqlite3_changes64(db);
+      dropped += sqlite3_changes64(db);
     }
     if (dropped + uncountedDrops_ == 0) return true;
     StatementUse use(connection_->addDropped);
@@ -803,11 +821,30 @@ void SettingsStore::AppendOutbox(std::string_view channel, std::string_view payl
   }
   uncountedDrops_ = 0;
   Committed();
-  if (dropped > 0 && !reportedOutboxFull_) {
+  if (low && !reportedLowSpace_) {
+    reportedLowSpace_ = true;
+    log_.Warn("Outbox: less than " + std::to_string(kOutboxReserveBytes / 1024) +
+              " KB free beside the settings file; the outbox drops its oldest events to leave "
+              "the space to progress");
+  }
+  if (dropped > 0 && !low && !reportedOutboxFull_) {
     reportedOutboxFull_ = true;
     log_.Warn("Outbox: holds " + std::to_string(kOutboxLimit) +
               " events, the most it keeps; the oldest are dropped from now on");
   }
+}
+
+bool SettingsStore::LowOnSpace() const {
+  if (folder_.empty()) return false;
+  struct statvfs space {};
+  if (statvfs(folder_.c_str(), &space) != 0) return false;
+  return static_cast<unsigned long long>(space.f_bavail) * space.f_frsize < kOutboxReserveBytes;
+}
+
+void SettingsStore::LimitPages(int pages) {
+  const std::string sql = "PRAGMA max_page_count=" + std::to_string(pages);
+  std::string result;
+  QueryText(connection_->db, sql.c_str(), result);
 }
 
 long long SettingsStore::OutboxDropped() const {

@@ -97,6 +97,10 @@ class SettingsStore {
   // Batches not written yet.
   size_t PendingWrites() const { return pending_.size(); }
 
+  // Caps the file at `pages` database pages, as a full disk would (tests, tools); SQLite never
+  // shrinks it below its current size.
+  void LimitPages(int pages);
+
   // True when the store could not use its file and nothing written will outlive the process.
   bool InMemory() const { return inMemory_; }
   // True when the store's contents were read from a file that cannot be written.
@@ -131,6 +135,7 @@ class SettingsStore {
                  std::vector<std::pair<std::string, int>>& written, std::string& error);
   // Drops the oldest part of the outbox, counted, to make room; false when nothing was freed.
   bool OutboxGivesWay();
+  bool LowOnSpace() const;
   // Writes the oldest pending batches until one fails or none is left; true when all were.
   bool WritePending(bool logFailure);
   // Commits or queues `writes`; see Batch::Commit.
@@ -151,6 +156,9 @@ class SettingsStore {
   mutable std::set<std::string, std::less<>> reportedKeys_;
   bool reportedOutboxFull_ = false;
   bool readOnlyFile_ = false;
+  bool reportedLowSpace_ = false;
+  // The folder of the file, whose free space the outbox leaves to progress; empty in memory.
+  std::string folder_;
   // Batches the file could not take yet, oldest first, and when to try again.
   std::vector<std::vector<Write>> pending_;
   Clock::time_point nextAttempt_{};
