@@ -25,10 +25,15 @@ std::vector<Problem> CheckData(const std::filesystem::path& dataDir) {
   if (!assets) return problems;
   // The renderer's part of layers.json, which the data loader leaves alone.
   ReadLayerOutlines(dataDir, problems);
+  CheckSceneFiles(*assets, dataDir, problems);
+  return problems;
+}
 
+void CheckSceneFiles(Assets& assets, const std::filesystem::path& dataDir,
+                     std::vector<Problem>& problems) {
   std::set<std::string> built, files;
-  for (int i = 0; i < assets->SceneCount(); ++i)
-    built.insert(Assets::SceneFilePath(assets->SceneName(i)));
+  for (int i = 0; i < assets.SceneCount(); ++i)
+    built.insert(Assets::SceneFilePath(assets.SceneName(i)));
   files = built;
   for (const FolderEntry& entry : ListFolder(dataDir / "scenes", "scenes", problems))
     if (!entry.directory && entry.path.extension() == ".json")
@@ -37,9 +42,8 @@ std::vector<Problem> CheckData(const std::filesystem::path& dataDir) {
   for (const std::string& file : files) {
     std::error_code ec;
     if (built.count(file) && !std::filesystem::is_regular_file(dataDir / file, ec)) continue;
-    assets->PrepareFile(file, problems);
+    assets.PrepareFile(file, problems);
   }
-  return problems;
 }
 
 }  // namespace sky
