@@ -9,6 +9,7 @@
 #include "core/pooling_manager.h"
 #include "flow/analytics.h"
 #include "platform/data/fields.h"
+#include "platform/data/stage_needs.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/services/log.h"
@@ -18,6 +19,11 @@
 namespace sky {
 
 SKY_REGISTER_COMPONENT(GameManager);
+
+namespace {
+// A stage without one leaves the player on a scene that never ends, and the autoplay waiting.
+const NeededInEveryStage<GameManager> stageNeed{"it runs the level and leads on to the next stage"};
+}  // namespace
 
 namespace {
 // Random mode never returns the two stages of the first pass.

@@ -127,6 +127,24 @@ bool SceneFile::RootCarries(const ComponentRefType& type) const {
   return false;
 }
 
+bool SceneFile::Holds(const ComponentRefType& type) const {
+  for (const Node& root : roots_)
+    if (NodeHolds(root, type)) return true;
+  return false;
+}
+
+bool SceneFile::NodeHolds(const Node& node, const ComponentRefType& type) {
+  for (const auto& c : node.Components())
+    if (c.sample && type.Accepts(*c.sample)) return true;
+  const Node& shape = node.Shape();
+  if (&shape != &node)
+    for (const Node& c : shape.children)
+      if (NodeHolds(c, type)) return true;
+  for (const Node& c : node.children)
+    if (NodeHolds(c, type)) return true;
+  return false;
+}
+
 // ---- reading files -------------------------------------------------------------------------
 
 std::unique_ptr<json> SceneFile::ReadJson(const std::filesystem::path& path,
