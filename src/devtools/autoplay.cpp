@@ -17,6 +17,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_object.h"
 #include "platform/services/input.h"
+#include "platform/services/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/panel_group.h"
 #include "platform/ui/rect.h"
@@ -103,6 +104,7 @@ void Autoplay::BeginLevel() {
 
 void Autoplay::EndLevel(const char* outcome) {
   reported_ = true;
+  reportedTime_ = Time().Time();
   TraceLine("autoplay", {{"stage", stage_},
                          {"outcome", outcome},
                          {"frames", Time().FrameCount() - levelStartFrame_},
@@ -130,6 +132,13 @@ void Autoplay::OnUpdate() {
   // A scene without a game manager is never cleared either.
   if (!reported_ && Time().Time() - levelStartTime_ > stuckSeconds) {
     EndLevel("stuck");
+    GetWorld().RequestStop(1);
+    return;
+  }
+  // A continue that never leads to a scene is as stuck as a level that is never cleared.
+  if (reported_ && Time().Time() - reportedTime_ > stuckSeconds) {
+    Log().Error("autoplay: no scene was entered within " + std::to_string(stuckSeconds) +
+                " s of game time after stage " + std::to_string(stage_) + " ended");
     GetWorld().RequestStop(1);
     return;
   }
