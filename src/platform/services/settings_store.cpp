@@ -672,8 +672,12 @@ bool SettingsStore::OutboxGivesWay() {
   }
   if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
     uncountedDrops_ = 0;
-    log_.Warn("Settings: the file is full; dropped the " + std::to_string(dropped) +
-              " oldest outbox events to make room for progress");
+    // Said once: on a full disk this happens at every save.
+    if (!reportedGaveWay_) {
+      reportedGaveWay_ = true;
+      log_.Warn("Settings: the file is full; dropped the " + std::to_string(dropped) +
+                " oldest outbox events to make room for progress (counted; said once)");
+    }
     return true;
   }
   if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -157,6 +157,7 @@ class SettingsStore {
   bool reportedOutboxFull_ = false;
   bool readOnlyFile_ = false;
   bool reportedLowSpace_ = false;
+  bool reportedGaveWay_ = false;
   // The folder of the file, whose free space the outbox leaves to progress; empty in memory.
   std::string folder_;
   // Batches the file could not take yet, oldest first, and when to try again.
