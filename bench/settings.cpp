@@ -1,6 +1,7 @@
 // Settings store figures: the cost of an outbox append while the outbox is filling and once it is
 // full (each append then also drops the oldest event), in memory and on a file, and of a batch of
-// three keys against three single writes on a file.
+// three keys against three single writes on a file, and of a level step read inside its write
+// against one read outside it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -67,6 +68,33 @@ void BM_ThreeWritesInABatch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ThreeWritesInABatch);
+
+// A level step as the game takes it: the counter read and raised inside the write transaction,
+// next to the same step read outside it and written as plain values.
+void BM_StepReadInsideTheWrite(benchmark::State& state) {
+  BenchStore b(true);
+  int i = 0;
+  for (auto _ : state) {
+    SettingsStore::Batch batch(*b.store);
+    batch.AddInt("n_cumulativeStages", 1, 1);
+    batch.SetInt("n_lastPlayedStage", ++i % 7);
+    batch.Commit();
+  }
+}
+BENCHMARK(BM_StepReadInsideTheWrite);
+
+void BM_StepReadOutsideTheWrite(benchmark::State& state) {
+  BenchStore b(true);
+  int i = 0;
+  for (auto _ : state) {
+    const int passed = b.store->GetInt("n_cumulativeStages", 1);
+    SettingsStore::Batch batch(*b.store);
+    batch.SetInt("n_cumulativeStages", passed + 1);
+    batch.SetInt("n_lastPlayedStage", ++i % 7);
+    batch.Commit();
+  }
+}
+BENCHMARK(BM_StepReadOutsideTheWrite);
 
 }  // namespace
 }  // namespace sky

@@ -65,6 +65,11 @@ void PoolingManager::Validate(Problems& problems) const {
   }
 }
 
+void PoolingManager::DeclareNeeds(Needs& needs) const {
+  needs.AloneOnObject(
+      "the second registers as a duplicate and builds no pools, and borrowers find none");
+}
+
 Pool* PoolingManager::FindPool(const PoolRecipe* recipe) const {
   auto it = pools.find(recipe);
   return it == pools.end() ? nullptr : it->second.get();

@@ -13,12 +13,15 @@
 #include "core/pool_recipe.h"
 #include "core/standard_poolable.h"
 #include "platform/data/asset_ref.h"
+#include "platform/data/checked_placement.h"
 #include "platform/data/checked_values.h"
 #include "platform/scene/event.h"
 
 namespace sky {
 
-class PoolingManager : public MonoSingleton<PoolingManager>, public CheckedValues {
+class PoolingManager : public MonoSingleton<PoolingManager>,
+                       public CheckedValues,
+                       public CheckedPlacement {
  public:
   // Built on creation; the recipe asset itself is the key.
   std::unordered_map<const PoolRecipe*, std::unique_ptr<Pool>> pools;
@@ -27,6 +30,7 @@ class PoolingManager : public MonoSingleton<PoolingManager>, public CheckedValue
   void OnCreate() override;
   // Data faults: a recipe listed twice or not at all.
   void Validate(Problems& problems) const override;
+  void DeclareNeeds(Needs& needs) const override;
 
   // Null, with a warning in the log, for a recipe this manager has no pool for.
   StandardPoolable* Request(const PoolRecipe* recipe);

@@ -17,6 +17,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_object.h"
 #include "platform/services/input.h"
+#include "platform/services/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/panel_group.h"
 #include "platform/ui/rect.h"
@@ -104,7 +105,7 @@ void Autoplay::BeginLevel() {
 
 void Autoplay::EndLevel(const char* outcome) {
   reported_ = true;
-  levelEndTime_ = Time().Time();
+  reportedTime_ = Time().Time();
   TraceLine("autoplay", {{"stage", stage_},
                          {"outcome", outcome},
                          {"frames", Time().FrameCount() - levelStartFrame_},
@@ -135,6 +136,13 @@ void Autoplay::OnUpdate() {
     GetWorld().RequestStop(1);
     return;
   }
+  // A continue that never leads to a scene is as stuck as a level that is never cleared.
+  if (reported_ && Time().Time() - reportedTime_ > stuckSeconds) {
+    Log().Error("autoplay: no scene was entered within " + std::to_string(stuckSeconds) +
+                " s of game time after stage " + std::to_string(stage_) + " ended");
+    GetWorld().RequestStop(1);
+    return;
+  }
   if (!game) return;
 
   CanvasManager* canvas = CanvasManager::instance.Get();
@@ -145,7 +153,7 @@ void Autoplay::OnUpdate() {
       if (levels > 0 && levelsPlayed >= levels) finishing_ = true;
     }
     // As a player would, it reads the stars before going on; a watcher of the window sees them.
-    if (canvas && canvas->successCanvasGroup && Time().Time() - levelEndTime_ >= readSeconds)
+    if (canvas && canvas->successCanvasGroup && Time().Time() - reportedTime_ >= readSeconds)
       TapButton(canvas->successCanvasGroup->Object(), "OnTapContinue");
     return;
   }

@@ -75,9 +75,9 @@ class Autoplay : public Component {
   int stage_ = -1;         // the build index of the level being played
   int64_t levelStartFrame_ = 0;
   double levelStartTime_ = 0;
-  double levelEndTime_ = 0;
-  bool reported_ = false;   // the level's line is written
-  bool finishing_ = false;  // the last level is over; waiting for the next scene
+  bool reported_ = false;    // the level's line is written
+  double reportedTime_ = 0;  // when it was: the next scene is due within stuckSeconds of it
+  bool finishing_ = false;   // the last level is over; waiting for the next scene
   int32_t lastPlatform_ = -1, lastAmmo_ = -1;
   int32_t shotsHere_ = 0;  // shots released on the present platform since its last start
   AimState aim_ = AimState::Idle;

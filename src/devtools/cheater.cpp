@@ -76,7 +76,11 @@ void Cheater::CountCornerTap() {
     // The pointer is measured from the top-left; the corner from the bottom-left.
     const float x = input.Position().x;
     const float y = static_cast<float>(input.ScreenSize().y) - input.Position().y;
-    if (x > xMargin_ && y < yMargin_) {
+    // A pointer reported off the screen (y = 1e9 is "in" every bottom corner) is no tap on it.
+    const glm::vec2 screen = input.ScreenSize();
+    const bool onScreen = input.Position().x >= 0 && input.Position().x < screen.x &&
+                          input.Position().y >= 0 && input.Position().y < screen.y;
+    if (onScreen && x > xMargin_ && y < yMargin_) {
       tapTimeCounter_ = 0;
       if (++currentTapCount_ == tapCount) {
         visible_ = true;

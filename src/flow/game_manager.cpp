@@ -8,6 +8,7 @@
 #include "flow/analytics.h"
 #include "flow/play_switches.h"
 #include "platform/data/fields.h"
+#include "platform/data/stage_needs.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/services/log.h"
@@ -17,6 +18,11 @@
 namespace sky {
 
 SKY_REGISTER_COMPONENT(GameManager);
+
+namespace {
+// A stage without one leaves the player on a scene that never ends, and the autoplay waiting.
+const NeededInEveryStage<GameManager> stageNeed{"it runs the level and leads on to the next stage"};
+}  // namespace
 
 namespace {
 // Random mode never returns the two stages of the first pass.
@@ -68,13 +74,12 @@ void GameManager::EndGame(bool success) {
 
 void GameManager::NextStage() {
   SettingsStore& settings = Settings();
-  Analytics::LevelPassed(settings.GetInt(cumulativeStagePlayedKey, 0), &Log());
+  const int passed = settings.GetInt(cumulativeStagePlayedKey, 0);
   // The counter, the mode and the stage land together: a counter ahead of its stage would label
-  // the stage reopened after a kill with the wrong level.
+  // the stage reopened after a kill with the wrong level. The counter is read and raised inside
+  // the write, so another game on the same file cannot make both count the same step.
   SettingsStore::Batch progress(settings);
-  const int passed = settings.GetInt(cumulativeStagePlayedKey, 1);
-  // Saturates: a counter at the top stays there rather than wrapping negative.
-  progress.SetInt(cumulativeStagePlayedKey, passed < INT_MAX ? passed + 1 : INT_MAX);
+  progress.AddInt(cumulativeStagePlayedKey, 1, 1);
 
   int next;
   if (settings.GetInt(randomizeStagesKey, 0) != 0) {
@@ -86,6 +91,7 @@ void GameManager::NextStage() {
       progress.SetInt(randomizeStagesKey, 1);
     }
   }
+  reportPass_ = passed;
   LeaveFor(next, progress);
 }
 
@@ -102,6 +108,9 @@ void GameManager::GoToStage(int buildIndex) {
 void GameManager::LeaveFor(int stage, SettingsStore::Batch& progress) {
   progress.SetInt(lastPlayedStageKey, stage);
   progress.Commit();
+  // Progress is written before the report, whose outbox row must never take its place.
+  if (reportPass_) Analytics::LevelPassed(*reportPass_, &Log());
+  reportPass_.reset();
   LevelAboutToChangeEvent.Raise();
   Scenes().LoadScene(stage);
 }

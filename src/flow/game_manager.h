@@ -2,6 +2,7 @@
 // other components subscribe to, the choice of the next stage and the progress kept in settings.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/mono_singleton.h"
@@ -53,6 +54,9 @@ class GameManager : public MonoSingleton<GameManager> {
   // Stores `stage` as the one to reopen with the writes already in `progress`, then announces
   // the change and loads it.
   void LeaveFor(int stage, SettingsStore::Batch& progress);
+
+  // The level number NextStage reports as passed once its progress is written.
+  std::optional<int> reportPass_;
 };
 
 }  // namespace sky

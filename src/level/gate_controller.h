@@ -41,8 +41,8 @@ class GateController : public Component {
   struct GateConfig {
     GateLayer layer = GateLayer::First;
     Function function = Function::Add;
-    int32_t value = 0;  // operand of Add/Subtract/Multiply/Divide; ignored by the mutants
-    float sizeMultiplier = 0;
+    int32_t value = 0;         // operand of Add/Subtract/Multiply/Divide; ignored by the mutants
+    float sizeMultiplier = 1;  // a gate the data gives no size keeps its base size
     void Reflect(Fields& f);
     friend bool operator==(const GateConfig&, const GateConfig&) = default;
   };

@@ -23,6 +23,12 @@ void LevelManager::Validate(Problems& problems) const {
     problems.Error("/phases",
                    "expected at least one regular phase, found none: the first platform is "
                    "played as a regular one");
+  // A regular platform is cleared by its last enemy's death: without one it never clears.
+  for (size_t i = 0; i < phases.size(); ++i)
+    if (phases[i].enemyCount <= 0)
+      problems.Error("/phases/" + std::to_string(i) + "/enemyCount",
+                     "expected at least one enemy on a regular platform, found " +
+                         std::to_string(phases[i].enemyCount) + ": it would never be cleared");
   if (platformPrefab.name.empty())
     problems.Error("/platformPrefab",
                    "expected a PlatformController template, found none: every platform is a "

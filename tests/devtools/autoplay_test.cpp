@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../flow/flow_fixture.h"
 #include "../platform/ui/ui_test_world.h"
 #include "../support/temp_dir.h"
 #include "../support/trace_file.h"
@@ -81,6 +82,24 @@ TEST(AutoplayAim, TheDragPutsTheAimOnTheChosenWorldPoint) {
 }
 
 const std::string kData = std::string(SKYDROP_SOURCE_DIR) + "/data";
+
+// A stage ended but no continue leads anywhere (here: no panel to tap): the next scene never
+// comes, which counts as stuck like a level that is never cleared.
+TEST(AutoplayStuck, ALevelEndWithoutANextSceneFailsTheRun) {
+  World world;
+  FlowBuild build(3);
+  world.Scenes().SetSource(&build);
+  ASSERT_TRUE(world.Scenes().LoadNow(1));
+  SceneObject& o = world.Scene().CreateObject("Autoplay");
+  world.Scenes().KeepAlive(o);
+  Autoplay& autoplay = o.AddComponent<Autoplay>();
+  autoplay.stuckSeconds = 5;
+  world.Step(kDt);
+  GameManager::instance->EndGame(true);
+  for (int frame = 0; frame < 60 * 60 && !world.StopCode(); ++frame) world.Step(kDt);
+  EXPECT_EQ(world.StopCode(), std::optional<int>(1));
+  EXPECT_EQ(autoplay.levelsPlayed, 1);
+}
 
 class AutoplayRunTest : public testing::Test {
  protected:

@@ -66,7 +66,7 @@ struct CheaterWorld {
 
 TEST(CheaterTest, OpensOnTenCornerTapsEachWithinTheDelayOfTheLast) {
   struct Step {
-    enum Kind { Corner, Outside, Wait } kind;
+    enum Kind { Corner, Outside, OffScreen, Wait } kind;
     float amount;  // taps, or seconds
   };
   struct Case {
@@ -83,6 +83,9 @@ TEST(CheaterTest, OpensOnTenCornerTapsEachWithinTheDelayOfTheLast) {
       {"taps outside the corner do not make up the tenth",
        {{Step::Corner, 9}, {Step::Outside, 3}},
        false},
+      {"taps reported off the screen beyond the corner do not count",
+       {{Step::Corner, 9}, {Step::OffScreen, 3}},
+       false},
       {"a gap under the delay keeps the count",
        {{Step::Corner, 9}, {Step::Wait, 2.8f}, {Step::Corner, 1}},
        true},
@@ -95,6 +98,8 @@ TEST(CheaterTest, OpensOnTenCornerTapsEachWithinTheDelayOfTheLast) {
   };
   // Just left of the corner, just above it, and the middle of the screen.
   const Vec2 outside[] = {{570, 1260}, {700, 1020}, {360, 640}};
+  // Far below the screen, far right of it, and just past its right edge.
+  const Vec2 offScreen[] = {{700, 1e9f}, {1e9f, 1260}, {720, 1260}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CheaterWorld w;
@@ -103,6 +108,8 @@ TEST(CheaterTest, OpensOnTenCornerTapsEachWithinTheDelayOfTheLast) {
       if (s.kind == Step::Wait) w.Wait(s.amount);
       if (s.kind == Step::Outside)
         for (int i = 0; i < static_cast<int>(s.amount); ++i) w.ui.Tap(outside[i % 3]);
+      if (s.kind == Step::OffScreen)
+        for (int i = 0; i < static_cast<int>(s.amount); ++i) w.ui.Tap(offScreen[i % 3]);
     }
     EXPECT_EQ(w.cheater->Visible(), c.open);
   }

@@ -358,6 +358,18 @@ TEST(GateConfigData, EnumsLoadByNameOrNumber) {
             (GateConfig{GateLayer::Second, Function::Divide, 1000000, 100}));
 }
 
+// A gate whose data gives no size is drawn at its layer's base size, not at size zero.
+TEST(GateConfigData, AGateWithoutASizeKeepsItsBaseSize) {
+  TempDataDir dir;
+  WriteGateData(dir, R"({"name": "G", "components": [{"type": "GateController", "config":
+      {"layer": "First", "function": "Add", "value": 2}}]})");
+  EXPECT_TRUE(CheckData(dir.Path()).empty());
+  World world;
+  std::unique_ptr<Assets> assets;
+  ASSERT_TRUE(EnterFirstScene(world, dir.Path(), assets));
+  EXPECT_EQ(world.Scene().Find("G")->GetComponent<GateController>()->config.sizeMultiplier, 1);
+}
+
 TEST(GateConfigData, CheckNamesTheFieldOutOfRange) {
   const struct {
     const char* field;

@@ -331,9 +331,18 @@ class PlayRun {
     const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::vector<Problem> problems;
     assets_ = LoadGameData(world, dataDir, problems);
+    if (assets_) CheckSceneFiles(*assets_, dataDir, problems);
     for (const Problem& p : problems) world.Log().Error(p.ToString());
     if (!assets_) {
       std::cerr << "skydrop: cannot read the game data in " << dataDir << "\n";
+      return 1;
+    }
+    // Data with a problem would start a game that cannot be played to its end: nothing is
+    // entered, as `skydrop check` would refuse it.
+    if (!problems.empty()) {
+      std::cerr << "skydrop: cannot start: " << problems.size()
+                << (problems.size() == 1 ? " problem" : " problems") << " in " << dataDir
+                << " (see above; `skydrop check` lists them too)\n";
       return 1;
     }
     world.Scenes().SetSource(assets_.get());

@@ -283,15 +283,16 @@ std::string Assets::SceneName(int index) const {
   return scenes_[static_cast<size_t>(index)];
 }
 
-std::unique_ptr<PreparedScene> Assets::PrepareFile(const std::string& relative,
-                                                   std::vector<Problem>& problems,
-                                                   std::string* dependencyFailure) {
+std::unique_ptr<PreparedScene> Assets::PrepareFile(
+    const std::string& relative, std::vector<Problem>& problems, std::string* dependencyFailure,
+    const std::function<void(const SceneFile&)>& checked) {
   auto file = SceneFile::Parse(SceneFile::Kind::Scene, dataDir_ / relative, relative, problems);
   if (!file) return nullptr;
   std::string dependency;
   const bool ok = file->Check(Context(), problems, dependency);
   if (dependencyFailure) *dependencyFailure = dependency;
   if (!ok) return nullptr;
+  if (checked) checked(*file);
   return std::make_unique<JsonPreparedScene>(std::move(file), Context());
 }
 

@@ -63,9 +63,11 @@ class Assets final : public SceneSource {
 
   // Checks any scene file (path relative to the data directory), appending every problem; null
   // when it has any. Problems of templates it uses were reported by Load and are not repeated.
-  std::unique_ptr<PreparedScene> PrepareFile(const std::string& relative,
-                                             std::vector<Problem>& problems,
-                                             std::string* dependencyFailure = nullptr);
+  // `checked`, when given, sees the file once it passed its check.
+  std::unique_ptr<PreparedScene> PrepareFile(
+      const std::string& relative, std::vector<Problem>& problems,
+      std::string* dependencyFailure = nullptr,
+      const std::function<void(const SceneFile&)>& checked = {});
 
   // An empty reference when no sound template has that name.
   TemplateRef FindTemplate(std::string_view name) const;

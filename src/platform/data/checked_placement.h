@@ -22,6 +22,8 @@ class CheckedPlacement {
     // One anywhere in the same scene file. Not judged where the component sits in a template:
     // the scene it will be placed in is not known there.
     virtual void InScene(const ComponentRefType& type, std::string why) = 0;
+    // No other component of the component's own type on the same object.
+    virtual void AloneOnObject(std::string why) = 0;
 
     template <class T>
     void OnObjectOrActiveChild(std::string why) {

@@ -21,6 +21,8 @@ using nlohmann::json;
 namespace {
 // Deeper trees than this are surely a mistake, and would only exhaust the stack.
 constexpr int kMaxDepth = 128;
+// Far above what any object needs; past it a file costs seconds a frame rather than a look.
+constexpr size_t kMaxComponents = 64;
 constexpr int kLayerCount = 32;
 
 const std::vector<std::string_view> kObjectKeys = {"name",     "active", "layer",      "position",
@@ -122,6 +124,24 @@ bool SceneFile::RootCarries(const ComponentRefType& type) const {
     const ComponentType* t = ComponentTypes::Find(name->get_ref<const std::string&>());
     if (t && type.Accepts(*t->create())) return true;
   }
+  return false;
+}
+
+bool SceneFile::Holds(const ComponentRefType& type) const {
+  for (const Node& root : roots_)
+    if (NodeHolds(root, type)) return true;
+  return false;
+}
+
+bool SceneFile::NodeHolds(const Node& node, const ComponentRefType& type) {
+  for (const auto& c : node.Components())
+    if (c.sample && type.Accepts(*c.sample)) return true;
+  const Node& shape = node.Shape();
+  if (&shape != &node)
+    for (const Node& c : shape.children)
+      if (NodeHolds(c, type)) return true;
+  for (const Node& c : node.children)
+    if (NodeHolds(c, type)) return true;
   return false;
 }
 
@@ -434,7 +454,9 @@ class SceneFile::Checker final : public FieldReader {
       return nullptr;
     }
     const ComponentType* found = ComponentTypes::Find(type->get_ref<const std::string&>());
-    if (!found) Error(JsonPointer(pointer, "type"), "unknown component type " + Quoted(type->get_ref<const std::string&>()));
+    if (!found)
+      Error(JsonPointer(pointer, "type"),
+            "unknown component type " + Quoted(type->get_ref<const std::string&>()));
     return found;
   }
 
@@ -444,6 +466,12 @@ class SceneFile::Checker final : public FieldReader {
     const std::string listPointer = JsonPointer(pointer, "components");
     if (!components->is_array()) {
       Error(listPointer, "expected an array of components, found " + DescribeJson(*components));
+      return;
+    }
+    if (components->size() > kMaxComponents) {
+      Error(listPointer, "expected at most " + std::to_string(kMaxComponents) +
+                             " components on one object, found " +
+                             std::to_string(components->size()));
       return;
     }
     for (size_t i = 0; i < components->size(); ++i) {
@@ -583,7 +611,7 @@ class SceneFile::Checker final : public FieldReader {
         checked->Validate(sink);
       }
       if (auto* placed = dynamic_cast<const CheckedPlacement*>(sample); placed && read) {
-        PlacementNeeds needs(*this, node, c.pointer);
+        PlacementNeeds needs(*this, node, c.type, c.pointer);
         placed->DeclareNeeds(needs);
       }
     }
@@ -629,8 +657,21 @@ class SceneFile::Checker final : public FieldReader {
   // instance shows its template's objects, and an object counts as active unless data says not.
   class PlacementNeeds final : public CheckedPlacement::Needs {
    public:
-    PlacementNeeds(Checker& checker, const Node& node, const std::string& pointer)
-        : checker_(checker), node_(node), pointer_(pointer) {}
+    PlacementNeeds(Checker& checker, const Node& node, const ComponentType* type,
+                   const std::string& pointer)
+        : checker_(checker), node_(node), type_(type), pointer_(pointer) {}
+
+    void AloneOnObject(std::string why) override {
+      // Reported at the second and later ones, naming the first.
+      for (const auto& other : node_.Components()) {
+        if (&other.pointer == &pointer_) return;
+        if (other.type != type_) continue;
+        checker_.Error(pointer_, "expected one " + type_->name +
+                                     " on this object, found another at " + other.pointer + " (" +
+                                     why + ")");
+        return;
+      }
+    }
 
     void OnObjectOrActiveChild(const ComponentRefType& type, std::string why) override {
       if (Carries(node_, type, true)) return;
@@ -677,6 +718,7 @@ class SceneFile::Checker final : public FieldReader {
 
     Checker& checker_;
     const Node& node_;
+    const ComponentType* type_;
     const std::string& pointer_;
   };
 

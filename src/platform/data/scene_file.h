@@ -60,6 +60,9 @@ class SceneFile {
   // that template's own problems were reported already.
   bool Check(const Context& context, std::vector<Problem>& problems,
              std::string& dependencyFailure);
+  // Whether any object of the checked file, template instances included, carries a component of
+  // `type` (or one derived from it).
+  bool Holds(const ComponentRefType& type) const;
   // Templates the fields of this file name (known after Check).
   const std::set<std::string>& ReferencedTemplates() const { return referencedTemplates_; }
 
@@ -76,6 +79,7 @@ class SceneFile {
   SceneFile() = default;
   // Whether this template's root lists a component of `type` (or derived from it).
   bool RootCarries(const ComponentRefType& type) const;
+  static bool NodeHolds(const Node& node, const ComponentRefType& type);
   class Checker;
   class Builder;
 

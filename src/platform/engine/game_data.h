@@ -20,4 +20,10 @@ std::unique_ptr<Assets> LoadGameData(World& world, const std::filesystem::path& 
 // and returns all problems; empty when the data is sound.
 std::vector<Problem> CheckData(const std::filesystem::path& dataDir);
 
+// The part of the check that LoadGameData leaves to the first load of each scene: every scene
+// file, in the build or not, checked against the loaded templates. A run checks it before its
+// first frame, so data `skydrop check` refuses never starts.
+void CheckSceneFiles(Assets& assets, const std::filesystem::path& dataDir,
+                     std::vector<Problem>& problems);
+
 }  // namespace sky

@@ -154,6 +154,8 @@ void World::Step(float dt) {
   audio_->EndFrame(dt);
   scene_.ProcessDestroyQueue();
   scenes_.PerformPendingLoad();
+  // Settings writes a busy or full file could not take are retried between frames.
+  if (settings_) settings_->Flush();
 }
 
 void World::NotifyAppPause(bool paused) {

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -49,6 +51,42 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kMemory = ":memory:";
+// Opening waits out another process's write for a while; a frame never waits long: a write the
+// file cannot take at once is kept and retried on later frames, backing off up to the cap.
+constexpr int kOpenBusyWaitMs = 2000;
+constexpr int kFrameBusyWaitMs = 20;
+constexpr int kClosingBusyWaitMs = 1000;
+constexpr std::chrono::milliseconds kFirstBackoff{50};
+constexpr std::chrono::milliseconds kMaxBackoff{500};
+// Below this much free space the outbox stops growing the file: what is left is for progress.
+constexpr unsigned long long kOutboxReserveBytes = 256 * 1024;
+// Rows a low-on-space append drops, so the outbox shrinks while space is short.
+constexpr int kLowSpaceDrop = 2;
+
+// Failures that may pass: another process holds the lock, or the disk has no room yet.
+bool Transient(int code) {
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_FULL ||
+         code == SQLITE_IOERR;
+}
+
+int Saturated(long long value) {
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+// A file name as a URI path: SQLite reads %, ? and # in it as URI syntax.
+std::string UriPath(const std::string& path) {
+  std::string uri = "file:";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || std::strchr("/-_.~", c)) {
+      uri += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += escaped;
+    }
+  }
+  return uri;
+}
 
 // Resets a kept statement when a call is done with it, whichever way the call leaves.
 class StatementUse {
@@ -237,6 +275,11 @@ SettingsStore::SettingsStore(std::unique_ptr<Connection> connection, bool inMemo
     : connection_(std::move(connection)), inMemory_(inMemory), log_(log) {}
 
 SettingsStore::~SettingsStore() {
+  // The last chance for writes the file could not take: wait longer than a frame may.
+  if (!pending_.empty()) {
+    sqlite3_busy_timeout(connection_->db, kClosingBusyWaitMs);
+    WritePending(true);
+  }
   const bool inMemory = inMemory_;
   connection_.reset();
   // Closing folds the write-ahead log into the file and removes it: the copy must follow.
@@ -259,7 +302,7 @@ std::unique_ptr<SettingsStore::Connection> SettingsStore::Connect(const std::str
     if (!connection->db) return fail(rc, sqlite3_errstr(rc));
     return fail(rc);
   }
-  sqlite3_busy_timeout(connection->db, 2000);
+  sqlite3_busy_timeout(connection->db, kOpenBusyWaitMs);
   // The file may come from anywhere: no SQL in it may corrupt it on purpose or run functions
   // with side effects from its schema.
   sqlite3_db_config(connection->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -334,6 +377,7 @@ std::unique_ptr<SettingsStore::Connection> SettingsStore::Connect(const std::str
     rc = sqlite3_prepare_v3(connection->db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
   }
+  sqlite3_busy_timeout(connection->db, kFrameBusyWaitMs);
   return connection;
 }
 
@@ -377,13 +421,24 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, Log&
       break;
   }
   if (connection) {
-    return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(connection), false, log));
+    auto store =
+        std::unique_ptr<SettingsStore>(new SettingsStore(std::move(connection), false, log));
+    store->folder_ = fs::path(file).parent_path().string();
+    return store;
   }
 
   // Only SQLite's own verdict that the contents are damaged justifies moving the file: a file
   // that cannot be opened, read or written for any other reason may hold good progress.
   const bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
-  if (!damaged) return refuse(message);
+  if (!damaged) {
+    // A file that can still be read (read-only file or mount, full disk) shows its progress.
+    std::unique_ptr<SettingsStore> store = OpenReadOnlyCopy(file, log);
+    if (!store) return refuse(message);
+    log.Error("Settings file " + path + " cannot be written (" + message +
+              "); its settings are read, and changes are kept in memory and will not be saved "
+              "this session");
+    return store;
+  }
 
   const std::string destination = AsidePath(file);
   std::string moveError;
@@ -402,7 +457,63 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, Log&
               "; settings are kept in memory and will not be saved this session");
     return inMemory();
   }
-  return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(connection), false, log));
+  auto store = std::unique_ptr<SettingsStore>(new SettingsStore(std::move(connection), false, log));
+  store->folder_ = fs::path(file).parent_path().string();
+  return store;
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::OpenReadOnlyCopy(const std::string& file, Log& log) {
+  // A WAL file on a read-only mount cannot get its shared-memory file: read it as immutable then.
+  for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2((UriPath(file) + query).c_str(), &db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+      sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+      sqlite3_busy_timeout(db, kOpenBusyWaitMs);
+      std::string result;
+      if (QueryText(db, "PRAGMA quick_check", result) == SQLITE_OK && result == "ok") {
+        int code = SQLITE_OK;
+        std::string message;
+        std::unique_ptr<Connection> connection = Connect(kMemory, log, code, message);
+        if (!connection) {
+          sqlite3_close(db);
+          return nullptr;
+        }
+        auto store =
+            std::unique_ptr<SettingsStore>(new SettingsStore(std::move(connection), true, log));
+        const bool copied = store->CopyFrom(db);
+        sqlite3_close(db);
+        if (copied) {
+          store->readOnlyFile_ = true;
+          return store;
+        }
+        continue;
+      }
+    }
+    sqlite3_close(db);
+  }
+  return nullptr;
+}
+
+bool SettingsStore::CopyFrom(sqlite3* source) {
+  sqlite3_stmt* read = nullptr;
+  if (sqlite3_prepare_v2(source, "SELECT key, value FROM settings", -1, &read, nullptr) !=
+      SQLITE_OK) {
+    return false;
+  }
+  int rc;
+  while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
+    const unsigned char* key = sqlite3_column_text(read, 0);
+    // A wrongly typed value counts as missing there too.
+    if (!key || sqlite3_column_type(read, 1) != SQLITE_INTEGER) continue;
+    const sqlite3_int64 value = sqlite3_column_int64(read, 1);
+    if (value < INT_MIN || value > INT_MAX) continue;
+    WriteRow(reinterpret_cast<const char*>(key), static_cast<int>(value));
+  }
+  sqlite3_finalize(read);
+  return rc == SQLITE_DONE;
 }
 
 void SettingsStore::LogFailure(std::string_view action, std::string_view key) const {
@@ -415,21 +526,22 @@ void SettingsStore::Committed() {
   if (!inMemory_) SyncSavedFiles();
 }
 
-bool SettingsStore::InTransaction(std::string_view action, const std::function<bool()>& work) {
-  sqlite3* db = connection_->db;
-  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    log_.Error("Settings: cannot " + std::string(action) + ": " + sqlite3_errmsg(db));
-    return false;
+bool SettingsStore::Lookup(std::string_view key, int& value) const {
+  bool found = LookupStored(key, value);
+  // Writes the file has not taken yet are what the game last set.
+  for (const std::vector<Write>& batch : pending_) {
+    for (const Write& write : batch) {
+      if (write.key != key) continue;
+      value = write.add
+                  ? Saturated(static_cast<long long>(found ? value : write.missing) + write.value)
+                  : write.value;
+      found = true;
+    }
   }
-  if (work() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-  // The message of the failed step, before the rollback replaces it.
-  const std::string error = sqlite3_errmsg(db);
-  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  log_.Error("Settings: cannot " + std::string(action) + ": " + error + "; nothing was written");
-  return false;
+  return found;
 }
 
-bool SettingsStore::Lookup(std::string_view key, int& value) const {
+bool SettingsStore::LookupStored(std::string_view key, int& value) const {
   StatementUse use(connection_->get);
   use.BindText(1, key);
   const int rc = use.Step();
@@ -472,44 +584,179 @@ bool SettingsStore::WriteRow(std::string_view key, int value) {
 }
 
 void SettingsStore::SetInt(std::string_view key, int value) {
-  if (!WriteRow(key, value)) {
-    LogFailure("save", key);
-    return;
-  }
-  Committed();
-  if (onWrite) onWrite(key, value);
+  CommitWrites({Write{std::string(key), value}});
 }
 
 void SettingsStore::Batch::SetInt(std::string_view key, int value) {
-  for (auto& write : writes_) {
-    if (write.first == key) {
-      write.second = value;
+  for (Write& write : writes_) {
+    if (write.key == key) {
+      write = Write{write.key, value};
       return;
     }
   }
-  writes_.emplace_back(key, value);
+  writes_.push_back(Write{std::string(key), value});
+}
+
+void SettingsStore::Batch::AddInt(std::string_view key, int delta, int missing) {
+  for (Write& write : writes_) {
+    if (write.key == key) {
+      write.value = Saturated(static_cast<long long>(write.value) + delta);
+      return;
+    }
+  }
+  writes_.push_back(Write{std::string(key), delta, true, missing});
 }
 
 bool SettingsStore::Batch::Commit() {
-  std::vector<std::pair<std::string, int>> writes = std::move(writes_);
+  std::vector<Write> writes = std::move(writes_);
   writes_.clear();
-  if (writes.empty()) return true;
+  return store_.CommitWrites(std::move(writes));
+}
+
+std::string SettingsStore::KeyList(const std::vector<Write>& writes) {
   std::string keys;
-  for (const auto& [key, value] : writes) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
-  const bool committed = store_.InTransaction("save " + keys + " together", [&] {
-    for (const auto& [key, value] : writes) {
-      if (!store_.WriteRow(key, value)) return false;
+  for (const auto& write : writes) keys += (keys.empty() ? "\"" : ", \"") + write.key + "\"";
+  return keys;
+}
+
+int SettingsStore::WriteBatch(const std::vector<Write>& writes,
+                              std::vector<std::pair<std::string, int>>& written,
+                              std::string& error) {
+  sqlite3* db = connection_->db;
+  for (;;) {
+    written.clear();
+    bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (size_t i = 0; ok && i < writes.size(); ++i) {
+      const Write& write = writes[i];
+      int value = write.value;
+      if (write.add) {
+        int stored = 0;
+        value = Saturated(
+            static_cast<long long>(LookupStored(write.key, stored) ? stored : write.missing) +
+            write.value);
+      }
+      ok = WriteRow(write.key, value);
+      written.emplace_back(write.key, value);
+    }
+    if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return SQLITE_OK;
+    const int code = sqlite3_errcode(db) & 0xff;
+    error = sqlite3_errmsg(db);
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Progress comes before the events waiting for an uploader.
+    if (code == SQLITE_FULL && OutboxGivesWay()) continue;
+    return code;
+  }
+}
+
+bool SettingsStore::OutboxGivesWay() {
+  sqlite3* db = connection_->db;
+  // Frames the file already took can be written over once they are copied back.
+  sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  std::string count;
+  if (QueryText(db, "SELECT count(*) FROM outbox", count) != SQLITE_OK) return false;
+  const long long rows = std::atoll(count.c_str());
+  if (rows <= 0) return false;
+  const long long dropped = std::max(1LL, rows / 2);
+  bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (ok) {
+    const std::string sql =
+        "DELETE FROM outbox WHERE id IN (SELECT id FROM outbox ORDER BY id "
+        "LIMIT " +
+        std::to_string(dropped) + ")";
+    ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  if (ok) {
+    StatementUse use(connection_->addDropped);
+    use.BindInt(1, dropped + uncountedDrops_);
+    ok = use.Step() == SQLITE_DONE;
+  }
+  if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    uncountedDrops_ = 0;
+    // Said once: on a full disk this happens at every save.
+    if (!reportedGaveWay_) {
+      reportedGaveWay_ = true;
+      log_.Warn("Settings: the file is full; dropped the " + std::to_string(dropped) +
+                " oldest outbox events to make room for progress (counted; said once)");
     }
     return true;
-  });
-  if (committed) store_.Committed();
-  if (committed && store_.onWrite) {
-    for (const auto& [key, value] : writes) store_.onWrite(key, value);
   }
-  return committed;
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
+void SettingsStore::Announce(const std::vector<std::pair<std::string, int>>& written) {
+  Committed();
+  if (!onWrite) return;
+  for (const auto& [key, value] : written) onWrite(key, value);
+}
+
+bool SettingsStore::CommitWrites(std::vector<Write> writes) {
+  if (writes.empty()) return true;
+  if (!pending_.empty()) {
+    // Behind earlier writes that are still waiting: the file must see them in order.
+    pending_.push_back(std::move(writes));
+    return WritePending(false);
+  }
+  std::vector<std::pair<std::string, int>> written;
+  std::string error;
+  const int code = WriteBatch(writes, written, error);
+  if (code == SQLITE_OK) {
+    Announce(written);
+    return true;
+  }
+  const std::string keys = KeyList(writes);
+  if (!Transient(code)) {
+    log_.Error("Settings: cannot save " + keys + ": " + error + "; nothing was written");
+    return false;
+  }
+  log_.Warn("Settings: cannot save " + keys + " now: " + error +
+            "; kept in memory and retried on later frames");
+  pending_.push_back(std::move(writes));
+  backoff_ = kFirstBackoff;
+  nextAttempt_ = Clock::now() + backoff_;
+  return false;
+}
+
+bool SettingsStore::WritePending(bool logFailure) {
+  while (!pending_.empty()) {
+    std::vector<std::pair<std::string, int>> written;
+    std::string error;
+    const int code = WriteBatch(pending_.front(), written, error);
+    if (code == SQLITE_OK) {
+      pending_.erase(pending_.begin());
+      Announce(written);
+      continue;
+    }
+    if (!Transient(code)) {
+      log_.Error("Settings: cannot save " + KeyList(pending_.front()) + ": " + error +
+                 "; nothing was written");
+      pending_.erase(pending_.begin());
+      continue;
+    }
+    if (logFailure) {
+      log_.Error("Settings: " + std::to_string(pending_.size()) +
+                 " pending writes could not be saved (" + error + "), first " +
+                 KeyList(pending_.front()) + "; they are lost with this session");
+    }
+    return false;
+  }
+  return true;
+}
+
+void SettingsStore::Flush() {
+  if (pending_.empty() || Clock::now() < nextAttempt_) return;
+  if (WritePending(false)) {
+    log_.Info("Settings: the pending writes are saved");
+    return;
+  }
+  backoff_ = std::min<Clock::duration>(backoff_ * 2, kMaxBackoff);
+  nextAttempt_ = Clock::now() + backoff_;
 }
 
 void SettingsStore::DeleteKey(std::string_view key) {
+  // A pending write of the key would bring it back.
+  for (std::vector<Write>& batch : pending_)
+    std::erase_if(batch, [&](const Write& write) { return write.key == key; });
   StatementUse use(connection_->remove);
   use.BindText(1, key);
   if (use.Step() != SQLITE_DONE) {
@@ -525,32 +772,83 @@ void SettingsStore::AppendOutbox(std::string_view channel, std::string_view payl
                "\" whose payload is not valid JSON");
     return;
   }
+  sqlite3* db = connection_->db;
   long long dropped = 0;
-  const bool appended =
-      InTransaction("append an outbox event for \"" + std::string(channel) + "\"", [&] {
-        {
-          StatementUse use(connection_->append);
-          use.BindText(1, channel);
-          use.BindText(2, payloadJson);
-          if (use.Step() != SQLITE_DONE) return false;
-        }
-        {
-          StatementUse use(connection_->trimOutbox);
-          use.BindInt(1, kOutboxLimit);
-          if (use.Step() != SQLITE_DONE) return false;
-          dropped = sqlite3_changes64(connection_->db);
-        }
-        if (dropped == 0) return true;
-        StatementUse use(connection_->addDropped);
-        use.BindInt(1, dropped);
-        return use.Step() == SQLITE_DONE;
-      });
-  if (appended) Committed();
-  if (appended && dropped > 0 && !reportedOutboxFull_) {
+  const bool low = LowOnSpace();
+  auto append = [&] {
+    if (low) {
+      const std::string sql =
+          "DELETE FROM outbox WHERE id IN (SELECT id FROM outbox ORDER BY id LIMIT " +
+          std::to_string(kLowSpaceDrop) + ")";
+      if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+      dropped += sqlite3_changes64(db);
+    }
+    {
+      StatementUse use(connection_->append);
+      use.BindText(1, channel);
+      use.BindText(2, payloadJson);
+      if (use.Step() != SQLITE_DONE) return false;
+    }
+    {
+      StatementUse use(connection_->trimOutbox);
+      use.BindInt(1, kOutboxLimit);
+      if (use.Step() != SQLITE_DONE) return false;
+      dropped += sqlite3_changes64(db);
+    }
+    if (dropped + uncountedDrops_ == 0) return true;
+    StatementUse use(connection_->addDropped);
+    use.BindInt(1, dropped + uncountedDrops_);
+    return use.Step() == SQLITE_DONE;
+  };
+  // A full file makes the outbox give way to itself once; a busy one is not waited for: the
+  // event is counted as dropped, since progress, not the outbox, has the frame's patience.
+  for (int attempt = 0;; ++attempt) {
+    dropped = 0;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK && append() &&
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      break;
+    }
+    const int code = sqlite3_errcode(db) & 0xff;
+    const std::string error = sqlite3_errmsg(db);
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (code == SQLITE_FULL && attempt == 0 && OutboxGivesWay()) continue;
+    if (Transient(code)) {
+      if (uncountedDrops_++ == 0) {
+        log_.Warn("Outbox: cannot append an event for \"" + std::string(channel) + "\" (" + error +
+                  "); events are dropped and counted until the file takes them");
+      }
+    } else {
+      log_.Error("Settings: cannot append an outbox event for \"" + std::string(channel) +
+                 "\": " + error + "; nothing was written");
+    }
+    return;
+  }
+  uncountedDrops_ = 0;
+  Committed();
+  if (low && !reportedLowSpace_) {
+    reportedLowSpace_ = true;
+    log_.Warn("Outbox: less than " + std::to_string(kOutboxReserveBytes / 1024) +
+              " KB free beside the settings file; the outbox drops its oldest events to leave "
+              "the space to progress");
+  }
+  if (dropped > 0 && !low && !reportedOutboxFull_) {
     reportedOutboxFull_ = true;
     log_.Warn("Outbox: holds " + std::to_string(kOutboxLimit) +
               " events, the most it keeps; the oldest are dropped from now on");
   }
+}
+
+bool SettingsStore::LowOnSpace() const {
+  if (folder_.empty()) return false;
+  struct statvfs space {};
+  if (statvfs(folder_.c_str(), &space) != 0) return false;
+  return static_cast<unsigned long long>(space.f_bavail) * space.f_frsize < kOutboxReserveBytes;
+}
+
+void SettingsStore::LimitPages(int pages) {
+  const std::string sql = "PRAGMA max_page_count=" + std::to_string(pages);
+  std::string result;
+  QueryText(connection_->db, sql.c_str(), result);
 }
 
 long long SettingsStore::OutboxDropped() const {

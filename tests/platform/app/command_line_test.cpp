@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -344,6 +345,46 @@ TEST_F(CommandLineTest, ABadOutlineInLayersJsonFailsTheCheckAndTheStart) {
   const Result play = RunSkydrop("--headless --frames 2 --data " + copy.string() + " " + settings);
   EXPECT_EQ(play.code, 1) << play.output;
   EXPECT_NE(play.output.find("/outlines/0/color"), std::string::npos) << play.output;
+}
+
+// Values the check refuses in a template or an asset used to be logged while the boot scene ran
+// and the run waited on it for ever with exit 0: now nothing is entered and the run exits 1.
+TEST_F(CommandLineTest, DataTheCheckRefusesDoesNotStart) {
+  struct Case {
+    const char* what;
+    fs::path file;
+    std::string from, to, named;
+  };
+  const Case cases[] = {
+      {"pool size", "assets/PoolRecipe/HitEffect.json", "\"startingPoolSize\": 8",
+       "\"startingPoolSize\": 100000000", "HitEffect.json:/startingPoolSize"},
+      {"particle count", "templates/HitEffect.json", "\"maxParticles\": 64",
+       "\"maxParticles\": 2147483647", "templates/HitEffect.json:/components/0/maxParticles"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path copy = dir / "data";
+    fs::remove_all(copy);
+    fs::copy(fs::path(SKYDROP_SOURCE_DIR) / "data", copy, fs::copy_options::recursive);
+    std::string text;
+    {
+      std::ifstream in(copy / c.file);
+      text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.file;
+    std::ofstream(copy / c.file) << text.replace(at, c.from.size(), c.to);
+
+    const Result check = RunSkydrop("check " + copy.string());
+    EXPECT_EQ(check.code, 1) << check.output;
+    const Result play =
+        RunSkydrop("--headless --frames 30 --data " + copy.string() + " " + settings);
+    EXPECT_EQ(play.code, 1) << play.output;
+    EXPECT_NE(play.output.find(c.named), std::string::npos) << play.output;
+    EXPECT_NE(play.output.find("cannot start"), std::string::npos) << play.output;
+    // The boot scene's first frame would begin the services.
+    EXPECT_EQ(play.output.find("Begin SDK init"), std::string::npos) << play.output;
+  }
 }
 
 }  // namespace

@@ -89,6 +89,37 @@ TEST(HostileData, EachBecomesOneProblemNamingTheFile) {
       {"build without scenes",
        [](const TempDataDir& d) { d.Write("build.json", R"({"scenes": []})"); }, "build.json",
        "/scenes", "expected at least one scene name"},
+      {"a stage without a GameManager",
+       [](const TempDataDir& d) {
+         d.Write("build.json", R"({"scenes": ["S", "Stage1", "Stage2"]})");
+         d.Write("scenes/Stage1.json",
+                 R"({"objects": [{"name": "G", "components": [{"type": "GameManager"}]}]})");
+         d.Write("scenes/Stage2.json", R"({"objects": []})");
+       },
+       "scenes/Stage2.json", "/objects", "expected GameManager in this stage"},
+      {"a build of one scene that is a stage",
+       [](const TempDataDir& d) {
+         d.Write("scenes/S.json",
+                 R"({"objects": [{"name": "G", "components": [{"type": "GameManager"}]}]})");
+       },
+       "build.json", "/scenes", "there is no stage to go on to"},
+      {"two PoolingManagers on one object",
+       [](const TempDataDir& d) {
+         d.Write("scenes/S.json", R"({"objects": [{"name": "A", "components": [
+             {"type": "PoolingManager"}, {"type": "PoolingManager"}]}]})");
+       },
+       "scenes/S.json", "/objects/0/components/1",
+       "expected one PoolingManager on this object, found another at /objects/0/components/0"},
+      {"a thousand components on one object",
+       [](const TempDataDir& d) {
+         std::string components;
+         for (int i = 0; i < 1000; ++i)
+           components += std::string(i ? "," : "") + R"({"type": "PoolingManager"})";
+         d.Write("scenes/S.json",
+                 R"({"objects": [{"name": "A", "components": [)" + components + "]}]}");
+       },
+       "scenes/S.json", "/objects/0/components",
+       "expected at most 64 components on one object, found 1000"},
       {"unreadable scene file",
        [](const TempDataDir& d) { fs::permissions(d.Path() / "scenes/S.json", fs::perms::none); },
        "scenes/S.json", "", "cannot open: Permission denied", true},

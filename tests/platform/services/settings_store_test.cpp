@@ -591,5 +591,135 @@ TEST_F(SettingsStoreTest, OutboxKeepsTheNewestEventsAndCountsTheDropped) {
   EXPECT_EQ(store->ReadOutbox().size(), static_cast<size_t>(kLimit));
 }
 
+// Another process holds the write lock: a step taken meanwhile is shown at once, kept, and written
+// once the lock is free, counted on top of what the other writer stored in between.
+TEST_F(SettingsStoreTest, StepOnABusyFileIsKeptAndCountedOnTopOfTheOtherWriter) {
+  std::unique_ptr<SettingsStore> game = SettingsStore::Open(path_, log_);
+  std::unique_ptr<SettingsStore> other = SettingsStore::Open(path_, log_);
+  ASSERT_FALSE(game->InMemory());
+  game->SetInt("n_level", 1);
+  std::vector<std::pair<std::string, int>> heard;
+  game->onWrite = [&](std::string_view key, int value) { heard.emplace_back(key, value); };
+
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &locker), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  CapturedLog captured(log_);
+  SettingsStore::Batch step(*game);
+  step.AddInt("n_level", 1, 1);
+  step.SetInt("n_stage", 4);
+  EXPECT_FALSE(step.Commit());
+  EXPECT_EQ(game->PendingWrites(), 1u);
+  EXPECT_EQ(game->GetInt("n_level"), 2);
+  EXPECT_EQ(game->GetInt("n_stage"), 0 + 4);
+  EXPECT_TRUE(game->HasKey("n_stage"));
+  EXPECT_EQ(captured.Count(LogLevel::Warning, "kept in memory"), 1);
+  game->SetInt("n_volume", 3);  // queued behind the step, not written before it
+  EXPECT_EQ(game->PendingWrites(), 2u);
+  EXPECT_TRUE(heard.empty());
+  ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(locker);
+
+  SettingsStore::Batch otherStep(*other);
+  otherStep.AddInt("n_level", 1, 1);
+  EXPECT_TRUE(otherStep.Commit());
+  EXPECT_EQ(other->GetInt("n_level"), 2);
+
+  for (int i = 0; i < 500 && game->PendingWrites() > 0; ++i) {
+    game->Flush();
+    usleep(10'000);
+  }
+  EXPECT_EQ(game->PendingWrites(), 0u);
+  EXPECT_EQ(heard, (std::vector<std::pair<std::string, int>>{
+                       {"n_level", 3}, {"n_stage", 4}, {"n_volume", 3}}));
+  EXPECT_EQ(captured.Count(LogLevel::Error), 0);
+  game.reset();
+  other.reset();
+  std::unique_ptr<SettingsStore> reopened = SettingsStore::Open(path_, log_);
+  EXPECT_EQ(reopened->GetInt("n_level"), 3);
+  EXPECT_EQ(reopened->GetInt("n_stage"), 4);
+  EXPECT_EQ(reopened->GetInt("n_volume"), 3);
+}
+
+// A store closed while the lock is still held says what it could not save.
+TEST_F(SettingsStoreTest, WritesStillPendingAtCloseAreReportedLost) {
+  std::unique_ptr<SettingsStore> game = SettingsStore::Open(path_, log_);
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &locker), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  game->SetInt("n_level", 7);
+  CapturedLog captured(log_);
+  game.reset();
+  EXPECT_EQ(captured.Count(LogLevel::Error, "could not be saved"), 1);
+  sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(locker);
+}
+
+// A file at its size limit, filled by the outbox: every progress write still lands, the outbox
+// drops its oldest events for it and counts them.
+TEST_F(SettingsStoreTest, FullFileGivesTheOutboxWayToProgress) {
+  std::unique_ptr<SettingsStore> store = SettingsStore::Open(path_, log_);
+  store->LimitPages(24);
+  const std::string payload = R"({"pad": ")" + std::string(400, 'x') + R"("})";
+  CapturedLog captured(log_);
+  for (int level = 1; level <= 5; ++level) {
+    for (int i = 0; i < 80; ++i) store->AppendOutbox("social", payload);
+    SettingsStore::Batch step(*store);
+    step.AddInt("n_cumulativeStages", 1, 1);
+    step.SetInt("n_lastPlayedStage", level);
+    EXPECT_TRUE(step.Commit()) << level;
+    // New keys need new pages, which only the outbox can give.
+    for (int key = 0; key < 20; ++key)
+      store->SetInt("n_best_" + std::to_string(level * 100 + key), key);
+  }
+  EXPECT_EQ(store->PendingWrites(), 0u);
+  EXPECT_EQ(captured.Count(LogLevel::Error), 0);
+  EXPECT_GT(store->OutboxDropped(), 0);
+  EXPECT_GE(captured.Count(LogLevel::Warning, "to make room for progress"), 1);
+  store.reset();
+  store = SettingsStore::Open(path_, log_);
+  EXPECT_EQ(store->GetInt("n_cumulativeStages"), 6);
+  EXPECT_EQ(store->GetInt("n_lastPlayedStage"), 5);
+  EXPECT_EQ(store->GetInt("n_best_519"), 19);
+}
+
+// A file that can be read but not written shows its progress; the session's changes stay in
+// memory and the file is left as it was.
+TEST_F(SettingsStoreTest, ReadOnlyFileShowsItsProgress) {
+  struct Case {
+    const char* what;
+    mode_t fileMode, folderMode;
+  };
+  const Case cases[] = {{"read-only file", 0444, 0755}, {"read-only folder too", 0444, 0555}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(fs::path(path_).parent_path());
+    SettingsStore::Open(path_, log_)->SetInt("n_cumulativeStages", 5);
+    const std::string folder = fs::path(path_).parent_path().string();
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(folder.c_str(), testing_support::kNobody, testing_support::kNobody), 0);
+    }
+    ASSERT_EQ(chmod(path_.c_str(), c.fileMode), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    EXPECT_EQ(testing_support::RunUnprivileged([&] {
+                Log log;
+                log.SetQuiet(true);
+                CapturedLog captured(log);
+                std::unique_ptr<SettingsStore> store = SettingsStore::Open(path_, log);
+                if (!store || !store->InMemory() || !store->ReadOnlyFile()) return 1;
+                if (store->GetInt("n_cumulativeStages", 1) != 5) return 2;
+                if (captured.Count(LogLevel::Error, "its settings are read") != 1) return 3;
+                if (captured.lines.size() != 1) return 4;
+                store->SetInt("n_cumulativeStages", 6);
+                return store->GetInt("n_cumulativeStages") == 6 ? 0 : 5;
+              }),
+              0);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(path_.c_str(), 0600), 0);
+    EXPECT_EQ(SettingsStore::Open(path_, log_)->GetInt("n_cumulativeStages"), 5);
+  }
+}
+
 }  // namespace
 }  // namespace sky
