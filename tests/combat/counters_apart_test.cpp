@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ui/ui_test_world.h"
 #include "combat/ally_counter_poolable.h"
 #include "core/pooling_manager.h"
 #include "level/enemy_count_controller.h"
@@ -16,6 +15,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/ui/world_text.h"
 #include "player/player_controller.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/data/data_test_types.h"
 #include "combat/defender.h"
 #include "combat/standing_ally_poolable.h"
 #include "level/enemy_controller.h"
@@ -25,6 +24,7 @@
 #include "platform/services/haptics.h"
 #include "platform/ui/world_text.h"
 #include "player/player_controller.h"
+#include "support/data_test_types.h"
 
 namespace sky {
 namespace {

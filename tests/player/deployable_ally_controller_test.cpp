@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/data/data_test_types.h"
-#include "../support/trace_file.h"
 #include "combat/ally_counter_poolable.h"
 #include "combat/standing_ally_poolable.h"
 #include "core/logger.h"
@@ -34,6 +32,8 @@
 #include "player/flying_ally_poolable.h"
 #include "player/group_count_poolable.h"
 #include "player/player_controller.h"
+#include "support/data_test_types.h"
+#include "support/trace_file.h"
 
 namespace sky::test {
 namespace {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ui/ui_test_world.h"
 #include "combat/attacker.h"
 #include "combat/chibi_boss.h"
 #include "combat/defender.h"
@@ -30,6 +29,7 @@
 #include "platform/ui/text.h"
 #include "player/aim_line.h"
 #include "player/deployable_ally_controller.h"
+#include "support/ui_test_world.h"
 #include "ui/camera_manager.h"
 #include "ui/canvas_manager.h"
 #include "ui/try_again_text_controller.h"

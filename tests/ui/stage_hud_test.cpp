@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ui/ui_test_world.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/services/settings_store.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/text.h"
 #include "player/deployable_ally_controller.h"
 #include "player/player_controller.h"
+#include "support/ui_test_world.h"
 #include "ui/ammo_canvas_controller.h"
 #include "ui/deploy_all_indicator.h"
 #include "ui/progressbar_controller.h"

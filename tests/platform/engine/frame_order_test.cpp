@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "../physics/physics_test_world.h"
 #include "platform/camera/cameras.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/data/fields.h"
 #include "platform/tween/tweens.h"
+#include "support/physics_test_world.h"
 
 namespace sky::test {
 namespace {
