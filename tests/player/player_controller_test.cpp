@@ -139,7 +139,9 @@ TEST_F(PlayerControllerTest, TheRetryComesOnlyWhenShotsAndAlliesAreGoneWithEnemi
   const Text* flash = tryAgain->Object().GetComponent<Text>();
   for (int shot = 0; shot < 3; ++shot) {
     Fire();
-    if (shot < 2) ASSERT_TRUE(Reloaded());
+    if (shot < 2) {
+      ASSERT_TRUE(Reloaded());
+    }
   }
   ui.Step();
   EXPECT_EQ(player->currentAmmo, 0);
