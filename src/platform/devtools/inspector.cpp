@@ -23,6 +23,13 @@ bool NumberArray(const nlohmann::json& v, size_t n) {
   return std::all_of(v.begin(), v.end(), [](const nlohmann::json& x) { return x.is_number(); });
 }
 
+// The first `n` of `values` as the JSON list a vector or colour field reads.
+nlohmann::json FloatArray(const float* values, size_t n) {
+  nlohmann::json out = nlohmann::json::array();
+  for (size_t k = 0; k < n; ++k) out.push_back(values[k]);
+  return out;
+}
+
 // ImGui's text callback grows the std::string that backs a text box.
 int Resize(ImGuiInputTextCallbackData* data) {
   if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
@@ -177,11 +184,7 @@ bool Inspector::DrawWidget(const InspectorModel::Field& f) {
         for (size_t k = 0; k < v.size(); ++k) c[k] = v[k].get<float>();
         const bool changed = v.size() == 3 ? ImGui::ColorEdit3(label, c, kColorFlags)
                                            : ImGui::ColorEdit4(label, c, kColorFlags);
-        if (changed) {
-          nlohmann::json out = nlohmann::json::array();
-          for (size_t k = 0; k < v.size(); ++k) out.push_back(c[k]);
-          Apply(f, out);
-        }
+        if (changed) Apply(f, FloatArray(c, v.size()));
         return true;
       }
       [[fallthrough]];
@@ -192,11 +195,8 @@ bool Inspector::DrawWidget(const InspectorModel::Field& f) {
       if (v.is_array() && v.size() >= 2 && v.size() <= 4 && NumberArray(v, v.size())) {
         float c[4] = {};
         for (size_t k = 0; k < v.size(); ++k) c[k] = v[k].get<float>();
-        if (ImGui::DragScalarN(label, ImGuiDataType_Float, c, static_cast<int>(v.size()), 0.01f)) {
-          nlohmann::json out = nlohmann::json::array();
-          for (size_t k = 0; k < v.size(); ++k) out.push_back(c[k]);
-          Apply(f, out);
-        }
+        if (ImGui::DragScalarN(label, ImGuiDataType_Float, c, static_cast<int>(v.size()), 0.01f))
+          Apply(f, FloatArray(c, v.size()));
         return true;
       }
       [[fallthrough]];
