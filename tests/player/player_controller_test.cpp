@@ -29,6 +29,7 @@
 #include "platform/ui/text.h"
 #include "player/aim_line.h"
 #include "player/deployable_ally_controller.h"
+#include "support/step_until.h"
 #include "support/ui_test_world.h"
 #include "ui/camera_manager.h"
 #include "ui/canvas_manager.h"
@@ -65,11 +66,8 @@ class PlayerControllerTest : public ::testing::Test {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) ui.Step();
   }
-  // Steps until `done`, within far longer than any wait of these tests takes, so that a retune
-  // of the stages moves no test.
   bool WaitFor(const std::function<bool()>& done) {
-    for (int frame = 0; frame < 1200 && !done(); ++frame) ui.Step();
-    return done();
+    return testing_support::StepUntil([this] { ui.Step(); }, done);
   }
   bool Reloaded() {
     return WaitFor([this] { return bool(player->deployableAlly); });
