@@ -218,16 +218,10 @@ class SceneEdit {
     return true;
   }
 
-  // Per field, the places a load takes its value from, in the order it applies them: the
-  // object's own component entry, then the overrides that reach the component, innermost
-  // instance first. The last one holding the field decides, so that is the one rewritten.
-  bool PlanField(int component, const std::string& field) {
-    const auto live = o_.Components();
-    Component& c = *live[static_cast<size_t>(component)];
-    int ordinal = 0;
-    for (int i = 0; i < component; ++i)
-      if (&live[static_cast<size_t>(i)]->Type() == &c.Type()) ++ordinal;
-    std::vector<const JsonSpan*> writers;
+  // The places a load takes the fields of `c` (the `ordinal`th of its type on the object) from,
+  // in the order it applies them: the object's own component entry, then the overrides that
+  // reach the component, innermost instance first. False when the file cannot hold its edits.
+  bool FindWriters(Component& c, int ordinal, std::vector<const JsonSpan*>& writers) {
     if (plain_) {
       const JsonSpan* components = plain_->Member("components");
       int seen = 0;
@@ -272,6 +266,19 @@ class SceneEdit {
             writers.push_back(fields);
         }
       }
+    return true;
+  }
+
+  // One edited field: the last place holding it decides, so that is the one rewritten; a field
+  // no place holds is added where the first place (or else a new override) would set it.
+  bool PlanField(int component, const std::string& field) {
+    const auto live = o_.Components();
+    Component& c = *live[static_cast<size_t>(component)];
+    int ordinal = 0;
+    for (int i = 0; i < component; ++i)
+      if (&live[static_cast<size_t>(i)]->Type() == &c.Type()) ++ordinal;
+    std::vector<const JsonSpan*> writers;
+    if (!FindWriters(c, ordinal, writers)) return false;
 
     nlohmann::json value;
     FieldCollector fields;
