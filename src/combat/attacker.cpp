@@ -2,6 +2,7 @@
 
 #include "combat/defender.h"
 #include "combat/health_display.h"
+#include "combat/reach.h"
 #include "combat/standing_ally_poolable.h"
 #include "core/logger.h"
 #include "platform/anim/animator.h"
@@ -66,10 +67,7 @@ bool Attacker::InFight() {
 void Attacker::ReachCheck() {
   tempTimer = attackCooldown;
   const Vec3 at = Object().Position();
-  Physics().OverlapSphere(at, sphereRadius, opponentLayers, hits_);
-  Defender* victim = nullptr;
-  for (Collider* hit : hits_)
-    if ((victim = hit->Object().GetComponent<Defender>())) break;
+  Defender* victim = FirstInReach<Defender>(*this, sphereRadius, opponentLayers, hits_);
   // Without a victim the check still answers to anything in reach, on any layer, with "Run".
   if (!victim && hits_.empty() && !Physics().AnyOverlap(at, sphereRadius, kAllLayers)) return;
   // The variant shown may have changed since the last check; nothing below changes it, so one

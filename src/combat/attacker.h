@@ -37,9 +37,9 @@ class Attacker : public Component {
   // Where an opponent may stand: a crowd of allies and their bones around an ally costs nothing
   // once their layers are left out. All layers walk every collider in reach.
   LayerMask opponentLayers = kAllLayers;
-  SoundCue punchSound{"punch"};  // a swing at an enemy
-  SoundCue hitSound{"hit"};      // a blow taken and survived
-  SoundCue deathSound{"death"};  // the blow that fells it
+  SoundCue punchSound{{"punch"}};  // a swing at an enemy
+  SoundCue hitSound{{"hit"}};      // a blow taken and survived
+  SoundCue deathSound{{"death"}};  // the blow that fells it
 
   // Seconds a dead ally lies as a ragdoll before it goes back to its pool.
   static constexpr float kReturnDelay = 1;

@@ -16,11 +16,11 @@ class ChibiBoss : public Defender {
   Ref<SceneObject> hpBarCradle;
   Ref<Image> hpBar;
   Ref<Text> hpText;
-  SoundCue roarSound{"boss_roar"};  // it appears on the boss platform
-  Ref<SceneObject> lookTarget;      // set by the boss conversion to the player's boss unit
-  int32_t maxHp = 0;                // health on its first frame
+  SoundCue roarSound{{"boss_roar"}};  // it appears on the boss platform
+  Ref<SceneObject> lookTarget;        // set by the boss conversion to the player's boss unit
+  int32_t maxHp = 0;                  // health on its first frame
 
-  ChibiBoss() { deathSound = SoundCue{"boss_death"}; }
+  ChibiBoss() { deathSound = SoundCue{{"boss_death"}}; }
 
   // A full bar drains in 4 s.
   static constexpr float kBarDrainSpeed = 0.25f;

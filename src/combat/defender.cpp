@@ -1,6 +1,7 @@
 #include "combat/defender.h"
 
 #include "combat/attacker.h"
+#include "combat/reach.h"
 #include "core/logger.h"
 #include "core/pooling_manager.h"
 #include "level/enemy_controller.h"
@@ -50,12 +51,9 @@ void Defender::OnUpdate() {
 void Defender::ReachCheck() {
   tempTimer = attackCooldown;
   const Vec3 at = Object().Position();
-  Physics().OverlapSphere(at, sphereRadius, opponentLayers, hits_);
-  Attacker* victim = nullptr;
+  Attacker* victim = FirstInReach<Attacker>(*this, sphereRadius, opponentLayers, hits_);
   // Held allies are no opponents: they count as anything else in reach.
-  if (Attacker::InFight())
-    for (Collider* hit : hits_)
-      if ((victim = hit->Object().GetComponent<Attacker>())) break;
+  if (!Attacker::InFight()) victim = nullptr;
   Animator* anim = animator.Get();
   if (victim) {
     if (anim) anim->SetTrigger(Animator::kAttack);

@@ -29,9 +29,9 @@ class Defender : public Component {
   Ref<EnemyController> enemyCont;
   // Where an opponent may stand; all layers walk every collider in reach.
   LayerMask opponentLayers = kAllLayers;
-  SoundCue punchSound{"punch"};  // a swing at an ally
-  SoundCue hitSound{"hit"};      // a blow taken and survived
-  SoundCue deathSound{"death"};  // the blow that fells it
+  SoundCue punchSound{{"punch"}};  // a swing at an ally
+  SoundCue hitSound{{"hit"}};      // a blow taken and survived
+  SoundCue deathSound{{"death"}};  // the blow that fells it
   float tempTimer = 0;
   bool isded = false;
 

@@ -19,8 +19,8 @@ class SpikeController : public Component {
   Ref<SceneObject> meshTransform;  // the visible spike, raised when the trap fires
   float killRadius = 0;
   LayerMask killMask;
-  SoundCue fireSound{"spike"};  // the trap goes off
-  bool isActive = true;         // armed
+  SoundCue fireSound{{"spike"}};  // the trap goes off
+  bool isActive = true;           // armed
 
   void Reflect(Fields& f) override;
   void OnCreate() override;

@@ -12,6 +12,7 @@
 
 namespace sky {
 
+// Written `SoundCue shot{{"shot"}}`: the inner braces are the name's own, which clang asks for.
 struct SoundCue {
   SoundName name;             // empty: the moment stays silent
   float volume = 1;           // 0..1

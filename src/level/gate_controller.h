@@ -54,8 +54,8 @@ class GateController : public Component {
   Ref<WorldText> text;
   std::vector<Sprite> mutantImages;  // element k is shown by Mutant1 + k
   Ref<Image> baseImage;
-  SoundCue helpSound{"gate_good"};  // a group passes a blue gate
-  SoundCue hurtSound{"gate_bad"};   // a group passes a red one
+  SoundCue helpSound{{"gate_good"}};  // a group passes a blue gate
+  SoundCue hurtSound{{"gate_bad"}};   // a group passes a red one
   // What the shown frame is drawn with while the aim line lights it; none keeps its own.
   MaterialName blueGlowMaterial;
   MaterialName redGlowMaterial;

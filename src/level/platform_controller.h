@@ -48,7 +48,7 @@ class PlatformController : public Component, public CheckedPlacement {
   // How far from the centre a figure may stand on the flat top: the ground's radius less a
   // figure's width and the rim (a roof's parapet). The top is at the platform's own height.
   float standingRadius = 5.2f;
-  SoundCue bossConvertSound{"boss_convert"};  // the allies merge into the player's boss unit
+  SoundCue bossConvertSound{{"boss_convert"}};  // the allies merge into the player's boss unit
 
   // Run time.
   Event<> PlatformClearedEvent{"PlatformController.PlatformClearedEvent"};

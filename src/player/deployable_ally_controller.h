@@ -32,8 +32,8 @@ class DeployableAllyController : public Component {
   AssetRef<PoolRecipe> standingAllyRecipe;
   AssetRef<PoolRecipe> allyCounterRecipe;
   std::vector<Ref<SceneObject>> mutantList;  // the group's own per-variant objects
-  int32_t maxAllies = 300;     // figures a group may hold, so no gate chain can stall a frame
-  SoundCue landSound{"land"};  // the group comes down on the platform in play
+  int32_t maxAllies = 300;       // figures a group may hold, so no gate chain can stall a frame
+  SoundCue landSound{{"land"}};  // the group comes down on the platform in play
   // The head-count shown over the group in flight.
   AssetRef<PoolRecipe> countRecipe;
 

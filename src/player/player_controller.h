@@ -33,7 +33,7 @@ class PlayerController : public MonoSingleton<PlayerController> {
   Ref<SceneObject> finalCamTarget;
   TypedTemplateRef<DeployableAllyController> deployableAllyPrefab;
   Ref<ParticleEffect> shootEffect;
-  SoundCue shotSound{"shot"};  // the cannon fires a group
+  SoundCue shotSound{{"shot"}};  // the cannon fires a group
 
   // Run time.
   Event<> FinalGroupLandedEvent{"PlayerController.FinalGroupLandedEvent"};

@@ -25,8 +25,8 @@ class CanvasManager : public MonoSingleton<CanvasManager> {
   Ref<PanelGroup> failCanvasGroup;
   Ref<Image> screenFader;
   Ref<Text> levelText;
-  SoundCue buttonSound{"button"};    // start, continue and restart taps
-  SoundCue successSound{"success"};  // the level is won
+  SoundCue buttonSound{{"button"}};    // start, continue and restart taps
+  SoundCue successSound{{"success"}};  // the level is won
 
   void Reflect(Fields& f) override;
   void OnStart() override;

@@ -17,7 +17,7 @@ class MuteButton : public Component {
   Ref<Image> icon;
   Sprite soundOnSprite{"SoundOn"};
   Sprite soundOffSprite{"SoundOff"};
-  SoundCue tapSound{"button"};
+  SoundCue tapSound{{"button"}};
 
   void Reflect(Fields& f) override;
   void OnStart() override;

@@ -14,7 +14,7 @@ class Text;
 
 class TryAgainTextController : public MonoSingleton<TryAgainTextController> {
  public:
-  SoundCue showSound{"try_again"};
+  SoundCue showSound{{"try_again"}};
 
   void Reflect(Fields& f) override;
   void OnStart() override;

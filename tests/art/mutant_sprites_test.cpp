@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "../platform/ui/ui_test_world.h"
 #include "platform/ui/image.h"
 #include "platform/ui/sprite_library.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

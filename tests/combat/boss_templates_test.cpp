@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "../platform/data/data_test_types.h"
 #include "combat/attacker.h"
 #include "combat/chibi_boss.h"
 #include "combat/standing_ally_poolable.h"
@@ -16,6 +15,7 @@
 #include "platform/engine/world.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "support/data_test_types.h"
 
 namespace sky {
 namespace {

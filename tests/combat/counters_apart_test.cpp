@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ui/ui_test_world.h"
 #include "core/pool.h"
 #include "core/pooling_manager.h"
 #include "level/enemy_count_controller.h"
@@ -21,6 +20,7 @@
 #include "player/deployable_ally_controller.h"
 #include "player/group_count_poolable.h"
 #include "player/player_controller.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "../platform/data/data_test_types.h"
 #include "combat/attacker.h"
 #include "combat/boss_controller.h"
 #include "combat/chibi_boss.h"
@@ -30,6 +29,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "player/player_controller.h"
+#include "support/data_test_types.h"
 
 namespace sky {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/temp_dir.h"
-#include "../support/trace_file.h"
+#include "support/temp_dir.h"
+#include "support/trace_file.h"
 
 namespace sky {
 namespace {

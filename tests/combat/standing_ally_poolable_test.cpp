@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/data/data_test_types.h"
 #include "combat/attacker.h"
 #include "core/list_holder.h"
 #include "core/logger.h"
@@ -29,6 +28,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/tween/tweens.h"
 #include "player/player_controller.h"
+#include "support/data_test_types.h"
 
 namespace sky {
 namespace {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "../support/temp_dir.h"
-#include "../support/trace_file.h"
 #include "core/mono_singleton.h"
 #include "platform/engine/world.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 #include "platform/services/log.h"
 #include "platform/services/trace.h"
+#include "support/temp_dir.h"
+#include "support/trace_file.h"
 
 namespace sky {
 namespace {

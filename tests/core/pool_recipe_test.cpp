@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "../platform/data/data_test_types.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
+#include "support/data_test_types.h"
 
 namespace sky {
 namespace {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/data/data_test_types.h"
 #include "core/logger.h"
 #include "core/particle_poolable.h"
 #include "core/pooling_manager.h"
@@ -16,6 +15,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/world.h"
 #include "platform/services/log.h"
+#include "support/data_test_types.h"
 
 namespace sky {
 namespace {

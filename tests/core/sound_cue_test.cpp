@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "../platform/data/data_test_types.h"
 #include "platform/audio/audio.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
 #include "platform/scene/scene_object.h"
 #include "platform/services/input.h"
+#include "support/data_test_types.h"
 
 namespace sky {
 namespace {

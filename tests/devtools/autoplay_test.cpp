@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../flow/flow_fixture.h"
-#include "../platform/ui/ui_test_world.h"
-#include "../support/temp_dir.h"
-#include "../support/trace_file.h"
 #include "flow/game_manager.h"
 #include "platform/scene/scene.h"
 #include "player/aim_line.h"
+#include "support/flow_fixture.h"
+#include "support/temp_dir.h"
+#include "support/trace_file.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "flow_fixture.h"
 #include "platform/services/social_client.h"
+#include "support/flow_fixture.h"
 
 namespace sky {
 namespace {

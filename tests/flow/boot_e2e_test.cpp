@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "../support/temp_dir.h"
-#include "../support/trace_file.h"
 #include "flow/game_manager.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
@@ -19,6 +17,8 @@
 #include "platform/services/log.h"
 #include "platform/services/settings_store.h"
 #include "platform/ui/text.h"
+#include "support/temp_dir.h"
+#include "support/trace_file.h"
 #include "ui/canvas_manager.h"
 
 namespace sky {

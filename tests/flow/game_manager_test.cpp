@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/temp_dir.h"
 #include "combat/boss_controller.h"
 #include "combat/standing_ally_poolable.h"
-#include "flow_fixture.h"
+#include "support/flow_fixture.h"
+#include "support/temp_dir.h"
 
 namespace sky {
 namespace {

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "../platform/data/data_test_types.h"
 #include "platform/audio/audio.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
@@ -24,6 +23,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/ui/image.h"
 #include "platform/ui/world_text.h"
+#include "support/data_test_types.h"
 
 namespace sky::test {
 namespace {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ui/ui_test_world.h"
 #include "level/gate_controller.h"
 #include "level/gate_label_layout.h"
 #include "level/level_manager.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/world_text.h"
 #include "player/helo_controller.h"
 #include "player/player_controller.h"
+#include "support/ui_test_world.h"
 #include "ui/gate_hud_fade.h"
 
 namespace sky::test {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/data/data_test_types.h"
 #include "combat/defender.h"
 #include "combat/spike_controller.h"
 #include "combat/standing_ally_poolable.h"
@@ -25,6 +24,8 @@
 #include "platform/services/haptics.h"
 #include "platform/ui/world_text.h"
 #include "player/player_controller.h"
+#include "support/data_test_types.h"
+#include "support/step_until.h"
 
 namespace sky {
 namespace {
@@ -92,8 +93,8 @@ TEST_F(LevelTemplatesTest, AStandingAllyWalkingIntoASpikeFiresItAlone) {
   EXPECT_NEAR(fired->meshTransform->LocalPosition().y, restY + 2, 1e-4f);
   EXPECT_EQ(pulses, std::vector<HapticStrength>{HapticStrength::Medium});
   Ref<SceneObject> gone = &left;
-  Step(110);
-  EXPECT_FALSE(gone);
+  EXPECT_TRUE(testing_support::StepUntil([&] { Step(); }, [&] { return !gone; }))
+      << "the fired spike stays";
 }
 
 TEST_F(LevelTemplatesTest, TheCounterShowsItsCountAndFacesTheHelicopter) {

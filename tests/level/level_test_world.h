@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "../platform/data/data_test_types.h"
 #include "core/logger.h"
 #include "level/level_manager.h"
 #include "level/platform_controller.h"
 #include "platform/engine/world.h"
 #include "platform/scene/scene_object.h"
+#include "support/data_test_types.h"
 
 namespace sky::test {
 

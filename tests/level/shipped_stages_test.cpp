@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ui/ui_test_world.h"
 #include "level/enemy_count_controller.h"
 #include "level/gate_controller.h"
 #include "level/level_manager.h"
@@ -18,6 +17,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/world_text.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ui/ui_test_world.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/physics/physics.h"
@@ -18,6 +17,7 @@
 #include "platform/scene/scene.h"
 #include "platform/services/settings_store.h"
 #include "platform/tween/tweens.h"
+#include "support/ui_test_world.h"
 #include "ui/tutorial_controller.h"
 
 namespace sky::test {

@@ -14,15 +14,15 @@
 #include <utility>
 #include <vector>
 
-#include "../platform/ui/ui_test_world.h"
-#include "../support/temp_dir.h"
-#include "../support/trace_file.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/services/trace.h"
 #include "player/aim_line.h"
 #include "player/deployable_ally_controller.h"
 #include "player/player_controller.h"
+#include "support/temp_dir.h"
+#include "support/trace_file.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/data/data_test_types.h"
-#include "../platform/ui/ui_test_world.h"
 #include "flow/game_manager.h"
 #include "level/gate_controller.h"
 #include "platform/data/assets.h"
@@ -25,6 +23,8 @@
 #include "platform/scene/scene.h"
 #include "player/deployable_ally_controller.h"
 #include "player/player_controller.h"
+#include "support/data_test_types.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

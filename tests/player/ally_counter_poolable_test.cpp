@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/data/data_test_types.h"
 #include "core/logger.h"
 #include "core/pool.h"
 #include "core/pooling_manager.h"
@@ -20,6 +19,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/ui/world_text.h"
 #include "player/player_controller.h"
+#include "support/data_test_types.h"
 
 namespace sky::test {
 namespace {

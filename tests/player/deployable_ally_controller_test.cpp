@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/data/data_test_types.h"
-#include "../support/trace_file.h"
 #include "combat/standing_ally_poolable.h"
 #include "core/logger.h"
 #include "core/pooling_manager.h"
@@ -34,6 +32,9 @@
 #include "player/flying_ally_poolable.h"
 #include "player/group_count_poolable.h"
 #include "player/player_controller.h"
+#include "support/data_test_types.h"
+#include "support/step_until.h"
+#include "support/trace_file.h"
 
 namespace sky::test {
 namespace {
@@ -339,8 +340,7 @@ TEST_F(GroupTest, AGateCuttingToZeroEndsTheGroupAtOnceAndLandsNoOne) {
   Cross(group, Gate("GateA", Function::Add, 5));
   EXPECT_EQ(PoolOf("FlyingAlly").actives.size(), 0u);
   EXPECT_EQ(player->currentAlly, 0);
-  Step(200);
-  EXPECT_FALSE(groupObject);
+  EXPECT_TRUE(testing_support::StepUntil([&] { Step(); }, [&] { return !groupObject; }));
   EXPECT_EQ(PoolOf("StandingAlly").actives.size(), 0u);
   const auto landings = TraceLines(tracePath, "landing");
   ASSERT_EQ(landings.size(), 1u);
@@ -359,8 +359,7 @@ TEST_F(GroupTest, AGroupWhosePlatformIsClearedOrLeftLandsNoOne) {
   EXPECT_EQ(PoolOf("FlyingAlly").actives.size(), 0u);
   platform->PlatformClearedEvent.Raise();
   EXPECT_EQ(player->currentAlly, 0);
-  Step(200);
-  EXPECT_FALSE(clearedObject);
+  EXPECT_TRUE(testing_support::StepUntil([&] { Step(); }, [&] { return !clearedObject; }));
   EXPECT_TRUE(TraceLines(tracePath, "landing").empty());
 
   // The helicopter moved on during the flight: the landing is reported, no one is placed.
@@ -368,7 +367,8 @@ TEST_F(GroupTest, AGroupWhosePlatformIsClearedOrLeftLandsNoOne) {
   SceneObject& next = world.Scene().CreateObject("Next");
   next.SetActive(false);
   player->activePlatform = &next.AddComponent<PlatformController>();
-  Step(200);
+  EXPECT_TRUE(testing_support::StepUntil(
+      [&] { Step(); }, [&] { return !TraceLines(tracePath, "landing").empty(); }));
   EXPECT_EQ(PoolOf("StandingAlly").actives.size(), 0u);
   EXPECT_EQ(PoolOf("AllyCounter").actives.size(), 0u);
   EXPECT_EQ(player->currentAlly, 0);

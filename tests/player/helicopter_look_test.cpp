@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "../platform/data/data_test_types.h"
 #include "platform/app/window.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/data/assets.h"
 #include "platform/engine/world.h"
 #include "platform/scene/scene_object.h"
 #include "player/helo_controller.h"
+#include "support/data_test_types.h"
 #include "ui/camera_manager.h"
 
 namespace sky::test {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/data/data_test_types.h"
 #include "platform/camera/cameras.h"
 #include "platform/engine/frame_backend.h"
 #include "platform/engine/game_data.h"
@@ -22,6 +21,7 @@
 #include "platform/services/input.h"
 #include "player/aim_line.h"
 #include "player/rotor_blur.h"
+#include "support/data_test_types.h"
 
 namespace sky::test {
 namespace {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ui/ui_test_world.h"
 #include "combat/attacker.h"
 #include "combat/chibi_boss.h"
 #include "combat/defender.h"
@@ -30,6 +29,8 @@
 #include "platform/ui/text.h"
 #include "player/aim_line.h"
 #include "player/deployable_ally_controller.h"
+#include "support/step_until.h"
+#include "support/ui_test_world.h"
 #include "ui/camera_manager.h"
 #include "ui/canvas_manager.h"
 #include "ui/try_again_text_controller.h"
@@ -48,17 +49,43 @@ class PlayerControllerTest : public ::testing::Test {
     ASSERT_TRUE(assets && problems.empty());
     ui.world.Scenes().SetSource(assets.get());
     ASSERT_TRUE(ui.world.Scenes().LoadNow(1));
-    Frames(70);
+    ASSERT_TRUE(WaitFor([] {
+      const CanvasManager* canvas = CanvasManager::instance.Get();
+      return canvas && canvas->mainMenuCanvasGroup && canvas->mainMenuCanvasGroup->takesInput;
+    })) << "the menu never took input";
     ui.Tap(kScreenMiddle);  // the menu's start tap
-    Frames(150);            // doors, the way to the first platform, the first group loaded
-    player = PlayerController::instance.Get();
+    // Doors, the way to the first platform, the first group loaded.
+    ASSERT_TRUE(WaitFor([this] {
+      player = PlayerController::instance.Get();
+      return player && player->canShoot && player->deployableAlly;
+    })) << "the first platform was never ready";
     level = LevelManager::instance.Get();
-    ASSERT_TRUE(player && level);
-    ASSERT_TRUE(player->canShoot);
+    ASSERT_TRUE(level);
   }
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) ui.Step();
+  }
+  bool WaitFor(const std::function<bool()>& done) {
+    return testing_support::StepUntil([this] { ui.Step(); }, done);
+  }
+  bool Reloaded() {
+    return WaitFor([this] { return bool(player->deployableAlly); });
+  }
+  // The helicopter stands at platform `index` with the aim on it.
+  bool ArrivedAt(int index) {
+    return WaitFor([this, index] {
+      return player->currentPlatformIndex == index && AimLine::instance->isActive;
+    });
+  }
+  bool AllLanded() {
+    return WaitFor([this] { return player->groupsInFlight.empty(); });
+  }
+  void GoToTheBossPlatform() {
+    for (size_t i = 0; i + 1 < level->levelPlatforms.size(); ++i) {
+      ClearActivePlatform();
+      ASSERT_TRUE(ArrivedAt(static_cast<int>(i) + 1)) << "never reached platform " << i + 1;
+    }
   }
   // A tap aims where the last drag left the aim (the centre, before any) and fires.
   void Fire() {
@@ -86,14 +113,14 @@ TEST_F(PlayerControllerTest, UnusedShotsCarryOverAndTheLoadedGroupRidesAlongHidd
   EXPECT_EQ(player->currentAmmo, 3);
   Fire();
   EXPECT_EQ(player->currentAmmo, 2);
-  Frames(70);  // the reload delay
+  ASSERT_TRUE(Reloaded());
   const Ref<DeployableAllyController> loaded = player->deployableAlly;
   ASSERT_TRUE(loaded);
 
   ClearActivePlatform();
   ui.Step();
   EXPECT_FALSE(loaded->Object().ActiveSelf()) << "hidden for the trip";
-  Frames(150);
+  ASSERT_TRUE(ArrivedAt(1));
   EXPECT_EQ(player->currentPlatformIndex, 1);
   EXPECT_EQ(player->GetActivePlatform(), level->levelPlatforms[1].Get());
   EXPECT_FALSE(level->levelPlatforms[0]->gateParent->ActiveSelf());
@@ -110,16 +137,22 @@ TEST_F(PlayerControllerTest, TheRetryComesOnlyWhenShotsAndAlliesAreGoneWithEnemi
   const Text* flash = tryAgain->Object().GetComponent<Text>();
   for (int shot = 0; shot < 3; ++shot) {
     Fire();
-    Frames(shot < 2 ? 70 : 1);
+    if (shot < 2) {
+      ASSERT_TRUE(Reloaded());
+    }
   }
+  ui.Step();
   EXPECT_EQ(player->currentAmmo, 0);
   EXPECT_GT(player->currentAlly, 0) << "groups in the air count";
-  Frames(130);  // every group has landed; its standing allies count until they go
+  ASSERT_TRUE(AllLanded());  // its standing allies count until they go
   EXPECT_GT(player->currentAlly, 0);
   // The allies fall in the fight.
   PoolingManager::instance->ReclaimPool(PoolingManager::instance->FindRecipe("StandingAlly"));
   EXPECT_EQ(player->currentAlly, 0);
-  Frames(90);  // the door, a frame, the reset
+  // The door, a frame, the reset.
+  const int32_t retries = player->retries;
+  ASSERT_TRUE(WaitFor([&] { return player->retries > retries && AimLine::instance->isActive; }))
+      << "no retry";
   EXPECT_EQ(player->currentAmmo, 3) << "the shots held when the platform began";
   EXPECT_TRUE(flash->Enabled()) << "the try-again text flashes";
   EXPECT_EQ(player->GetActivePlatform(), level->levelPlatforms[0].Get());
@@ -128,10 +161,7 @@ TEST_F(PlayerControllerTest, TheRetryComesOnlyWhenShotsAndAlliesAreGoneWithEnemi
 }
 
 TEST_F(PlayerControllerTest, OnlyTheGroupOfTheLastShotStartsTheBossFight) {
-  for (size_t i = 0; i + 1 < level->levelPlatforms.size(); ++i) {
-    ClearActivePlatform();
-    Frames(160);
-  }
+  GoToTheBossPlatform();
   PlatformController* boss = player->GetActivePlatform();
   ASSERT_TRUE(boss && boss->isBossPhase);
   const PanelGroup* hud = CanvasManager::instance->gameCanvasGroup.Get();
@@ -139,15 +169,15 @@ TEST_F(PlayerControllerTest, OnlyTheGroupOfTheLastShotStartsTheBossFight) {
 
   while (player->currentAmmo > 1) {
     Fire();
-    Frames(70);
+    ASSERT_TRUE(Reloaded());
   }
-  Frames(60);  // an earlier group lands with a shot still in hand: nothing starts
+  ASSERT_TRUE(AllLanded());  // an earlier group lands with a shot still in hand: nothing starts
   EXPECT_EQ(Priority(CameraManager::CamType::Final), 0);
   EXPECT_TRUE(boss->gateParent->ActiveSelf());
 
   Fire();
   EXPECT_EQ(player->currentAmmo, 0);
-  Frames(125);
+  ASSERT_TRUE(AllLanded());
   EXPECT_TRUE(boss->chibiBoss) << "the final landing was announced";
   EXPECT_FLOAT_EQ(hud->alpha, 0) << "the game HUD steps aside for the fight";
   EXPECT_FALSE(boss->gateParent->ActiveSelf());
@@ -160,16 +190,13 @@ TEST_F(PlayerControllerTest, OnlyTheGroupOfTheLastShotStartsTheBossFight) {
 // still in the air: the fight waits for that one, so its allies merge into the boss unit instead
 // of landing beside a fight they can never join.
 TEST_F(PlayerControllerTest, TheBossFightWaitsForEveryGroupInTheAir) {
-  for (size_t i = 0; i + 1 < level->levelPlatforms.size(); ++i) {
-    ClearActivePlatform();
-    Frames(160);
-  }
+  GoToTheBossPlatform();
   PlatformController* boss = player->GetActivePlatform();
   ASSERT_TRUE(boss && boss->isBossPhase);
   player->reloadDelay = 0;  // the next group loads at once
   while (player->currentAmmo > 2) {
     Fire();
-    Frames(130);  // landed
+    ASSERT_TRUE(AllLanded());
   }
   Fire();
   Frames(3);
@@ -186,8 +213,7 @@ TEST_F(PlayerControllerTest, TheBossFightWaitsForEveryGroupInTheAir) {
   Frames(1);
   EXPECT_FALSE(boss->chibiBoss) << "a group is still in the air";
   EXPECT_EQ(Priority(CameraManager::CamType::Final), 0);
-  Frames(125);
-  EXPECT_TRUE(player->groupsInFlight.empty());
+  EXPECT_TRUE(AllLanded());
   EXPECT_TRUE(boss->chibiBoss) << "the fight starts once the last group in the air is down";
 }
 
@@ -195,18 +221,10 @@ TEST_F(PlayerControllerTest, TheBossFightWaitsForEveryGroupInTheAir) {
 // retry's first shots land beside it and are held: neither side strikes, so the boss stands
 // until the last shot's group lands and the merged unit takes it on.
 TEST_F(PlayerControllerTest, AfterARetryHeldAlliesLeaveTheRebuiltChibiBossToTheBossFight) {
-  for (size_t i = 0; i + 1 < level->levelPlatforms.size(); ++i) {
-    ClearActivePlatform();
-    Frames(160);
-  }
+  GoToTheBossPlatform();
   PlatformController* boss = player->GetActivePlatform();
   ASSERT_TRUE(boss && boss->isBossPhase);
   player->reloadDelay = 0;  // the next group loads at once
-  // Frames until `done`, within far longer than any of the waits below takes.
-  const auto WaitFor = [&](const std::function<bool()>& done) {
-    for (int frame = 0; frame < 1200 && !done(); ++frame) ui.Step();
-    return done();
-  };
   const auto FireAtTheCentre = [&](int shots) {
     for (int shot = 0; shot < shots; ++shot) {
       ASSERT_TRUE(WaitFor([&] { return bool(player->deployableAlly); }));
@@ -261,9 +279,9 @@ TEST_F(PlayerControllerTest, AMissingNextPlatformIsOneWarningNotACrash) {
   });
   level->levelPlatforms.resize(1);
   ClearActivePlatform();
-  Frames(150);
-  Fire();  // the loaded group still fires where it stands
-  Frames(200);
+  ASSERT_TRUE(WaitFor([&] { return !warnings.empty(); })) << "no warning";
+  Fire();       // the loaded group still fires where it stands
+  Frames(200);  // a while in which a second warning or a crash would show
   Logger::SetWatcher({});
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("no platform at index 1"), std::string::npos) << warnings[0];

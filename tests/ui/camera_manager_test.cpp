@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "../platform/data/data_test_types.h"
 #include "flow/game_manager.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/data/assets.h"
 #include "platform/engine/world.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
+#include "support/data_test_types.h"
 
 namespace sky::test {
 namespace {

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ui/ui_test_world.h"
-#include "../support/trace_file.h"
 #include "flow/game_manager.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/services/settings_store.h"
@@ -21,6 +19,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/panel_group.h"
 #include "platform/ui/text.h"
+#include "support/trace_file.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

@@ -1,8 +1,8 @@
 // A headless UI world with a game manager and one canvas, for the heads-up display's widgets.
 #pragma once
 
-#include "../platform/ui/ui_test_world.h"
 #include "flow/game_manager.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "../support/temp_dir.h"
-#include "../support/trace_file.h"
 #include "hud_test_world.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/services/settings_store.h"
@@ -17,6 +15,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "player/player_controller.h"
+#include "support/temp_dir.h"
+#include "support/trace_file.h"
 #include "ui/star_rating.h"
 
 namespace sky::test {

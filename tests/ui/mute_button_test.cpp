@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ui/ui_test_world.h"
-#include "../support/temp_dir.h"
 #include "flow/game_manager.h"
 #include "flow/sound_manager.h"
 #include "platform/audio/audio.h"
@@ -19,6 +17,8 @@
 #include "platform/ui/image.h"
 #include "player/deployable_ally_controller.h"
 #include "player/player_controller.h"
+#include "support/temp_dir.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

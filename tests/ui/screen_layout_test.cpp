@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ui/ui_test_world.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/ui/button.h"
@@ -30,6 +29,7 @@
 #include "platform/ui/panel_group.h"
 #include "platform/ui/safe_area.h"
 #include "platform/ui/text.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

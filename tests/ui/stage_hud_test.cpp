@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ui/ui_test_world.h"
 #include "level/level_manager.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/engine/game_data.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/text.h"
 #include "player/deployable_ally_controller.h"
 #include "player/player_controller.h"
+#include "support/ui_test_world.h"
 #include "ui/ammo_canvas_controller.h"
 #include "ui/camera_manager.h"
 #include "ui/canvas_manager.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ui/ui_test_world.h"
 #include "flow/game_manager.h"
 #include "level/ambiance_manager.h"
 #include "level/level_manager.h"
@@ -18,6 +17,7 @@
 #include "platform/services/settings_store.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "support/ui_test_world.h"
 #include "ui/best_stars.h"
 #include "ui/canvas_manager.h"
 #include "ui/try_again_text_controller.h"

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ui/ui_test_world.h"
-#include "../support/temp_dir.h"
 #include "hud_test_world.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/scene_manager.h"
@@ -18,6 +16,8 @@
 #include "platform/ui/panel_group.h"
 #include "player/deployable_ally_controller.h"
 #include "player/player_controller.h"
+#include "support/temp_dir.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

@@ -159,6 +159,18 @@ int WriteDump(World& world, DumpFile& dump) {
   return 4;
 }
 
+// Opens the file an option names into `into`, when it names one; false, with the option and the
+// reason on stderr, when that file cannot be opened.
+template <class Holder, class Open>
+bool OpenNamed(Holder& into, const std::string& path, const char* option, Open open) {
+  if (path.empty()) return true;
+  std::string error;
+  into = open(path, error);
+  if (into) return true;
+  std::cerr << "skydrop: bad " << option << ": " << error << "\n";
+  return false;
+}
+
 // One play, from the opened files to the last frame. Everything a frame needs is held here, not
 // on a caller's stack, since in a browser the frames run after the call that started them
 // returned (platform/app/frame_loop.h).
@@ -172,38 +184,14 @@ class PlayRun {
   // Opens the input script, the trace and the dump, sets up the world and enters the first
   // scene; a non-zero exit code when the run cannot start.
   int Start(const AppHooks& hooks) {
-    if (!options_.inputFile.empty()) {
-      std::string error;
-      script_ = InputScript::LoadFile(options_.inputFile, error);
-      if (!script_) {
-        std::cerr << "skydrop: bad --input: " << error << "\n";
-        return 2;
-      }
-    }
-    if (!options_.traceFile.empty()) {
-      std::string error;
-      trace_ = Trace::Open(options_.traceFile, error);
-      if (!trace_) {
-        std::cerr << "skydrop: bad --trace: " << error << "\n";
-        return 2;
-      }
-    }
-    if (!options_.dumpFile.empty()) {
-      std::string error;
-      dump_ = DumpFile::Open(options_.dumpFile, error);
-      if (!dump_) {
-        std::cerr << "skydrop: bad --dump: " << error << "\n";
-        return 2;
-      }
-    }
-    if (!options_.audioOutFile.empty()) {
-      std::string error;
-      wav_ = WavFile::Open(options_.audioOutFile, Audio::kSampleRate, error);
-      if (!wav_) {
-        std::cerr << "skydrop: bad --audio-out: " << error << "\n";
-        return 2;
-      }
-    }
+    const bool opened = OpenNamed(script_, options_.inputFile, "--input", InputScript::LoadFile) &&
+                        OpenNamed(trace_, options_.traceFile, "--trace", Trace::Open) &&
+                        OpenNamed(dump_, options_.dumpFile, "--dump", DumpFile::Open) &&
+                        OpenNamed(wav_, options_.audioOutFile, "--audio-out",
+                                  [](const std::string& path, std::string& error) {
+                                    return WavFile::Open(path, Audio::kSampleRate, error);
+                                  });
+    if (!opened) return 2;
     return OpenWorld(hooks);
   }
 

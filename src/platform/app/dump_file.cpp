@@ -8,13 +8,9 @@
 namespace sky {
 
 std::unique_ptr<DumpFile> DumpFile::Open(const std::string& path, std::string& error) {
-  std::FILE* file = OpenOutputFile(path, error);
+  OutputFile file = OpenOutputFile(path, error);
   if (!file) return nullptr;
-  return std::unique_ptr<DumpFile>(new DumpFile(file, path));
-}
-
-DumpFile::~DumpFile() {
-  if (file_) std::fclose(file_);
+  return std::unique_ptr<DumpFile>(new DumpFile(std::move(file), path));
 }
 
 bool DumpFile::Write(const std::string& text, std::string& error) {
@@ -22,12 +18,11 @@ bool DumpFile::Write(const std::string& text, std::string& error) {
     error = path_ + ": written already";
     return false;
   }
-  const bool wrote = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
+  const bool wrote = std::fwrite(text.data(), 1, text.size(), file_.get()) == text.size();
   const int writeErrno = errno;
   // Buffered bytes meet a full disk only when flushed, so the close is checked too.
-  const bool closed = std::fclose(file_) == 0;
+  const bool closed = std::fclose(file_.release()) == 0;
   const int closeErrno = errno;
-  file_ = nullptr;
   if (!wrote || !closed) {
     error = path_ + ": cannot write: " + std::strerror(wrote ? closeErrno : writeErrno);
     return false;

@@ -2,9 +2,11 @@
 // writes is refused before any frame, and written once, whole, when the asked frame ends.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include "platform/services/output_file.h"
 
 namespace sky {
 
@@ -13,7 +15,6 @@ class DumpFile {
   // Creates parent directories. Null with `error` set when the file cannot be opened or
   // refuses a first write (a directory, /dev/full, no permission).
   static std::unique_ptr<DumpFile> Open(const std::string& path, std::string& error);
-  ~DumpFile();
   DumpFile(const DumpFile&) = delete;
   DumpFile& operator=(const DumpFile&) = delete;
 
@@ -25,9 +26,9 @@ class DumpFile {
   const std::string& Path() const { return path_; }
 
  private:
-  DumpFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+  DumpFile(OutputFile file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
 
-  std::FILE* file_;
+  OutputFile file_;
   std::string path_;
   bool written_ = false;
 };

@@ -127,16 +127,6 @@ void AssetLibrary::Scan(const std::filesystem::path& dataDir, std::vector<Proble
 }
 
 void AssetLibrary::Check(const SceneFile::TemplateMap& templates, std::vector<Problem>& problems) {
-  class Sink final : public CheckedValues::Problems {
-   public:
-    explicit Sink(Reader& reader) : reader_(reader) {}
-    void Error(std::string_view fieldPointer, std::string message) override {
-      reader_.Error(std::string(fieldPointer), std::move(message));
-    }
-
-   private:
-    Reader& reader_;
-  };
   for (auto& [typeName, records] : *types_) {
     for (auto& [name, entry] : records) {
       if (!entry.data) continue;
@@ -145,7 +135,7 @@ void AssetLibrary::Check(const SceneFile::TemplateMap& templates, std::vector<Pr
       if (!ReadFields([record](Fields& f) { record->Reflect(f); }, typeName, *entry.data, reader,
                       ""))
         continue;
-      Sink sink(reader);
+      ReaderProblems sink(reader);
       record->Validate(sink);
     }
   }

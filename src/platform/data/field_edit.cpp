@@ -103,17 +103,6 @@ class LiveReader final : public FieldReader {
   std::string prefix_;
 };
 
-class ValueProblems final : public CheckedValues::Problems {
- public:
-  explicit ValueProblems(LiveReader& reader) : reader_(reader) {}
-  void Error(std::string_view fieldPointer, std::string message) override {
-    reader_.Error(std::string(fieldPointer), std::move(message));
-  }
-
- private:
-  LiveReader& reader_;
-};
-
 }  // namespace
 
 bool EditField(Component& target, std::string_view field, const nlohmann::json& value,
@@ -148,7 +137,7 @@ bool EditField(Component& target, std::string_view field, const nlohmann::json& 
       ReadField(*entry->type, value, into.value, entry->limits, reader, JsonPointer("", field));
   if (read)
     if (auto* checked = dynamic_cast<const CheckedValues*>(scratch.get())) {
-      ValueProblems sink(reader);
+      ReaderProblems sink(reader);
       checked->Validate(sink);
     }
   if (!read || !reader.errors.empty()) {

@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/data/checked_values.h"
 #include "platform/fwd.h"
 #include "platform/scene/handle.h"
 
@@ -41,6 +43,21 @@ class FieldReader {
   }
   // Layer names by number, for fields that name layers; null when the data has no layer table.
   virtual const std::vector<std::string>* LayerNames() const { return nullptr; }
+};
+
+// Hands a component's own value checks to a reader's errors, each field's pointer after
+// `prefix` (where the component stands in the file; empty when the reader adds it itself).
+class ReaderProblems final : public CheckedValues::Problems {
+ public:
+  explicit ReaderProblems(FieldReader& reader, std::string prefix = {})
+      : reader_(reader), prefix_(std::move(prefix)) {}
+  void Error(std::string_view fieldPointer, std::string message) override {
+    reader_.Error(prefix_ + std::string(fieldPointer), std::move(message));
+  }
+
+ private:
+  FieldReader& reader_;
+  std::string prefix_;
 };
 
 }  // namespace sky

@@ -460,14 +460,25 @@ class SceneFile::Checker final : public FieldReader {
     return found;
   }
 
-  void ReadComponents(const json& entry, const std::string& pointer, Node& out) {
-    auto components = entry.find("components");
-    if (components == entry.end()) return;
-    const std::string listPointer = JsonPointer(pointer, "components");
-    if (!components->is_array()) {
-      Error(listPointer, "expected an array of components, found " + DescribeJson(*components));
-      return;
+  // The list under `key` (named so in its pointer and in the error), null when `entry` has
+  // none or it is no array, which is an error at it.
+  const json* OptionalArray(const json& entry, const char* key, const std::string& pointer,
+                            std::string& listPointer) {
+    auto list = entry.find(key);
+    if (list == entry.end()) return nullptr;
+    listPointer = JsonPointer(pointer, key);
+    if (!list->is_array()) {
+      Error(listPointer,
+            std::string("expected an array of ") + key + ", found " + DescribeJson(*list));
+      return nullptr;
     }
+    return &*list;
+  }
+
+  void ReadComponents(const json& entry, const std::string& pointer, Node& out) {
+    std::string listPointer;
+    const json* components = OptionalArray(entry, "components", pointer, listPointer);
+    if (!components) return;
     if (components->size() > kMaxComponents) {
       Error(listPointer, "expected at most " + std::to_string(kMaxComponents) +
                              " components on one object, found " +
@@ -495,13 +506,9 @@ class SceneFile::Checker final : public FieldReader {
   }
 
   void ReadOverrides(const json& entry, const std::string& pointer, Node& out) {
-    auto overrides = entry.find("overrides");
-    if (overrides == entry.end()) return;
-    const std::string listPointer = JsonPointer(pointer, "overrides");
-    if (!overrides->is_array()) {
-      Error(listPointer, "expected an array of overrides, found " + DescribeJson(*overrides));
-      return;
-    }
+    std::string listPointer;
+    const json* overrides = OptionalArray(entry, "overrides", pointer, listPointer);
+    if (!overrides) return;
     for (size_t i = 0; i < overrides->size(); ++i) {
       const json& o = (*overrides)[i];
       const std::string oPointer = JsonPointer(listPointer, i);
@@ -607,7 +614,7 @@ class SceneFile::Checker final : public FieldReader {
                                    *c.data, *this, c.pointer, kComponentKeys);
       // Values as a whole are judged only once every field read; overrides give only a part.
       if (auto* checked = dynamic_cast<const CheckedValues*>(sample); checked && read) {
-        ValueProblems sink(*this, c.pointer);
+        ReaderProblems sink(*this, c.pointer);
         checked->Validate(sink);
       }
       if (auto* placed = dynamic_cast<const CheckedPlacement*>(sample); placed && read) {
@@ -639,19 +646,6 @@ class SceneFile::Checker final : public FieldReader {
     }
     for (Node& child : node.children) ReadNodeFields(child);
   }
-
-  class ValueProblems final : public CheckedValues::Problems {
-   public:
-    ValueProblems(Checker& checker, const std::string& pointer)
-        : checker_(checker), pointer_(pointer) {}
-    void Error(std::string_view fieldPointer, std::string message) override {
-      checker_.Error(pointer_ + std::string(fieldPointer), std::move(message));
-    }
-
-   private:
-    Checker& checker_;
-    const std::string& pointer_;
-  };
 
   // Answers what a component needs around it from the nodes as they will be built: a template
   // instance shows its template's objects, and an object counts as active unless data says not.

@@ -23,6 +23,13 @@ bool NumberArray(const nlohmann::json& v, size_t n) {
   return std::all_of(v.begin(), v.end(), [](const nlohmann::json& x) { return x.is_number(); });
 }
 
+// The first `n` of `values` as the JSON list a vector or colour field reads.
+nlohmann::json FloatArray(const float* values, size_t n) {
+  nlohmann::json out = nlohmann::json::array();
+  for (size_t k = 0; k < n; ++k) out.push_back(values[k]);
+  return out;
+}
+
 // ImGui's text callback grows the std::string that backs a text box.
 int Resize(ImGuiInputTextCallbackData* data) {
   if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
@@ -141,99 +148,101 @@ void Inspector::DrawFields() {
       ImGui::TextUnformatted(f.componentType.c_str());
     }
     ImGui::PushID(id++);
-    const char* label = f.name.c_str();
-    const nlohmann::json& v = f.value;
-    switch (f.kind) {
-      case FieldKind::Bool: {
-        bool b = v.get<bool>();
-        if (ImGui::Checkbox(label, &b)) Apply(f, b);
-        break;
-      }
-      case FieldKind::Int: {
-        int i = v.get<int>();
-        if (ImGui::DragInt(label, &i)) Apply(f, i);
-        break;
-      }
-      case FieldKind::Float:
-      case FieldKind::Double: {
-        float x = v.get<float>();
-        if (ImGui::DragFloat(label, &x, std::max(0.001f, std::fabs(x) * 0.01f), 0, 0, "%.4g"))
-          Apply(f, x);
-        break;
-      }
-      case FieldKind::Color:
-        if (NumberArray(v, 3) || NumberArray(v, 4)) {
-          float c[4] = {0, 0, 0, 1};
-          for (size_t k = 0; k < v.size(); ++k) c[k] = v[k].get<float>();
-          const bool changed = v.size() == 3 ? ImGui::ColorEdit3(label, c, kColorFlags)
-                                             : ImGui::ColorEdit4(label, c, kColorFlags);
-          if (changed) {
-            nlohmann::json out = nlohmann::json::array();
-            for (size_t k = 0; k < v.size(); ++k) out.push_back(c[k]);
-            Apply(f, out);
-          }
-          break;
-        }
-        [[fallthrough]];
-      case FieldKind::Vec2:
-      case FieldKind::Vec3:
-      case FieldKind::Vec4:
-      case FieldKind::Quat:
-        if (v.is_array() && v.size() >= 2 && v.size() <= 4 && NumberArray(v, v.size())) {
-          float c[4] = {};
-          for (size_t k = 0; k < v.size(); ++k) c[k] = v[k].get<float>();
-          if (ImGui::DragScalarN(label, ImGuiDataType_Float, c, static_cast<int>(v.size()),
-                                 0.01f)) {
-            nlohmann::json out = nlohmann::json::array();
-            for (size_t k = 0; k < v.size(); ++k) out.push_back(c[k]);
-            Apply(f, out);
-          }
-          break;
-        }
-        [[fallthrough]];
-      case FieldKind::Enum:
-        if (f.enumNames && v.is_string()) {
-          const std::string now = v.get<std::string>();
-          if (ImGui::BeginCombo(label, now.c_str())) {
-            for (const std::string& name : f.enumNames->Names())
-              if (ImGui::Selectable(name.c_str(), name == now)) Apply(f, name);
-            ImGui::EndCombo();
-          }
-          break;
-        }
-        [[fallthrough]];
-      default: {
-        // Text, references (paths), templates, assets, curves, lists and records: their JSON as
-        // scene files write it, applied on Enter. Plain text is edited without its quotes.
-        const bool plain = f.kind == FieldKind::String;
-        const std::string key = std::to_string(f.component) + "/" + f.name;
-        const std::string shown = plain ? v.get<std::string>() : v.dump();
-        std::string buffer = editingKey_ == key ? editingText_ : shown;
-        buffer.reserve(buffer.size() + 64);
-        if (InputString(label, buffer, ImGuiInputTextFlags_EnterReturnsTrue)) {
-          nlohmann::json value =
-              plain ? nlohmann::json(buffer) : nlohmann::json::parse(buffer, nullptr, false);
-          if (value.is_discarded()) {
-            status_ = f.name + ": not JSON";
-            statusIsError_ = true;
-          } else {
-            Apply(f, value);
-          }
-          editingKey_.clear();
-        } else if (ImGui::IsItemActive()) {
-          editingKey_ = key;
-          editingText_ = buffer;
-        } else if (editingKey_ == key) {
-          editingKey_.clear();
-        }
-        if (!plain && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", f.typeName.c_str());
-        break;
-      }
-    }
+    if (!DrawWidget(f)) DrawAsJson(f);
     ImGui::PopID();
   }
   ImGui::PopItemWidth();
   ImGui::EndChild();
+}
+
+// The widget of the field's kind, when its value has the shape that widget edits; false when
+// it has none or the value does not fit it.
+bool Inspector::DrawWidget(const InspectorModel::Field& f) {
+  const char* label = f.name.c_str();
+  const nlohmann::json& v = f.value;
+  switch (f.kind) {
+    case FieldKind::Bool: {
+      bool b = v.get<bool>();
+      if (ImGui::Checkbox(label, &b)) Apply(f, b);
+      return true;
+    }
+    case FieldKind::Int: {
+      int i = v.get<int>();
+      if (ImGui::DragInt(label, &i)) Apply(f, i);
+      return true;
+    }
+    case FieldKind::Float:
+    case FieldKind::Double: {
+      float x = v.get<float>();
+      if (ImGui::DragFloat(label, &x, std::max(0.001f, std::fabs(x) * 0.01f), 0, 0, "%.4g"))
+        Apply(f, x);
+      return true;
+    }
+    case FieldKind::Color:
+      if (NumberArray(v, 3) || NumberArray(v, 4)) {
+        float c[4] = {0, 0, 0, 1};
+        for (size_t k = 0; k < v.size(); ++k) c[k] = v[k].get<float>();
+        const bool changed = v.size() == 3 ? ImGui::ColorEdit3(label, c, kColorFlags)
+                                           : ImGui::ColorEdit4(label, c, kColorFlags);
+        if (changed) Apply(f, FloatArray(c, v.size()));
+        return true;
+      }
+      [[fallthrough]];
+    case FieldKind::Vec2:
+    case FieldKind::Vec3:
+    case FieldKind::Vec4:
+    case FieldKind::Quat:
+      if (v.is_array() && v.size() >= 2 && v.size() <= 4 && NumberArray(v, v.size())) {
+        float c[4] = {};
+        for (size_t k = 0; k < v.size(); ++k) c[k] = v[k].get<float>();
+        if (ImGui::DragScalarN(label, ImGuiDataType_Float, c, static_cast<int>(v.size()), 0.01f))
+          Apply(f, FloatArray(c, v.size()));
+        return true;
+      }
+      [[fallthrough]];
+    case FieldKind::Enum:
+      if (f.enumNames && v.is_string()) {
+        const std::string now = v.get<std::string>();
+        if (ImGui::BeginCombo(label, now.c_str())) {
+          for (const std::string& name : f.enumNames->Names())
+            if (ImGui::Selectable(name.c_str(), name == now)) Apply(f, name);
+          ImGui::EndCombo();
+        }
+        return true;
+      }
+      [[fallthrough]];
+    default:
+      return false;
+  }
+}
+
+void Inspector::DrawAsJson(const InspectorModel::Field& f) {
+  const char* label = f.name.c_str();
+  const nlohmann::json& v = f.value;
+  // Text, references (paths), templates, assets, curves, lists and records: their JSON as
+  // scene files write it, applied on Enter. Plain text is edited without its quotes.
+  const bool plain = f.kind == FieldKind::String;
+  const std::string key = std::to_string(f.component) + "/" + f.name;
+  const std::string shown = plain ? v.get<std::string>() : v.dump();
+  std::string buffer = editingKey_ == key ? editingText_ : shown;
+  buffer.reserve(buffer.size() + 64);
+  if (InputString(label, buffer, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    nlohmann::json value =
+        plain ? nlohmann::json(buffer) : nlohmann::json::parse(buffer, nullptr, false);
+    if (value.is_discarded()) {
+      status_ = f.name + ": not JSON";
+      statusIsError_ = true;
+    } else {
+      Apply(f, value);
+    }
+    editingKey_.clear();
+  } else if (ImGui::IsItemActive()) {
+    editingKey_ = key;
+    editingText_ = buffer;
+  } else if (editingKey_ == key) {
+    editingKey_.clear();
+  }
+  if (!plain && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", f.typeName.c_str());
 }
 
 }  // namespace sky

@@ -28,6 +28,9 @@ class Inspector {
  private:
   void DrawTree();
   void DrawFields();
+  bool DrawWidget(const InspectorModel::Field& f);
+  // Any other field as the JSON scene files write it, applied on Enter.
+  void DrawAsJson(const InspectorModel::Field& f);
   void Apply(const InspectorModel::Field& field, const nlohmann::json& value);
 
   InspectorModel model_;

@@ -103,7 +103,7 @@ struct PairFilter final : btOverlapFilterCallback {
   }
 };
 
-// Query-tree leaves overlapping a box, into a reused list.
+// Query-tree leaves a box overlaps or a segment passes, into a reused list.
 struct LeafCollector final : btDbvt::ICollide {
   explicit LeafCollector(std::vector<ColliderProxy*>& out) : out(out) {}
   std::vector<ColliderProxy*>& out;
@@ -129,15 +129,6 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
     hits->push_back({p, r.m_hitFraction, normal});
     m_collisionObject = r.m_collisionObject;
     return m_closestHitFraction;
-  }
-};
-
-// Leaves a segment passes, for the exact ray test that follows.
-struct RayLeafCollector final : btDbvt::ICollide {
-  explicit RayLeafCollector(std::vector<ColliderProxy*>& out) : out(out) {}
-  std::vector<ColliderProxy*>& out;
-  void Process(const btDbvtNode* leaf) override {
-    out.push_back(static_cast<ColliderProxy*>(leaf->data));
   }
 };
 
@@ -858,7 +849,7 @@ struct Physics::Impl {
     }
     const btScalar lambda = dir.dot(to - from);
     const btVector3 zero(0, 0, 0);
-    RayLeafCollector collector(candidates);
+    LeafCollector collector(candidates);
     for (int layer = 0; layer < Layers::kCount; ++layer)
       if (InMask(mask, layer) && trees[layer].m_root)
         trees[layer].rayTestInternal(trees[layer].m_root, from, to, inverse, signs, lambda, zero,

@@ -8,7 +8,7 @@
 
 namespace sky {
 
-std::FILE* OpenOutputFile(const std::string& path, std::string& error) {
+OutputFile OpenOutputFile(const std::string& path, std::string& error) {
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) {
     std::error_code ec;
@@ -18,16 +18,15 @@ std::FILE* OpenOutputFile(const std::string& path, std::string& error) {
       return nullptr;
     }
   }
-  std::FILE* file = std::fopen(path.c_str(), "w");
+  OutputFile file(std::fopen(path.c_str(), "w"));
   if (!file) {
     error = path + ": cannot open for writing: " + std::strerror(errno);
     return nullptr;
   }
   // An empty write reaches the file's driver without leaving a byte behind, so a target that
   // takes no writes at all (/dev/full) is known now rather than after the run.
-  if (::write(fileno(file), "", 0) < 0) {
+  if (::write(fileno(file.get()), "", 0) < 0) {
     error = path + ": cannot write: " + std::strerror(errno);
-    std::fclose(file);
     return nullptr;
   }
   return file;

@@ -4,11 +4,19 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace sky {
 
+// Closes the file once, when its owner goes; a writer that must know the close's result closes
+// it itself (`std::fclose(file.release())`).
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OutputFile = std::unique_ptr<std::FILE, CloseFile>;
+
 // The open file, or null with `error` saying why ("PATH: cannot write: No space left on device").
-std::FILE* OpenOutputFile(const std::string& path, std::string& error);
+OutputFile OpenOutputFile(const std::string& path, std::string& error);
 
 }  // namespace sky

@@ -8,13 +8,9 @@
 namespace sky {
 
 std::unique_ptr<Trace> Trace::Open(const std::string& path, std::string& error) {
-  std::FILE* file = OpenOutputFile(path, error);
+  OutputFile file = OpenOutputFile(path, error);
   if (!file) return nullptr;
-  return std::unique_ptr<Trace>(new Trace(file, path));
-}
-
-Trace::~Trace() {
-  std::fclose(file_);
+  return std::unique_ptr<Trace>(new Trace(std::move(file), path));
 }
 
 void Trace::Record(std::string_view kind, nlohmann::json fields) {
@@ -34,7 +30,8 @@ void Trace::Record(std::string_view kind, nlohmann::json fields) {
   // Replace invalid UTF-8 rather than throw: a trace line must never take the game down.
   std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   text += '\n';
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
+  if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size() ||
+      std::fflush(file_.get()) != 0) {
     failed_ = true;
     error_ = path_ + ": cannot write: " + std::strerror(errno);
   }

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "platform/services/output_file.h"
 
 namespace sky {
 
@@ -17,7 +18,6 @@ class Trace {
   // Creates parent directories and truncates the file. Returns nullptr and sets `error` when the
   // file cannot be opened or refuses a first write (/dev/full, ...).
   static std::unique_ptr<Trace> Open(const std::string& path, std::string& error);
-  ~Trace();
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
 
@@ -38,9 +38,9 @@ class Trace {
   const std::string& Error() const { return error_; }
 
  private:
-  Trace(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+  Trace(OutputFile file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
 
-  std::FILE* file_;
+  OutputFile file_;
   std::string path_;
   std::string error_;
   int64_t frame_ = 0;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../../support/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace sky {
 namespace {

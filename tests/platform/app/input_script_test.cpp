@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../../support/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace sky {
 namespace {

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <glm/gtc/epsilon.hpp>
 
-#include "../data/data_test_types.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
 #include "platform/scene/scene_object.h"
 #include "platform/services/input.h"
+#include "support/data_test_types.h"
 
 namespace sky {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "data_test_types.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
+#include "support/data_test_types.h"
 
 namespace sky::test {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data_test_types.h"
 #include "platform/engine/world.h"
+#include "support/data_test_types.h"
 
 namespace sky::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "data_test_types.h"
+#include "support/data_test_types.h"
 
 namespace sky::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "../../support/unprivileged.h"
-#include "data_test_types.h"
 #include "platform/engine/game_data.h"
+#include "support/data_test_types.h"
+#include "support/unprivileged.h"
 
 namespace sky::test {
 namespace {

@@ -6,12 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../data/data_test_types.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/physics.h"
+#include "support/data_test_types.h"
 
 namespace sky::test {
 namespace {

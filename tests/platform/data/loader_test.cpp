@@ -5,10 +5,10 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "data_test_types.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
+#include "support/data_test_types.h"
 
 namespace sky::test {
 namespace {

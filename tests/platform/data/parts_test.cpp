@@ -2,11 +2,11 @@
 // before any OnCreate, so data can name them by path and `check` can tell a bad path.
 #include <gtest/gtest.h>
 
-#include "data_test_types.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
 #include "platform/render/mesh_renderer.h"
+#include "support/data_test_types.h"
 
 namespace sky::test {
 namespace {

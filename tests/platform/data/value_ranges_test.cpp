@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "data_test_types.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
@@ -13,6 +12,7 @@
 #include "platform/render/line_renderer.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
+#include "support/data_test_types.h"
 
 namespace sky::test {
 namespace {

@@ -11,14 +11,14 @@
 #include <sstream>
 #include <string>
 
-#include "../../support/temp_dir.h"
-#include "../data/data_test_types.h"
 #include "level/ambiance_manager.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
 #include "platform/render/color_space.h"
 #include "platform/render/graphics.h"
+#include "support/data_test_types.h"
+#include "support/temp_dir.h"
 
 namespace sky {
 namespace {

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "../data/data_test_types.h"
 #include "platform/engine/world.h"
+#include "support/data_test_types.h"
 
 namespace sky {
 namespace {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "art/procedural_model.h"
-#include "physics_test_world.h"
 #include "platform/physics/ragdoll.h"
 #include "platform/physics/rigidbody.h"
+#include "support/physics_test_world.h"
 
 namespace sky::test {
 namespace {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "physics_test_world.h"
 #include "platform/physics/capsule_collider.h"
+#include "support/physics_test_world.h"
 
 namespace sky::test {
 namespace {

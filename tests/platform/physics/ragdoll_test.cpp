@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "../data/data_test_types.h"
 #include "art/procedural_model.h"
 #include "platform/anim/animator.h"
 #include "platform/data/assets.h"
@@ -20,6 +19,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "support/data_test_types.h"
 
 namespace sky::test {
 namespace {

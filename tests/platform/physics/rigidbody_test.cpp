@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "physics_test_world.h"
+#include "support/physics_test_world.h"
 
 namespace sky::test {
 namespace {

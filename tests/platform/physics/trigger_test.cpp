@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "physics_test_world.h"
 #include "platform/physics/rigidbody.h"
+#include "support/physics_test_world.h"
 
 namespace sky::test {
 namespace {

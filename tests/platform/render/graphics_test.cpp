@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "../data/data_test_types.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
 #include "platform/engine/world.h"
@@ -14,6 +13,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
 #include "platform/render/shader_globals.h"
+#include "support/data_test_types.h"
 
 namespace sky {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../data/data_test_types.h"
 #include "platform/data/assets.h"
-#include "platform/render/color_space.h"
 #include "platform/engine/world.h"
+#include "platform/render/color_space.h"
+#include "support/data_test_types.h"
 
 namespace sky::test {
 namespace {

@@ -17,7 +17,6 @@
 #include <memory>
 #include <set>
 
-#include "../data/data_test_types.h"
 #include "platform/app/window.h"
 #include "platform/camera/cameras.h"
 #include "platform/data/assets.h"
@@ -37,6 +36,7 @@
 #include "platform/ui/sprite_textures.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/world_text.h"
+#include "support/data_test_types.h"
 
 namespace sky {
 namespace {

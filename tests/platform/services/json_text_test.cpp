@@ -9,8 +9,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "../../support/temp_dir.h"
-#include "../../support/unprivileged.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace sky {
 namespace {

@@ -20,8 +20,8 @@
 #include <functional>
 #include <iterator>
 
-#include "../../support/unprivileged.h"
 #include "platform/services/log.h"
+#include "support/unprivileged.h"
 
 namespace sky {
 namespace {

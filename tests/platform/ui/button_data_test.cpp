@@ -2,11 +2,11 @@
 // file and JSON pointer; a sound one taps through to the named method.
 #include <gtest/gtest.h>
 
-#include "../data/data_test_types.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
 #include "platform/ui/button.h"
-#include "ui_test_world.h"
+#include "support/data_test_types.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <imgui.h>
 
 #include "platform/services/log.h"
-#include "ui_test_world.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

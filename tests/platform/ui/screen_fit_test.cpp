@@ -7,7 +7,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/safe_area.h"
-#include "ui_test_world.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

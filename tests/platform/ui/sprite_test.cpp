@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../data/data_test_types.h"
 #include "platform/data/assets.h"
 #include "platform/engine/game_data.h"
 #include "platform/ui/gui.h"
 #include "platform/ui/image.h"
 #include "platform/ui/sprite_library.h"
 #include "platform/ui/ui_paint.h"
-#include "ui_test_world.h"
+#include "support/data_test_types.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

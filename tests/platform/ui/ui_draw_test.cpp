@@ -16,7 +16,7 @@
 #include "platform/ui/ui_paint.h"
 #include "platform/ui/world_depth.h"
 #include "platform/ui/world_text.h"
-#include "ui_test_world.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/panel_group.h"
-#include "ui_test_world.h"
+#include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "data_test_types.h"
+#include "support/data_test_types.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/sphere_collider.h"
-#include "platform/engine/world.h"
 
 namespace sky::test {
 
