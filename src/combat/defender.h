@@ -33,6 +33,7 @@ class Defender : public Component {
   SoundCue hitSound{{"hit"}};      // a blow taken and survived
   SoundCue deathSound{{"death"}};  // the blow that fells it
   float tempTimer = 0;
+  // Spelt as scene files and dumps name the field, letter for letter; not a typo to correct.
   bool isded = false;
 
   void Reflect(Fields& f) override;

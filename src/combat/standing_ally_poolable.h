@@ -66,6 +66,7 @@ class StandingAllyPoolable : public StandardPoolable {
   // Hides every variant, then shows the one at `index`.
   void ChangeMesh(int32_t index);
   // Turns the figure into a ragdoll pushed by `dir` and spun (its Attacker died).
+  // The game's own name, letter for letter; not a typo to correct.
   void Regdol(Vec3 dir);
   void GetCollided(EnemyController& collidedEnemy);
   // Claims the nearest free enemy of the platform.

@@ -70,7 +70,7 @@ void Analytics::OnInitComplete() {
 }
 
 void Analytics::StartGame() {
-  GameAnalytics().Initialize();
+  Reports().Initialize();
   Social().SetAdvertiserTrackingEnabled(true);
   Social().ActivateApp();
   Log("Begin game.");
@@ -110,7 +110,7 @@ void Analytics::ReportLevel(int index, const char* eventName, const char* descri
     AppEventParams params = {{"fb_level", text}, {"fb_description", std::string(description)}};
     if (success >= 0) params.emplace_back("fb_success", success);
     a->Social().LogAppEvent(eventName, params);
-    a->GameAnalytics().AddProgressionEvent(status, text);
+    a->Reports().AddProgressionEvent(status, text);
   }
   Log(logPrefix + text, fallback);
 }
@@ -141,8 +141,8 @@ void Analytics::LogSession(int sceneIndex, std::string_view state, float duratio
                                    {"duration", static_cast<double>(duration)},
                                    {"fb_description", std::string("session duration")}};
     a->Social().LogAppEvent("session", params);
-    a->GameAnalytics().AddDesignEvent("Session:Level_" + level + ":State_" + std::string(state),
-                                      duration);
+    a->Reports().AddDesignEvent("Session:Level_" + level + ":State_" + std::string(state),
+                                duration);
   }
   Log(text, fallback);
 }

@@ -57,11 +57,13 @@ class PlatformController : public Component, public CheckedPlacement {
   Ref<SceneObject> gateParent;
   Ref<SceneObject> spikeParent;
   Ref<EnemyCountController> enemyCounter;
+  // The game's own name, letter for letter; not a typo to correct.
   bool isFisrt = false;
   int32_t enemyCount = 0;
   bool isBossPhase = false;
   int32_t startingEnemyCount = 0;
   Ref<SceneObject> chibiBoss;
+  // The game's own name, letter for letter; not a typo to correct.
   Ref<SceneObject> currrntPlayerBoss;
 
   void Reflect(Fields& f) override;
@@ -97,6 +99,7 @@ class PlatformController : public Component, public CheckedPlacement {
   // Rebuilds the enemies (or the chibi boss) for a retry.
   void ResetPlatform();
   // The final-landing handler, subscribed on the first frame to the player's final group.
+  // The game's own name, letter for letter; not a typo to correct.
   void BossSapwnPoint();
   // The player's boss unit from every standing ally in play; boss platform only.
   void PlayerBossSpawn();

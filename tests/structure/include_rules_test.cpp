@@ -49,6 +49,33 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+const std::string kEngine = "platform/";
+const std::string kEngineNames = kEngine + "fwd.h";
+
+// The engine folder `path` sits in ("scene", "app", ...), empty for a file at the engine's top,
+// or nothing outside the engine.
+std::optional<std::string> EngineFolder(const std::string& path) {
+  if (!StartsWith(path, kEngine)) return std::nullopt;
+  const size_t slash = path.find('/', kEngine.size());
+  if (slash == std::string::npos) return std::string();
+  return path.substr(kEngine.size(), slash - kEngine.size());
+}
+
+// The engine root (World, the scene manager, game data) owns the layers; its files are every
+// file at the engine's top but the shared type names.
+bool InEngineRoot(const std::string& path) {
+  const std::optional<std::string> folder = EngineFolder(path);
+  if (!folder) return false;
+  if (*folder == "engine") return true;
+  return folder->empty() && path != kEngineNames;
+}
+
+// `header` is in another engine folder than `folder` (the shared type names belong to all).
+bool InOtherEngineFolder(const std::string& header, const std::string& folder) {
+  const std::optional<std::string> to = EngineFolder(header);
+  return to && *to != folder && header != kEngineNames;
+}
+
 // The place of `path` in the game's folder order, or -1 outside it.
 int GameRank(const std::string& path) {
   for (size_t i = 0; i < kGameOrder.size(); ++i)
@@ -58,7 +85,7 @@ int GameRank(const std::string& path) {
 
 // What is wrong with `file` (relative to src/) including `header`, or nothing.
 std::optional<std::string> Violation(const std::string& file, const std::string& header) {
-  const bool engine = StartsWith(file, "platform/");
+  const bool engine = EngineFolder(file).has_value();
   bool game = false;
   for (const std::string& folder : kGameFolders) game = game || StartsWith(file, folder);
   if (engine) {
@@ -75,21 +102,20 @@ std::optional<std::string> Violation(const std::string& file, const std::string&
     return "a game folder includes the later folder " + kGameOrder[static_cast<size_t>(to)] + ": " +
            header;
   if (StartsWith(file, "art/") && !StartsWith(header, "art/") &&
-      header.find('/') != std::string::npos && !StartsWith(header, "platform/"))
+      header.find('/') != std::string::npos && !StartsWith(header, kEngine))
     return "art includes more than the engine: " + header;
   if (!StartsWith(file, "art/") && StartsWith(header, "art/"))
     return "only art includes art: " + header;
-  if (StartsWith(file, "platform/scene/") && StartsWith(header, "platform/") &&
-      !StartsWith(header, "platform/scene/") && header.find('/', 9) != std::string::npos)
+  const std::optional<std::string> fromFolder = EngineFolder(file);
+  if (fromFolder == "scene" && InOtherEngineFolder(header, "scene"))
     return "the scene core includes another engine folder: " + header;
-  if (StartsWith(file, "platform/services/") && StartsWith(header, "platform/") &&
-      !StartsWith(header, "platform/services/") && header.find('/', 9) != std::string::npos)
+  if (fromFolder == "services" && InOtherEngineFolder(header, "services"))
     return "the services include another engine folder: " + header;
-  if (StartsWith(file, "platform/data/") && StartsWith(header, "platform/physics/"))
+  if (fromFolder == "data" && EngineFolder(header) == "physics")
     return "data includes physics: " + header;
   // The layers sit below the engine root and the app that own them.
-  if (engine && !StartsWith(file, "platform/engine/") && !StartsWith(file, "platform/app/") &&
-      (StartsWith(header, "platform/engine/") || StartsWith(header, "platform/app/")))
+  if (engine && !InEngineRoot(file) && fromFolder != "app" &&
+      (InEngineRoot(header) || EngineFolder(header) == "app"))
     return "an engine layer includes the engine root or the app: " + header;
   return std::nullopt;
 }
@@ -118,6 +144,9 @@ TEST(IncludeRulesTest, EachRuleCatchesWhatItIsFor) {
       {"platform/services/trace.cpp", "platform/scene/scene.h", false},
       {"platform/services/settings_store.cpp", "platform/data/json_pointer.h", false},
       {"platform/services/log.h", "platform/fwd.h", true},
+      {"platform/scene/scene.cpp", "platform/engine/world.h", false},
+      {"platform/services/log.cpp", "platform/engine/scene_manager.h", false},
+      {"platform/engine/scene_manager.cpp", "platform/engine/world.h", true},
       {"platform/app/input_script.cpp", "platform/data/json_pointer.h", true},
       {"platform/data/assets.h", "platform/physics/layers.h", false},
       {"platform/data/assets.cpp", "platform/scene/scene.h", true},
@@ -194,7 +223,7 @@ TEST(IncludeRulesTest, OnlyTheEngineAsksWhichTargetItIsBuiltFor) {
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     if (!entry.is_regular_file()) continue;
     const std::string file = fs::relative(entry.path(), src).generic_string();
-    if (StartsWith(file, "platform/")) continue;
+    if (StartsWith(file, kEngine)) continue;
     std::ifstream in(entry.path());
     std::string line;
     for (int number = 1; std::getline(in, line); ++number)

@@ -56,8 +56,8 @@ Audio& Component::Audio() const {
 SocialClient& Component::Social() const {
   return GetWorld().Social();
 }
-AnalyticsClient& Component::GameAnalytics() const {
-  return GetWorld().GameAnalytics();
+AnalyticsClient& Component::Reports() const {
+  return GetWorld().Reports();
 }
 
 namespace {

@@ -81,8 +81,8 @@ World::World(const WorldOptions& options)
   // The settings store may be replaced later, so it is looked up at each call.
   social_ = std::make_unique<SocialClient>();
   social_->SetRecorder([this](const nlohmann::json& record) { RecordService("social", record); });
-  gameAnalytics_ = std::make_unique<AnalyticsClient>();
-  gameAnalytics_->SetRecorder(
+  reports_ = std::make_unique<AnalyticsClient>();
+  reports_->SetRecorder(
       [this](const nlohmann::json& record) { RecordService("analytics", record); });
 }
 

@@ -58,7 +58,7 @@ class World final : private SceneHost {
   sky::Audio& Audio() const { return *audio_; }
   // The outside services' clients; each call is traced and appended to the settings outbox.
   SocialClient& Social() const { return *social_; }
-  AnalyticsClient& GameAnalytics() const { return *gameAnalytics_; }
+  AnalyticsClient& Reports() const { return *reports_; }
   // Everything observable goes to the trace once it is set: log lines, settings writes, named
   // events, service calls, scheduled calls, haptics, sounds and scene entries. Null detaches it.
   sky::Trace* Trace() const { return trace_; }
@@ -94,7 +94,7 @@ class World final : private SceneHost {
   std::unique_ptr<sky::Cameras> cameras_;
   std::unique_ptr<sky::UiSystem> ui_;
   std::unique_ptr<SocialClient> social_;
-  std::unique_ptr<AnalyticsClient> gameAnalytics_;
+  std::unique_ptr<AnalyticsClient> reports_;
   sky::Trace* trace_ = nullptr;
   FrameBackend* backend_ = nullptr;
   bool cursorVisible_ = true;

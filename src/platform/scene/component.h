@@ -96,7 +96,7 @@ class Component : public Handled {
   sky::Haptics& Haptics() const;
   sky::Audio& Audio() const;
   SocialClient& Social() const;
-  AnalyticsClient& GameAnalytics() const;
+  AnalyticsClient& Reports() const;
 
   // Routines run until they end, are stopped, or this object is deactivated or destroyed.
   RoutineHandle StartRoutine(Routine routine);

@@ -51,8 +51,8 @@ TEST(SocialClientTest, CallsGoToTheTraceAndTheOutboxWithParametersInOrder) {
     world.SetTrace(trace.get());
     world.Social().LogAppEvent("level_passed",
                                {{"zeta", std::string("7")}, {"alpha", 1}, {"mid", 2.5}});
-    world.GameAnalytics().AddProgressionEvent(ProgressionStatus::Complete, "7");
-    world.GameAnalytics().AddDesignEvent("Session:Level_1:State_x", 3.5f);
+    world.Reports().AddProgressionEvent(ProgressionStatus::Complete, "7");
+    world.Reports().AddDesignEvent("Session:Level_1:State_x", 3.5f);
     const nlohmann::json expected = nlohmann::json::parse(R"([
       {"name": "level_passed", "params": [["zeta", "7"], ["alpha", 1], ["mid", 2.5]]},
       {"type": "progression", "status": "complete", "value": "7"},
