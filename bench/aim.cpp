@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "engine/data/assets.h"
+#include "engine/game_data.h"
+#include "engine/scene_manager.h"
+#include "engine/services/input.h"
+#include "engine/world.h"
 #include "flow/game_manager.h"
-#include "platform/data/assets.h"
-#include "platform/engine/game_data.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/engine/world.h"
-#include "platform/services/input.h"
 #include "player/aim_line.h"
 
 namespace sky {

@@ -1,12 +1,12 @@
 // Sound figures: the mixer's cost for one 16.7 ms block (800 frames at 48 kHz) with the pool of
 // 32 voices full and the music playing, and in an ordinary moment; the allocations per frame of
 // Play and EndFrame; and the start-up cost of synthesising the effects.
-#include "platform/audio/audio.h"
+#include "engine/audio/audio.h"
 
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.h"
-#include "platform/audio/mixer.h"
+#include "engine/audio/mixer.h"
 
 namespace sky {
 namespace {

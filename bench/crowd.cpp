@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "crowd_placement.h"
-#include "platform/physics/physics.h"
-#include "platform/physics/sphere_collider.h"
-#include "platform/engine/world.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/world.h"
 
 namespace sky::crowd {
 namespace {

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/scene/math.h"
+#include "engine/scene/math.h"
 
 namespace sky::crowd {
 

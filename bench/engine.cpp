@@ -8,11 +8,11 @@
 
 #include "alloc_counter.h"
 #include "core/pooling_manager.h"
-#include "platform/data/assets.h"
-#include "platform/data/fields.h"
-#include "platform/engine/game_data.h"
-#include "platform/engine/world.h"
-#include "platform/scene/event.h"
+#include "engine/data/assets.h"
+#include "engine/data/fields.h"
+#include "engine/game_data.h"
+#include "engine/scene/event.h"
+#include "engine/world.h"
 
 namespace sky {
 namespace {

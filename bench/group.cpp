@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "engine/data/assets.h"
+#include "engine/game_data.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene_manager.h"
+#include "engine/world.h"
 #include "level/gate_controller.h"
-#include "platform/data/assets.h"
-#include "platform/engine/game_data.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/engine/world.h"
-#include "platform/physics/collider.h"
-#include "platform/scene/scene.h"
-#include "platform/scene/scene_object.h"
 #include "player/deployable_ally_controller.h"
 
 namespace sky {

@@ -1,6 +1,6 @@
 // The checked JSON reader against the library's own parser: the largest shipped data file and an
 // input script near its size limit.
-#include "platform/services/json_text.h"
+#include "engine/services/json_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/window.h"
-#include "platform/render/gl_renderer.h"
+#include "engine/app/window.h"
+#include "engine/render/gl_renderer.h"
 
 namespace sky::bench {
 

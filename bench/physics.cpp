@@ -1,14 +1,14 @@
 // Physics figures: a step with 3,000 colliders that all move every frame plus 2,000 sphere
 // queries, and the pieces of it on their own. Each iteration is one frame: Time is ms per frame.
-#include "platform/physics/physics.h"
+#include "engine/physics/physics.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
-#include "platform/physics/sphere_collider.h"
-#include "platform/engine/world.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/world.h"
 
 namespace sky {
 namespace {

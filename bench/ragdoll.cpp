@@ -1,7 +1,7 @@
 // Ragdoll figures: 300 figures built as ragdolls collapse at once onto a ground box and tumble;
 // Time is ms per physics step over the two seconds after the push (then they are restored and
 // pushed again). For comparison, the same figures standing kinematic.
-#include "platform/physics/ragdoll.h"
+#include "engine/physics/ragdoll.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "alloc_counter.h"
-#include "platform/physics/box_collider.h"
-#include "platform/physics/physics.h"
-#include "platform/physics/rigidbody.h"
 #include "art/procedural_model.h"
-#include "platform/engine/world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/world.h"
 
 namespace sky {
 namespace {

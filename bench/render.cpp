@@ -13,13 +13,13 @@
 #include <memory>
 
 #include "alloc_counter.h"
+#include "engine/app/window.h"
+#include "engine/camera/cameras.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/world.h"
 #include "offscreen_window.h"
-#include "platform/app/window.h"
-#include "platform/camera/cameras.h"
-#include "platform/engine/world.h"
-#include "platform/render/gl_renderer.h"
-#include "platform/render/line_renderer.h"
-#include "platform/render/mesh_renderer.h"
 
 namespace sky {
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/services/log.h"
-#include "platform/services/settings_store.h"
+#include "engine/services/log.h"
+#include "engine/services/settings_store.h"
 
 namespace sky {
 namespace {

@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "devtools/autoplay.h"
-#include "platform/data/assets.h"
-#include "platform/engine/frame_backend.h"
-#include "platform/engine/game_data.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/engine/world.h"
-#include "platform/scene/scene.h"
-#include "platform/scene/scene_object.h"
-#include "platform/services/input.h"
+#include "engine/data/assets.h"
+#include "engine/frame_backend.h"
+#include "engine/game_data.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene_manager.h"
+#include "engine/services/input.h"
+#include "engine/world.h"
+#include "playtest/autoplay.h"
 
 namespace sky {
 namespace {

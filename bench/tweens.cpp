@@ -1,14 +1,14 @@
 // Tween facility figures: frame cost and allocations per frame with 10,000 tweens running, and
 // with tweens ending and restarting from their callbacks every frame.
-#include "platform/tween/tweens.h"
+#include "engine/tween/tweens.h"
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "alloc_counter.h"
-#include "platform/scene/scene_object.h"
-#include "platform/engine/world.h"
+#include "engine/scene/scene_object.h"
+#include "engine/world.h"
 
 namespace sky {
 namespace {

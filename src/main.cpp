@@ -1,9 +1,9 @@
-#include "devtools/autoplay.h"
-#include "devtools/crowd_fight.h"
-#include "platform/app/app.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/engine/world.h"
-#include "platform/scene/scene_object.h"
+#include "engine/app/app.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene_manager.h"
+#include "engine/world.h"
+#include "playtest/autoplay.h"
+#include "playtest/crowd_fight.h"
 
 int main(int argc, char** argv) {
   sky::AppHooks hooks;

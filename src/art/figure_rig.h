@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/physics/ragdoll_joint.h"
-#include "platform/scene/math.h"
+#include "engine/physics/ragdoll_joint.h"
+#include "engine/scene/math.h"
 
 namespace sky {
 

@@ -1,7 +1,7 @@
 // The game's materials, defined in the engine's MaterialLibrary before any data is read. Colours
 // are picked by eye in sRGB.
-#include "platform/render/color_space.h"
-#include "platform/render/material_library.h"
+#include "engine/render/color_space.h"
+#include "engine/render/material_library.h"
 
 namespace sky {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "art/model_meshes.h"
-#include "platform/render/meshes/mesh_builder.h"
+#include "engine/render/meshes/mesh_builder.h"
 
 namespace sky::meshes {
 

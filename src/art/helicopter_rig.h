@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/math.h"
+#include "engine/scene/math.h"
 
 namespace sky {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/render/meshes/mesh_builder.h"
+#include "engine/render/meshes/mesh_builder.h"
 
 namespace sky {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "art/figure_rig.h"
-#include "platform/render/mesh_data.h"
+#include "engine/render/mesh_data.h"
 
 namespace sky {
 

@@ -2,8 +2,8 @@
 // badge in the variant's colour with a face that tells the variants apart at a glance.
 #include <cmath>
 
-#include "platform/ui/sprite_art.h"
-#include "platform/ui/sprite_library.h"
+#include "engine/ui/sprite_art.h"
+#include "engine/ui/sprite_library.h"
 
 namespace sky::art {
 

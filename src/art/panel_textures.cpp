@@ -2,8 +2,8 @@
 // top, with a faint grain and a thin light rim so it reads as a panel over any scene.
 #include <cstdint>
 
-#include "platform/ui/sprite_library.h"
-#include "platform/ui/sprite_pixels.h"
+#include "engine/ui/sprite_library.h"
+#include "engine/ui/sprite_pixels.h"
 
 namespace sky::art {
 

@@ -4,15 +4,15 @@
 
 #include "art/figure_rig.h"
 #include "art/helicopter_rig.h"
-#include "platform/data/fields.h"
-#include "platform/data/layers.h"
-#include "platform/physics/capsule_collider.h"
-#include "platform/physics/physics.h"
-#include "platform/physics/ragdoll.h"
-#include "platform/physics/rigidbody.h"
-#include "platform/render/mesh_renderer.h"
-#include "platform/scene/part_builder.h"
-#include "platform/scene/scene_object.h"
+#include "engine/data/fields.h"
+#include "engine/data/layers.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/ragdoll.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/part_builder.h"
+#include "engine/scene/scene_object.h"
 
 namespace sky {
 

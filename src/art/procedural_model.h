@@ -4,9 +4,9 @@
 // builds them with the scene. A copy of a built model keeps its parts and is not built twice.
 #pragma once
 
-#include "platform/data/enum_names.h"
-#include "platform/render/asset_name.h"
-#include "platform/scene/component.h"
+#include "engine/data/enum_names.h"
+#include "engine/render/asset_name.h"
+#include "engine/scene/component.h"
 
 namespace sky {
 

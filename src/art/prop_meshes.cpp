@@ -5,7 +5,7 @@
 
 #include "art/helicopter_rig.h"
 #include "art/model_meshes.h"
-#include "platform/render/meshes/mesh_builder.h"
+#include "engine/render/meshes/mesh_builder.h"
 
 namespace sky {
 

@@ -2,8 +2,8 @@
 // speaker beside a cross while it is off. Drawn in white, so the image's colour tints them.
 #include <cmath>
 
-#include "platform/ui/sprite_art.h"
-#include "platform/ui/sprite_library.h"
+#include "engine/ui/sprite_art.h"
+#include "engine/ui/sprite_library.h"
 
 namespace sky::art {
 

@@ -2,8 +2,8 @@
 // colour shows it lit or dim.
 #include <cmath>
 
-#include "platform/ui/sprite_art.h"
-#include "platform/ui/sprite_library.h"
+#include "engine/ui/sprite_art.h"
+#include "engine/ui/sprite_library.h"
 
 namespace sky::art {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/sound_cue.h"
-#include "platform/physics/layer_mask.h"
-#include "platform/scene/component.h"
-#include "platform/scene/handle.h"
-#include "platform/scene/routine.h"
+#include "engine/physics/layer_mask.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/routine.h"
 
 namespace sky {
 

@@ -4,13 +4,13 @@
 
 #include "combat/health_display.h"
 #include "core/logger.h"
+#include "engine/data/field_limits.h"
+#include "engine/data/fields.h"
+#include "engine/scene/clock.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "level/level_manager.h"
-#include "platform/data/field_limits.h"
-#include "platform/data/fields.h"
-#include "platform/scene/clock.h"
-#include "platform/scene/scene_object.h"
-#include "platform/ui/image.h"
-#include "platform/ui/text.h"
 #include "player/player_controller.h"
 
 namespace sky {

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
+#include "engine/scene/handle.h"
 #include "flow/play_switches.h"
-#include "platform/scene/component.h"
-#include "platform/scene/event.h"
-#include "platform/scene/handle.h"
 
 namespace sky {
 

@@ -7,10 +7,10 @@
 
 #include "core/pool_recipe.h"
 #include "core/sound_cue.h"
-#include "platform/data/asset_ref.h"
-#include "platform/physics/layer_mask.h"
-#include "platform/scene/component.h"
-#include "platform/scene/handle.h"
+#include "engine/data/asset_ref.h"
+#include "engine/physics/layer_mask.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
 
 namespace sky {
 

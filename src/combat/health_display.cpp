@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/scene/scene_object.h"
-#include "platform/ui/image.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/image.h"
 #include "player/player_controller.h"
 
 namespace sky {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
-#include "platform/scene/component.h"
-#include "platform/scene/scene_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 namespace sky {
 

@@ -1,13 +1,13 @@
 #include "combat/spike_controller.h"
 
 #include "combat/standing_ally_poolable.h"
-#include "platform/data/fields.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
-#include "platform/scene/scene_object.h"
-#include "platform/services/haptics.h"
-#include "platform/tween/tween_handle.h"
-#include "platform/tween/tweens.h"
+#include "engine/data/fields.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene_object.h"
+#include "engine/services/haptics.h"
+#include "engine/tween/tween_handle.h"
+#include "engine/tween/tweens.h"
 
 namespace sky {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/sound_cue.h"
-#include "platform/physics/layer_mask.h"
-#include "platform/scene/component.h"
-#include "platform/scene/handle.h"
+#include "engine/physics/layer_mask.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
 
 namespace sky {
 

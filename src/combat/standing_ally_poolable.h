@@ -8,9 +8,9 @@
 
 #include "core/pool_recipe.h"
 #include "core/standard_poolable.h"
+#include "engine/data/asset_ref.h"
+#include "engine/scene/math.h"
 #include "flow/play_switches.h"
-#include "platform/data/asset_ref.h"
-#include "platform/scene/math.h"
 
 namespace sky {
 

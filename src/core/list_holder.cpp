@@ -1,6 +1,6 @@
 #include "core/list_holder.h"
 
-#include "platform/data/fields.h"
+#include "engine/data/fields.h"
 
 namespace sky {
 

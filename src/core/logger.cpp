@@ -1,8 +1,8 @@
 #include "core/logger.h"
 
-#include "platform/engine/world.h"
-#include "platform/scene/scene_object.h"
-#include "platform/services/log.h"
+#include "engine/scene/scene_object.h"
+#include "engine/services/log.h"
+#include "engine/world.h"
 
 namespace sky {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/fwd.h"
+#include "engine/fwd.h"
 
 namespace sky {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/logger.h"
-#include "platform/scene/component.h"
-#include "platform/scene/handle.h"
-#include "platform/scene/scene_object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/scene_object.h"
 
 namespace sky {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/scene/scene_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace sky {
 

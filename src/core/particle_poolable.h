@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/standard_poolable.h"
-#include "platform/fx/particle_effect.h"
-#include "platform/fx/particle_stop_listener.h"
+#include "engine/fx/particle_effect.h"
+#include "engine/fx/particle_stop_listener.h"
 
 namespace sky {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/enum_names.h"
-#include "platform/data/template_ref.h"
-#include "platform/fwd.h"
-#include "platform/scene/handle.h"
-#include "platform/scene/ring_queue.h"
+#include "engine/data/enum_names.h"
+#include "engine/data/template_ref.h"
+#include "engine/fwd.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/ring_queue.h"
 
 namespace sky {
 

@@ -4,8 +4,8 @@
 
 #include "core/pool.h"
 #include "core/standard_poolable.h"
-#include "platform/data/asset_record.h"
-#include "platform/data/template_ref.h"
+#include "engine/data/asset_record.h"
+#include "engine/data/template_ref.h"
 
 namespace sky {
 

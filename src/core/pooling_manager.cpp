@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/engine/scene_manager.h"
-#include "platform/scene/scene_object.h"
-#include "platform/services/log.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene_manager.h"
+#include "engine/services/log.h"
 
 namespace sky {
 

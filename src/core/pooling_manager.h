@@ -12,10 +12,10 @@
 #include "core/pool.h"
 #include "core/pool_recipe.h"
 #include "core/standard_poolable.h"
-#include "platform/data/asset_ref.h"
-#include "platform/data/checked_placement.h"
-#include "platform/data/checked_values.h"
-#include "platform/scene/event.h"
+#include "engine/data/asset_ref.h"
+#include "engine/data/checked_placement.h"
+#include "engine/data/checked_values.h"
+#include "engine/scene/event.h"
 
 namespace sky {
 

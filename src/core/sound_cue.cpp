@@ -1,11 +1,11 @@
 #include "core/sound_cue.h"
 
-#include "platform/audio/audio.h"
-#include "platform/camera/cameras.h"
-#include "platform/data/field_limits.h"
-#include "platform/scene/component.h"
-#include "platform/scene/scene_object.h"
-#include "platform/services/input.h"
+#include "engine/audio/audio.h"
+#include "engine/camera/cameras.h"
+#include "engine/data/field_limits.h"
+#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
+#include "engine/services/input.h"
 
 namespace sky {
 

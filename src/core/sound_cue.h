@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/audio/audio.h"
-#include "platform/audio/sound_name.h"
-#include "platform/data/fields.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/sound_name.h"
+#include "engine/data/fields.h"
 
 namespace sky {
 

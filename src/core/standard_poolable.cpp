@@ -1,7 +1,7 @@
 #include "core/standard_poolable.h"
 
 #include "core/pool.h"
-#include "platform/scene/scene_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace sky {
 

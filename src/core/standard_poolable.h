@@ -2,10 +2,10 @@
 // back with Dispose. Derived classes override OnPoolLeave and OnPoolReturn.
 #pragma once
 
-#include "platform/fwd.h"
-#include "platform/scene/component.h"
-#include "platform/scene/event.h"
-#include "platform/scene/handle.h"
+#include "engine/fwd.h"
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
+#include "engine/scene/handle.h"
 
 namespace sky {
 

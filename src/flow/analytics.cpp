@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/data/fields.h"
+#include "engine/scene_manager.h"
+#include "engine/services/analytics_client.h"
+#include "engine/services/log.h"
+#include "engine/services/settings_store.h"
+#include "engine/services/social_client.h"
+#include "engine/world.h"
 #include "flow/game_manager.h"
-#include "platform/data/fields.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/engine/world.h"
-#include "platform/services/analytics_client.h"
-#include "platform/services/log.h"
-#include "platform/services/settings_store.h"
-#include "platform/services/social_client.h"
 
 namespace sky {
 

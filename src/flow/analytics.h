@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/mono_singleton.h"
-#include "platform/services/analytics_client.h"
+#include "engine/services/analytics_client.h"
 
 namespace sky {
 

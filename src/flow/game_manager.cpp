@@ -5,15 +5,15 @@
 #include <string>
 
 #include "core/pooling_manager.h"
+#include "engine/data/fields.h"
+#include "engine/data/stage_needs.h"
+#include "engine/scene_manager.h"
+#include "engine/services/log.h"
+#include "engine/services/random.h"
+#include "engine/services/settings_store.h"
+#include "engine/world.h"
 #include "flow/analytics.h"
 #include "flow/play_switches.h"
-#include "platform/data/fields.h"
-#include "platform/data/stage_needs.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/engine/world.h"
-#include "platform/services/log.h"
-#include "platform/services/random.h"
-#include "platform/services/settings_store.h"
 
 namespace sky {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/mono_singleton.h"
-#include "platform/scene/event.h"
-#include "platform/services/settings_store.h"
+#include "engine/scene/event.h"
+#include "engine/services/settings_store.h"
 
 namespace sky {
 

@@ -1,8 +1,8 @@
 #include "flow/sound_manager.h"
 
-#include "platform/audio/audio.h"
-#include "platform/data/fields.h"
-#include "platform/services/settings_store.h"
+#include "engine/audio/audio.h"
+#include "engine/data/fields.h"
+#include "engine/services/settings_store.h"
 
 namespace sky {
 

@@ -3,7 +3,7 @@
 // the engine's audio and keeps playing across scene loads, so only the first opening starts it.
 #pragma once
 
-#include "platform/scene/component.h"
+#include "engine/scene/component.h"
 
 namespace sky {
 

@@ -1,9 +1,9 @@
 #include "level/ambiance_manager.h"
 
-#include "platform/data/fields.h"
-#include "platform/render/color_space.h"
-#include "platform/render/graphics.h"
-#include "platform/render/shader_globals.h"
+#include "engine/data/fields.h"
+#include "engine/render/color_space.h"
+#include "engine/render/graphics.h"
+#include "engine/render/shader_globals.h"
 
 namespace sky {
 

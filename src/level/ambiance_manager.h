@@ -1,11 +1,11 @@
 // The scene's sky, horizon, shadow and fog look: twelve tuning values, each published as a
 // global shader parameter that the renderer's sky, mesh and fog shading reads
-// (platform/render/shader_globals.h). Published on creation and after an edit of its fields;
+// (engine/render/shader_globals.h). Published on creation and after an edit of its fields;
 // nothing runs per frame.
 #pragma once
 
 #include "core/mono_singleton.h"
-#include "platform/scene/math.h"
+#include "engine/scene/math.h"
 
 namespace sky {
 

@@ -1,6 +1,6 @@
 #include "level/enemy_controller.h"
 
-#include "platform/data/fields.h"
+#include "engine/data/fields.h"
 
 namespace sky {
 

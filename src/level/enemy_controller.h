@@ -3,8 +3,8 @@
 // behaviour; CollidedEvent is subscribed to by the platform and by allies but raised by nothing.
 #pragma once
 
-#include "platform/scene/component.h"
-#include "platform/scene/event.h"
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
 
 namespace sky {
 

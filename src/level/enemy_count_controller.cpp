@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/data/fields.h"
-#include "platform/scene/scene_object.h"
-#include "platform/ui/world_text.h"
+#include "engine/data/fields.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/world_text.h"
 #include "player/player_controller.h"
 
 namespace sky {

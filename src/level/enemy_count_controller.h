@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/scene/component.h"
-#include "platform/scene/handle.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
 
 namespace sky {
 

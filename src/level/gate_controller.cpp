@@ -6,12 +6,12 @@
 #include <limits>
 #include <string>
 
-#include "platform/data/fields.h"
-#include "platform/render/mesh_renderer.h"
-#include "platform/scene/clock.h"
-#include "platform/scene/scene_object.h"
-#include "platform/ui/image.h"
-#include "platform/ui/world_text.h"
+#include "engine/data/fields.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/clock.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/image.h"
+#include "engine/ui/world_text.h"
 
 namespace sky {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/sound_cue.h"
-#include "platform/data/enum_names.h"
-#include "platform/render/asset_name.h"
-#include "platform/scene/component.h"
-#include "platform/scene/handle.h"
-#include "platform/scene/math.h"
-#include "platform/ui/sprite.h"
+#include "engine/data/enum_names.h"
+#include "engine/render/asset_name.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/math.h"
+#include "engine/ui/sprite.h"
 
 namespace sky {
 

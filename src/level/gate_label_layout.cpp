@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "engine/camera/cameras.h"
+#include "engine/data/field_limits.h"
+#include "engine/data/fields.h"
+#include "engine/scene/clock.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/world_text.h"
 #include "level/gate_controller.h"
 #include "level/platform_controller.h"
-#include "platform/camera/cameras.h"
-#include "platform/data/field_limits.h"
-#include "platform/data/fields.h"
-#include "platform/scene/clock.h"
-#include "platform/scene/scene_object.h"
-#include "platform/ui/image.h"
-#include "platform/ui/ui_system.h"
-#include "platform/ui/world_text.h"
 
 namespace sky {
 

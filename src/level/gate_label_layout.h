@@ -9,10 +9,10 @@
 
 #include <vector>
 
-#include "platform/scene/component.h"
-#include "platform/scene/handle.h"
-#include "platform/scene/math.h"
-#include "platform/ui/rect.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/math.h"
+#include "engine/ui/rect.h"
 
 namespace sky {
 

@@ -1,9 +1,9 @@
 #include "level/level_manager.h"
 
 #include "core/logger.h"
-#include "platform/data/fields.h"
-#include "platform/engine/world.h"
-#include "platform/scene/scene_object.h"
+#include "engine/data/fields.h"
+#include "engine/scene/scene_object.h"
+#include "engine/world.h"
 #include "player/aim_line.h"
 
 namespace sky {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/mono_singleton.h"
+#include "engine/data/checked_placement.h"
+#include "engine/data/checked_values.h"
+#include "engine/data/template_ref.h"
 #include "level/gate_controller.h"
 #include "level/level_phase.h"
 #include "level/platform_controller.h"
-#include "platform/data/checked_placement.h"
-#include "platform/data/checked_values.h"
-#include "platform/data/template_ref.h"
 
 namespace sky {
 

@@ -10,18 +10,18 @@
 
 #include "core/pool_recipe.h"
 #include "core/sound_cue.h"
+#include "engine/anim/animator.h"
+#include "engine/data/asset_ref.h"
+#include "engine/data/checked_placement.h"
+#include "engine/data/enum_names.h"
+#include "engine/data/template_ref.h"
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/math.h"
+#include "engine/services/random.h"
 #include "level/gate_controller.h"
 #include "level/level_phase.h"
-#include "platform/anim/animator.h"
-#include "platform/data/asset_ref.h"
-#include "platform/data/checked_placement.h"
-#include "platform/data/enum_names.h"
-#include "platform/data/template_ref.h"
-#include "platform/scene/component.h"
-#include "platform/scene/event.h"
-#include "platform/scene/handle.h"
-#include "platform/scene/math.h"
-#include "platform/services/random.h"
 
 namespace sky {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/mono_singleton.h"
-#include "platform/physics/layer_mask.h"
-#include "platform/physics/raycast_hit.h"
-#include "platform/scene/event.h"
-#include "platform/scene/math.h"
+#include "engine/physics/layer_mask.h"
+#include "engine/physics/raycast_hit.h"
+#include "engine/scene/event.h"
+#include "engine/scene/math.h"
 
 namespace sky {
 

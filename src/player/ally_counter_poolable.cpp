@@ -4,15 +4,15 @@
 #include <string>
 
 #include "core/pool.h"
+#include "engine/camera/cameras.h"
+#include "engine/data/fields.h"
+#include "engine/scene/clock.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/rect.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/world_text.h"
 #include "level/enemy_count_controller.h"
 #include "level/platform_controller.h"
-#include "platform/camera/cameras.h"
-#include "platform/data/fields.h"
-#include "platform/scene/clock.h"
-#include "platform/scene/scene_object.h"
-#include "platform/ui/rect.h"
-#include "platform/ui/ui_system.h"
-#include "platform/ui/world_text.h"
 #include "player/player_controller.h"
 
 namespace sky {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/standard_poolable.h"
-#include "platform/scene/event.h"
-#include "platform/scene/math.h"
+#include "engine/scene/event.h"
+#include "engine/scene/math.h"
 
 namespace sky {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/data/field_limits.h"
-#include "platform/data/fields.h"
-#include "platform/scene/clock.h"
-#include "platform/scene/scene_object.h"
-#include "platform/ui/world_text.h"
+#include "engine/data/field_limits.h"
+#include "engine/data/fields.h"
+#include "engine/scene/clock.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/world_text.h"
 
 namespace sky {
 

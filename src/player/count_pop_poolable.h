@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "core/standard_poolable.h"
-#include "platform/scene/handle.h"
-#include "platform/scene/math.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/math.h"
 
 namespace sky {
 

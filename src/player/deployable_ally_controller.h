@@ -8,13 +8,13 @@
 
 #include "core/pool_recipe.h"
 #include "core/sound_cue.h"
-#include "platform/data/asset_ref.h"
-#include "platform/data/curve.h"
-#include "platform/scene/component.h"
-#include "platform/scene/handle.h"
-#include "platform/scene/math.h"
-#include "platform/scene/routine.h"
-#include "platform/tween/tween_handle.h"
+#include "engine/data/asset_ref.h"
+#include "engine/data/curve.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/math.h"
+#include "engine/scene/routine.h"
+#include "engine/tween/tween_handle.h"
 
 namespace sky {
 

@@ -1,8 +1,8 @@
 #include "player/flying_ally_poolable.h"
 
-#include "platform/data/field_limits.h"
-#include "platform/data/fields.h"
-#include "platform/scene/scene_object.h"
+#include "engine/data/field_limits.h"
+#include "engine/data/fields.h"
+#include "engine/scene/scene_object.h"
 
 namespace sky {
 

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "core/pooling_manager.h"
-#include "platform/data/field_limits.h"
-#include "platform/data/fields.h"
-#include "platform/scene/clock.h"
-#include "platform/scene/scene_object.h"
-#include "platform/services/input.h"
-#include "platform/ui/ui_system.h"
-#include "platform/ui/world_text.h"
+#include "engine/data/field_limits.h"
+#include "engine/data/fields.h"
+#include "engine/scene/clock.h"
+#include "engine/scene/scene_object.h"
+#include "engine/services/input.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/world_text.h"
 #include "player/count_pop_poolable.h"
 
 namespace sky {

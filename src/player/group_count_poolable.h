@@ -9,9 +9,9 @@
 
 #include "core/pool_recipe.h"
 #include "core/standard_poolable.h"
-#include "platform/data/asset_ref.h"
-#include "platform/scene/handle.h"
-#include "platform/scene/math.h"
+#include "engine/data/asset_ref.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/math.h"
 
 namespace sky {
 

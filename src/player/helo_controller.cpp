@@ -1,9 +1,9 @@
 #include "player/helo_controller.h"
 
-#include "platform/data/fields.h"
-#include "platform/scene/scene.h"
-#include "platform/scene/scene_object.h"
-#include "platform/tween/tweens.h"
+#include "engine/data/fields.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/tween/tweens.h"
 
 namespace sky {
 

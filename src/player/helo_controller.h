@@ -3,10 +3,10 @@
 // shut, each move returning a wait that lasts as long as the move.
 #pragma once
 
-#include "platform/data/enum_names.h"
-#include "platform/scene/component.h"
-#include "platform/scene/handle.h"
-#include "platform/scene/routine.h"
+#include "engine/data/enum_names.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/routine.h"
 
 namespace sky {
 

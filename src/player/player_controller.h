@@ -10,11 +10,11 @@
 
 #include "core/mono_singleton.h"
 #include "core/sound_cue.h"
-#include "platform/data/template_ref.h"
-#include "platform/scene/component.h"
-#include "platform/scene/event.h"
-#include "platform/scene/math.h"
-#include "platform/scene/routine.h"
+#include "engine/data/template_ref.h"
+#include "engine/scene/component.h"
+#include "engine/scene/event.h"
+#include "engine/scene/math.h"
+#include "engine/scene/routine.h"
 
 namespace sky {
 

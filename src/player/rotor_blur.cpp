@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/data/fields.h"
-#include "platform/render/mesh_renderer.h"
-#include "platform/scene/clock.h"
-#include "platform/scene/scene_object.h"
+#include "engine/data/fields.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/clock.h"
+#include "engine/scene/scene_object.h"
 
 namespace sky {
 

@@ -3,9 +3,9 @@
 // whoever turns it, so it needs no word from the helicopter.
 #pragma once
 
-#include "platform/scene/component.h"
-#include "platform/scene/handle.h"
-#include "platform/scene/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/math.h"
 
 namespace sky {
 

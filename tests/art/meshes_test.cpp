@@ -11,8 +11,8 @@
 #include "art/figure_rig.h"
 #include "art/helicopter_rig.h"
 #include "art/model_meshes.h"
-#include "platform/render/mesh_data.h"
-#include "platform/render/meshes/mesh_builder.h"
+#include "engine/render/mesh_data.h"
+#include "engine/render/meshes/mesh_builder.h"
 
 namespace sky {
 namespace {

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "platform/ui/image.h"
-#include "platform/ui/sprite_library.h"
+#include "engine/ui/image.h"
+#include "engine/ui/sprite_library.h"
 #include "support/ui_test_world.h"
 
 namespace sky::test {

@@ -2,7 +2,7 @@
 // uploaded and the overlay's areas would show no background.
 #include <gtest/gtest.h>
 
-#include "platform/ui/sprite_library.h"
+#include "engine/ui/sprite_library.h"
 
 namespace sky::test {
 namespace {

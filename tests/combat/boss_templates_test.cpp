@@ -10,11 +10,11 @@
 #include "combat/attacker.h"
 #include "combat/chibi_boss.h"
 #include "combat/standing_ally_poolable.h"
+#include "engine/anim/animator.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/world.h"
 #include "level/enemy_controller.h"
-#include "platform/anim/animator.h"
-#include "platform/engine/world.h"
-#include "platform/ui/image.h"
-#include "platform/ui/text.h"
 #include "support/data_test_types.h"
 
 namespace sky {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "combat/standing_ally_poolable.h"
-#include "platform/audio/audio.h"
-#include "platform/data/layers.h"
-#include "platform/engine/world.h"
-#include "platform/physics/box_collider.h"
-#include "platform/physics/physics.h"
-#include "platform/physics/sphere_collider.h"
-#include "platform/scene/scene_object.h"
-#include "platform/services/haptics.h"
+#include "engine/audio/audio.h"
+#include "engine/data/layers.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/scene/scene_object.h"
+#include "engine/services/haptics.h"
+#include "engine/world.h"
 
 namespace sky {
 namespace {

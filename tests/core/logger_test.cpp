@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/mono_singleton.h"
-#include "platform/engine/world.h"
-#include "platform/scene/scene.h"
-#include "platform/scene/scene_object.h"
-#include "platform/services/log.h"
-#include "platform/services/trace.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/services/log.h"
+#include "engine/services/trace.h"
+#include "engine/world.h"
 #include "support/temp_dir.h"
 #include "support/trace_file.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/list_holder.h"
-#include "platform/engine/world.h"
+#include "engine/world.h"
 
 namespace sky {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/assets.h"
-#include "platform/engine/game_data.h"
-#include "platform/engine/world.h"
+#include "engine/data/assets.h"
+#include "engine/game_data.h"
+#include "engine/world.h"
 #include "support/data_test_types.h"
 
 namespace sky {

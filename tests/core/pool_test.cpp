@@ -9,12 +9,12 @@
 #include "core/logger.h"
 #include "core/particle_poolable.h"
 #include "core/pooling_manager.h"
+#include "engine/data/assets.h"
+#include "engine/game_data.h"
+#include "engine/scene_manager.h"
+#include "engine/services/log.h"
+#include "engine/world.h"
 #include "flow/game_manager.h"
-#include "platform/data/assets.h"
-#include "platform/engine/game_data.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/engine/world.h"
-#include "platform/services/log.h"
 #include "support/data_test_types.h"
 
 namespace sky {

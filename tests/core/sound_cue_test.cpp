@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio.h"
-#include "platform/camera/virtual_camera.h"
-#include "platform/engine/game_data.h"
-#include "platform/engine/world.h"
-#include "platform/scene/scene_object.h"
-#include "platform/services/input.h"
+#include "engine/audio/audio.h"
+#include "engine/camera/virtual_camera.h"
+#include "engine/game_data.h"
+#include "engine/scene/scene_object.h"
+#include "engine/services/input.h"
+#include "engine/world.h"
 #include "support/data_test_types.h"
 
 namespace sky {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/social_client.h"
+#include "engine/services/social_client.h"
 #include "support/flow_fixture.h"
 
 namespace sky {

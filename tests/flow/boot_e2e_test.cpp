@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/assets.h"
+#include "engine/game_data.h"
+#include "engine/services/log.h"
+#include "engine/services/settings_store.h"
+#include "engine/ui/text.h"
+#include "engine/world.h"
 #include "flow/game_manager.h"
-#include "platform/data/assets.h"
-#include "platform/engine/game_data.h"
-#include "platform/engine/world.h"
-#include "platform/services/log.h"
-#include "platform/services/settings_store.h"
-#include "platform/ui/text.h"
+#include "hud/canvas_manager.h"
 #include "support/temp_dir.h"
 #include "support/trace_file.h"
-#include "ui/canvas_manager.h"
 
 namespace sky {
 namespace {

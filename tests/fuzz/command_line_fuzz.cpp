@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/command_line.h"
+#include "engine/app/command_line.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/frame_backend.h"
-#include "platform/engine/game_data.h"
-#include "platform/engine/world.h"
-#include "platform/services/input.h"
-#include "platform/services/log.h"
+#include "engine/frame_backend.h"
+#include "engine/game_data.h"
+#include "engine/services/input.h"
+#include "engine/services/log.h"
+#include "engine/world.h"
 
 namespace fs = std::filesystem;
 

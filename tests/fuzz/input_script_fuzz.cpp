@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/app/input_script.h"
-#include "platform/services/input.h"
+#include "engine/app/input_script.h"
+#include "engine/services/input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/layers.h"
-#include "platform/render/layer_outlines.h"
-#include "platform/services/json_text.h"
+#include "engine/data/layers.h"
+#include "engine/render/layer_outlines.h"
+#include "engine/services/json_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nlohmann::json json;

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/services/log.h"
-#include "platform/services/settings_store.h"
+#include "engine/services/log.h"
+#include "engine/services/settings_store.h"
 
 namespace fs = std::filesystem;
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/field_edit.h"
-#include "platform/data/field_types.h"
-#include "platform/engine/world.h"
-#include "platform/render/graphics.h"
+#include "engine/data/field_edit.h"
+#include "engine/data/field_types.h"
+#include "engine/render/graphics.h"
+#include "engine/world.h"
 
 namespace sky {
 namespace {

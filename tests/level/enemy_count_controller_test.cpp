@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "platform/engine/world.h"
-#include "platform/scene/scene_object.h"
-#include "platform/ui/world_text.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/world_text.h"
+#include "engine/world.h"
 #include "player/player_controller.h"
 
 namespace sky {

@@ -11,18 +11,18 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio/audio.h"
-#include "platform/data/assets.h"
-#include "platform/engine/game_data.h"
-#include "platform/engine/world.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/physics.h"
-#include "platform/physics/rigidbody.h"
-#include "platform/render/mesh_renderer.h"
-#include "platform/scene/scene.h"
-#include "platform/scene/scene_object.h"
-#include "platform/ui/image.h"
-#include "platform/ui/world_text.h"
+#include "engine/audio/audio.h"
+#include "engine/data/assets.h"
+#include "engine/game_data.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/image.h"
+#include "engine/ui/world_text.h"
+#include "engine/world.h"
 #include "support/data_test_types.h"
 
 namespace sky::test {

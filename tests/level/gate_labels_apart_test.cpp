@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_data.h"
+#include "engine/scene_manager.h"
+#include "engine/ui/world_text.h"
+#include "hud/gate_hud_fade.h"
 #include "level/gate_controller.h"
 #include "level/gate_label_layout.h"
 #include "level/level_manager.h"
 #include "level/platform_controller.h"
-#include "platform/engine/game_data.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/ui/world_text.h"
 #include "player/helo_controller.h"
 #include "player/player_controller.h"
 #include "support/ui_test_world.h"
-#include "ui/gate_hud_fade.h"
 
 namespace sky::test {
 namespace {

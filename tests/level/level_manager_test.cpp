@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_data.h"
+#include "hud/progressbar_controller.h"
 #include "level/enemy_count_controller.h"
 #include "level_test_world.h"
-#include "platform/engine/game_data.h"
-#include "ui/progressbar_controller.h"
 
 namespace sky::test {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/logger.h"
+#include "engine/scene/scene_object.h"
+#include "engine/world.h"
 #include "level/level_manager.h"
 #include "level/platform_controller.h"
-#include "platform/engine/world.h"
-#include "platform/scene/scene_object.h"
 #include "support/data_test_types.h"
 
 namespace sky::test {

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "combat/defender.h"
+#include "engine/anim/animator.h"
+#include "engine/ui/world_text.h"
+#include "engine/world.h"
 #include "level/enemy_controller.h"
 #include "level/enemy_count_controller.h"
 #include "level/gate_controller.h"
 #include "level_test_world.h"
-#include "platform/anim/animator.h"
-#include "platform/engine/world.h"
-#include "platform/ui/world_text.h"
 #include "player/aim_line.h"
 
 namespace sky::test {

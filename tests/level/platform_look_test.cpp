@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/app/window.h"
 #include "level_test_world.h"
-#include "platform/app/window.h"
 
 namespace sky::test {
 namespace {

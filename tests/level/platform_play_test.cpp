@@ -14,16 +14,16 @@
 #include "combat/standing_ally_poolable.h"
 #include "core/list_holder.h"
 #include "core/pooling_manager.h"
+#include "engine/anim/animator.h"
+#include "engine/ui/panel_group.h"
+#include "engine/ui/world_text.h"
+#include "engine/world.h"
+#include "hud/canvas_manager.h"
 #include "level/enemy_controller.h"
 #include "level/enemy_count_controller.h"
 #include "level/platform_controller.h"
 #include "level_test_world.h"
-#include "platform/anim/animator.h"
-#include "platform/engine/world.h"
-#include "platform/ui/panel_group.h"
-#include "platform/ui/world_text.h"
 #include "player/player_controller.h"
-#include "ui/canvas_manager.h"
 
 namespace sky::test {
 namespace {

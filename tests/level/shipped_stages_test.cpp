@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_data.h"
+#include "engine/scene/scene.h"
+#include "engine/scene_manager.h"
+#include "engine/ui/world_text.h"
 #include "level/enemy_count_controller.h"
 #include "level/gate_controller.h"
 #include "level/level_manager.h"
 #include "level/platform_controller.h"
-#include "platform/engine/game_data.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/scene/scene.h"
-#include "platform/ui/world_text.h"
 #include "support/ui_test_world.h"
 
 namespace sky::test {

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/game_data.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/physics/physics.h"
-#include "platform/render/graphics.h"
-#include "platform/scene/handle.h"
-#include "platform/scene/scene.h"
-#include "platform/services/settings_store.h"
-#include "platform/tween/tweens.h"
+#include "engine/game_data.h"
+#include "engine/physics/physics.h"
+#include "engine/render/graphics.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/scene.h"
+#include "engine/scene_manager.h"
+#include "engine/services/settings_store.h"
+#include "engine/tween/tweens.h"
+#include "hud/tutorial_controller.h"
 #include "support/ui_test_world.h"
-#include "ui/tutorial_controller.h"
 
 namespace sky::test {
 namespace {

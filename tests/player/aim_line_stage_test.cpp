@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/game_data.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/services/trace.h"
+#include "engine/game_data.h"
+#include "engine/scene_manager.h"
+#include "engine/services/trace.h"
 #include "player/aim_line.h"
 #include "player/deployable_ally_controller.h"
 #include "player/player_controller.h"

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/assets.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene.h"
 #include "flow/game_manager.h"
 #include "level/gate_controller.h"
-#include "platform/data/assets.h"
-#include "platform/physics/box_collider.h"
-#include "platform/physics/rigidbody.h"
-#include "platform/physics/sphere_collider.h"
-#include "platform/render/line_renderer.h"
-#include "platform/render/mesh_renderer.h"
-#include "platform/scene/scene.h"
 #include "player/deployable_ally_controller.h"
 #include "player/player_controller.h"
 #include "support/data_test_types.h"

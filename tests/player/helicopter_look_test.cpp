@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/window.h"
-#include "platform/camera/virtual_camera.h"
-#include "platform/data/assets.h"
-#include "platform/engine/world.h"
-#include "platform/scene/scene_object.h"
+#include "engine/app/window.h"
+#include "engine/camera/virtual_camera.h"
+#include "engine/data/assets.h"
+#include "engine/scene/scene_object.h"
+#include "engine/world.h"
+#include "hud/camera_manager.h"
 #include "player/helo_controller.h"
 #include "support/data_test_types.h"
-#include "ui/camera_manager.h"
 
 namespace sky::test {
 namespace {

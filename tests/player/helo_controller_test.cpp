@@ -7,9 +7,9 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/engine/world.h"
-#include "platform/scene/scene.h"
-#include "platform/scene/scene_object.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/world.h"
 
 namespace sky::test {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/world.h"
-#include "platform/render/mesh_renderer.h"
-#include "platform/scene/scene.h"
-#include "platform/scene/scene_object.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/world.h"
 
 namespace sky::test {
 namespace {

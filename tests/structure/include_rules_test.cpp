@@ -20,10 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kGameFolders = {"core/",   "flow/", "level/",    "player/",
-                                               "combat/", "ui/",   "devtools/", "art/"};
+                                               "combat/", "hud/",  "playtest/", "art/"};
 // What a later folder must hear from an earlier one arrives as an event.
 const std::vector<std::string> kGameOrder = {"core/",   "flow/", "level/",   "combat/",
-                                             "player/", "ui/",   "devtools/"};
+                                             "player/", "hud/",  "playtest/"};
 // Backward includes still to be turned around: the level and combat code that reads the player's
 // position, active platform, ally count and aim ring, and the platform that builds the boss fight's
 // units. Nothing may be added; an entry whose include is gone must leave the list.
@@ -49,7 +49,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-const std::string kEngine = "platform/";
+const std::string kEngine = "engine/";
 const std::string kEngineNames = kEngine + "fwd.h";
 
 // The engine folder `path` sits in ("scene", "app", ...), empty for a file at the engine's top,
@@ -66,7 +66,6 @@ std::optional<std::string> EngineFolder(const std::string& path) {
 bool InEngineRoot(const std::string& path) {
   const std::optional<std::string> folder = EngineFolder(path);
   if (!folder) return false;
-  if (*folder == "engine") return true;
   return folder->empty() && path != kEngineNames;
 }
 
@@ -127,56 +126,56 @@ TEST(IncludeRulesTest, EachRuleCatchesWhatItIsFor) {
     bool allowed;
   };
   const Case cases[] = {
-      {"platform/render/graphics.cpp", "flow/game_manager.h", false},
-      {"platform/render/graphics.cpp", "platform/ui/canvas.h", true},
-      {"platform/engine/world.cpp", "ui/canvas_manager.h", false},
+      {"engine/render/graphics.cpp", "flow/game_manager.h", false},
+      {"engine/render/graphics.cpp", "engine/ui/canvas.h", true},
+      {"engine/world.cpp", "hud/canvas_manager.h", false},
       {"core/pool.cpp", "SDL.h", false},
       {"art/figure_meshes.cpp", "btBulletDynamicsCommon.h", false},
       {"flow/game_manager.cpp", "emscripten.h", false},
       {"art/figure_meshes.cpp", "GLES3/gl3.h", false},
-      {"ui/canvas_manager.cpp", "imgui.h", false},
+      {"hud/canvas_manager.cpp", "imgui.h", false},
       {"flow/game_manager.cpp", "spdlog/spdlog.h", false},
-      {"flow/game_manager.cpp", "platform/physics/physics.h", true},
-      {"platform/physics/physics.cpp", "btBulletDynamicsCommon.h", true},
-      {"platform/scene/scene.cpp", "platform/services/log.h", false},
-      {"platform/scene/scene.cpp", "platform/scene/scene_object.h", true},
-      {"platform/scene/component.h", "platform/fwd.h", true},
-      {"platform/services/trace.cpp", "platform/scene/scene.h", false},
-      {"platform/services/settings_store.cpp", "platform/data/json_pointer.h", false},
-      {"platform/services/log.h", "platform/fwd.h", true},
-      {"platform/scene/scene.cpp", "platform/engine/world.h", false},
-      {"platform/services/log.cpp", "platform/engine/scene_manager.h", false},
-      {"platform/engine/scene_manager.cpp", "platform/engine/world.h", true},
-      {"platform/app/input_script.cpp", "platform/data/json_pointer.h", true},
-      {"platform/data/assets.h", "platform/physics/layers.h", false},
-      {"platform/data/assets.cpp", "platform/scene/scene.h", true},
-      {"platform/render/gl_renderer.cpp", "platform/engine/world.h", false},
-      {"platform/ui/ui_system.cpp", "platform/app/window.h", false},
-      {"platform/app/window.cpp", "platform/engine/world.h", true},
-      {"platform/engine/world.cpp", "platform/ui/ui_system.h", true},
-      {"flow/game_manager.cpp", "platform/engine/world.h", true},
+      {"flow/game_manager.cpp", "engine/physics/physics.h", true},
+      {"engine/physics/physics.cpp", "btBulletDynamicsCommon.h", true},
+      {"engine/scene/scene.cpp", "engine/services/log.h", false},
+      {"engine/scene/scene.cpp", "engine/scene/scene_object.h", true},
+      {"engine/scene/component.h", "engine/fwd.h", true},
+      {"engine/services/trace.cpp", "engine/scene/scene.h", false},
+      {"engine/services/settings_store.cpp", "engine/data/json_pointer.h", false},
+      {"engine/services/log.h", "engine/fwd.h", true},
+      {"engine/scene/scene.cpp", "engine/world.h", false},
+      {"engine/services/log.cpp", "engine/scene_manager.h", false},
+      {"engine/scene_manager.cpp", "engine/world.h", true},
+      {"engine/app/input_script.cpp", "engine/data/json_pointer.h", true},
+      {"engine/data/assets.h", "engine/physics/layers.h", false},
+      {"engine/data/assets.cpp", "engine/scene/scene.h", true},
+      {"engine/render/gl_renderer.cpp", "engine/world.h", false},
+      {"engine/ui/ui_system.cpp", "engine/app/window.h", false},
+      {"engine/app/window.cpp", "engine/world.h", true},
+      {"engine/world.cpp", "engine/ui/ui_system.h", true},
+      {"flow/game_manager.cpp", "engine/world.h", true},
       // The game folders' order, both ways, and the ends of it.
       {"flow/game_manager.cpp", "core/pooling_manager.h", true},
       {"flow/game_manager.cpp", "combat/boss_controller.h", false},
       {"level/level_manager.cpp", "flow/game_manager.h", true},
-      {"level/level_manager.cpp", "ui/progressbar_controller.h", false},
+      {"level/level_manager.cpp", "hud/progressbar_controller.h", false},
       {"combat/attacker.cpp", "level/enemy_controller.h", true},
       {"combat/attacker.cpp", "player/player_controller.h", false},
       {"player/player_controller.cpp", "combat/standing_ally_poolable.h", true},
-      {"player/player_controller.cpp", "ui/camera_manager.h", false},
-      {"ui/camera_manager.cpp", "player/player_controller.h", true},
-      {"ui/camera_manager.cpp", "devtools/autoplay.h", false},
-      {"devtools/autoplay.cpp", "ui/canvas_manager.h", true},
+      {"player/player_controller.cpp", "hud/camera_manager.h", false},
+      {"hud/camera_manager.cpp", "player/player_controller.h", true},
+      {"hud/camera_manager.cpp", "playtest/autoplay.h", false},
+      {"playtest/autoplay.cpp", "hud/canvas_manager.h", true},
       {"core/pool.cpp", "flow/game_manager.h", false},
       {"core/pool.h", "core/standard_poolable.h", true},
-      {"main.cpp", "devtools/autoplay.h", true},
+      {"main.cpp", "playtest/autoplay.h", true},
       // Art: registered art, beside the order.
       {"art/figure_meshes.cpp", "art/model_meshes.h", true},
-      {"art/figure_meshes.cpp", "platform/render/mesh_kit.h", true},
+      {"art/figure_meshes.cpp", "engine/render/mesh_kit.h", true},
       {"art/figure_meshes.cpp", "combat/attacker.h", false},
       {"art/figure_meshes.cpp", "core/logger.h", false},
       {"combat/attacker.cpp", "art/figure_rig.h", false},
-      {"platform/render/graphics.cpp", "art/model_meshes.h", false},
+      {"engine/render/graphics.cpp", "art/model_meshes.h", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(!Violation(c.file, c.header), c.allowed) << c.file << " -> " << c.header;

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/engine/game_data.h"
-#include "platform/engine/world.h"
-#include "platform/scene/component_type.h"
+#include "engine/game_data.h"
+#include "engine/scene/component_type.h"
+#include "engine/world.h"
 
 namespace sky::test {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/assets.h"
-#include "platform/data/fields.h"
-#include "platform/scene/component.h"
-#include "platform/scene/scene_object.h"
+#include "engine/data/assets.h"
+#include "engine/data/fields.h"
+#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 namespace sky::test {
 

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/services/log.h"
+#include "engine/services/settings_store.h"
+#include "engine/world.h"
 #include "flow/analytics.h"
 #include "flow/game_manager.h"
-#include "platform/engine/world.h"
-#include "platform/services/log.h"
-#include "platform/services/settings_store.h"
 
 namespace sky::test {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/world.h"
-#include "platform/physics/box_collider.h"
-#include "platform/physics/physics.h"
-#include "platform/physics/sphere_collider.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/world.h"
 
 namespace sky::test {
 

@@ -8,13 +8,13 @@
 #include <set>
 #include <vector>
 
-#include "platform/data/fields.h"
-#include "platform/engine/world.h"
-#include "platform/scene/scene_object.h"
-#include "platform/services/input.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/rect_transform.h"
-#include "platform/ui/ui_system.h"
+#include "engine/data/fields.h"
+#include "engine/scene/scene_object.h"
+#include "engine/services/input.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+#include "engine/world.h"
 
 namespace sky::test {
 

@@ -1,0 +1,452 @@
+#include "engine/app/app.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "engine/app/dump_file.h"
+#include "engine/app/frame_loop.h"
+#include "engine/app/input_script.h"
+#include "engine/app/window.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/wav_file.h"
+#include "engine/data/assets.h"
+#include "engine/devtools/inspector.h"
+#include "engine/game_data.h"
+#include "engine/scene_dump.h"
+#include "engine/services/haptics.h"
+#include "engine/services/input.h"
+#include "engine/services/log.h"
+#include "engine/services/settings_store.h"
+#include "engine/services/social_client.h"
+#include "engine/services/trace.h"
+#include "engine/world.h"
+
+#ifndef SKYDROP_SOURCE_DATA_DIR
+#define SKYDROP_SOURCE_DATA_DIR "data"
+#endif
+
+namespace sky {
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void RequestStop(int) {
+  stopRequested = 1;
+}
+
+// The frame's platform side: the window's events and drawing when there is a window (else a
+// screen of the given size), then the input script's events for this frame.
+class AppBackend final : public FrameBackend {
+ public:
+  AppBackend(Window* window, const InputScript* script, glm::ivec2 size,
+             std::optional<ScreenInsets> insets)
+      : window_(window), script_(script), size_(size), insets_(insets) {}
+  void PollInput(Input& input) override {
+    if (window_) {
+      window_->PollInput(input);
+    } else {
+      input.SetScreenSize(size_);
+    }
+    if (insets_) input.SetSafeInsets(*insets_);
+    if (script_) script_->FeedFrame(frame_, input);
+    input.FeedQueued();
+    ++frame_;
+  }
+  void Render(World& world) override {
+    if (window_ && drawing_) window_->Render(world);
+  }
+  // Off: frames step the game without drawing the scene (a browser catching up on fixed steps).
+  void SetDrawing(bool drawing) { drawing_ = drawing; }
+  void BeginGui() override {
+    if (window_) window_->BeginGui();
+  }
+  void DrawTools(World& /*world*/) override {
+    if (inspector_) inspector_->Draw();
+  }
+  void EndGui() override {
+    if (window_) window_->EndGui();
+  }
+  // Windowed runs only: headless ones never draw the inspector.
+  void SetInspector(Inspector* inspector) { inspector_ = inspector; }
+  void ShowCursor(bool visible) override {
+    if (window_) window_->ShowCursor(visible);
+  }
+
+ private:
+  Window* window_;
+  const InputScript* script_;
+  Inspector* inspector_ = nullptr;
+  glm::ivec2 size_;
+  std::optional<ScreenInsets> insets_;
+  int64_t frame_ = 0;
+  bool drawing_ = true;
+};
+
+}  // namespace
+
+std::string DefaultSettingsPath() {
+  namespace fs = std::filesystem;
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = fs::path(home) / ".local" / "share";
+  } else {
+    base = fs::temp_directory_path();
+  }
+  return (base / "skydrop" / "settings.db").string();
+}
+
+std::string DefaultDataDir() {
+  // A ./data that cannot be looked into (a link loop, no permission) is not the data folder.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file("data/build.json", ec)) return "data";
+  return SKYDROP_SOURCE_DATA_DIR;
+}
+
+int Check(const std::string& dataDir) {
+  const std::vector<Problem> problems = CheckData(dataDir);
+  for (const Problem& p : problems) std::cout << p.ToString() << '\n';
+  std::cout.flush();
+  if (!problems.empty()) {
+    std::cerr << problems.size() << (problems.size() == 1 ? " problem" : " problems") << " in "
+              << dataDir << "\n";
+    return 1;
+  }
+  std::cout << "check: " << dataDir << " has no problems\n";
+  return 0;
+}
+
+namespace {
+
+// The window and its rumble, or none for a headless run. Exit code 3 when none can be had.
+int OpenWindow(const AppOptions& options, World& world, std::unique_ptr<Window>& window) {
+  if (options.headless) return 0;
+  std::string error;
+  window = Window::Open(options.width, options.height, options.msaa, error);
+  if (!window) {
+    std::cerr << "skydrop: " << error << " (try --headless)\n";
+    return 3;
+  }
+  if (window->Samples() < options.msaa)
+    world.Log().Warn("msaa: drawing with " + std::to_string(window->Samples()) +
+                     " samples per pixel of the " + std::to_string(options.msaa) +
+                     " asked for; the driver offers no more");
+  world.Haptics().SetDevice([w = window.get()](HapticStrength strength) {
+    w->Rumble(strength == HapticStrength::Light ? 0.35f : 0.7f,
+              strength == HapticStrength::Light ? 40 : 80);
+  });
+  // No sound is no reason to stop: one warning, and the game plays silent.
+  if (std::string audioError; !world.Audio().OpenDevice(audioError))
+    world.Log().Warn("audio: " + audioError + "; playing without sound");
+  return 0;
+}
+
+// The scene after the frame's last step (deferred destruction and any scene load done), which
+// is the state the next frame starts from: objects destroyed this frame are gone. A write that
+// fails is logged and makes the run end with exit code 4.
+int WriteDump(World& world, DumpFile& dump) {
+  const std::string text =
+      DumpScene(world).dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::string error;
+  if (dump.Write(text, error)) return 0;
+  world.Log().Error("dump: " + error);
+  return 4;
+}
+
+// Opens the file an option names into `into`, when it names one; false, with the option and the
+// reason on stderr, when that file cannot be opened.
+template <class Holder, class Open>
+bool OpenNamed(Holder& into, const std::string& path, const char* option, Open open) {
+  if (path.empty()) return true;
+  std::string error;
+  into = open(path, error);
+  if (into) return true;
+  std::cerr << "skydrop: bad " << option << ": " << error << "\n";
+  return false;
+}
+
+// One play, from the opened files to the last frame. Everything a frame needs is held here, not
+// on a caller's stack, since in a browser the frames run after the call that started them
+// returned (engine/app/frame_loop.h).
+class PlayRun {
+ public:
+  explicit PlayRun(const AppOptions& options) : options_(options) {}
+  PlayRun(const PlayRun&) = delete;
+  PlayRun& operator=(const PlayRun&) = delete;
+  ~PlayRun() { CloseWorld(); }
+
+  // Opens the input script, the trace and the dump, sets up the world and enters the first
+  // scene; a non-zero exit code when the run cannot start.
+  int Start(const AppHooks& hooks) {
+    const bool opened = OpenNamed(script_, options_.inputFile, "--input", InputScript::LoadFile) &&
+                        OpenNamed(trace_, options_.traceFile, "--trace", Trace::Open) &&
+                        OpenNamed(dump_, options_.dumpFile, "--dump", DumpFile::Open) &&
+                        OpenNamed(wav_, options_.audioOutFile, "--audio-out",
+                                  [](const std::string& path, std::string& error) {
+                                    return WavFile::Open(path, Audio::kSampleRate, error);
+                                  });
+    if (!opened) return 2;
+    return OpenWorld(hooks);
+  }
+
+  // One call per frame of the loop; false once the run is over (--frames, a stop signal, the
+  // window closing, or a stop the game asked for), with the exit code kept for Finish. A browser
+  // run of fixed steps (the autoplay) would be held to one step per repaint, and drawing costs
+  // more than many steps: there one call steps the game for kCatchUpBudget and draws only the
+  // step after.
+  bool StepFrame() {
+    if (!catchUp_) return StepOnce();
+    const auto begun = Clock::now();
+    backend_->SetDrawing(false);
+    while (Clock::now() - begun < kCatchUpBudget) {
+      if (!StepOnce()) return false;
+    }
+    backend_->SetDrawing(true);
+    return StepOnce();
+  }
+
+  // Steps one frame of the game.
+  bool StepOnce() {
+    if (options_.frames && frame_ >= *options_.frames) return false;
+    World& world = *world_;
+    if (stopRequested || world.StopCode() || (window_ && window_->QuitRequested())) return false;
+    const auto now = Clock::now();
+    float dt = fixedDt_ > 0 ? fixedDt_ : std::chrono::duration<float>(now - last_).count();
+    last_ = now;
+    dt = std::min(dt, 0.1f);  // a stall (debugger, dragged window) is not a jump in game time
+    world.Step(dt);
+    if (!traceReported_ && world.Trace() && world.Trace()->Failed()) {
+      traceReported_ = true;
+      world.Log().Error("trace: " + world.Trace()->Error() + "; no more lines are written");
+    }
+    // The one compare a frame without the dump pays.
+    if (dump_ && frame_ == options_.screenshotFrame) {
+      if (const int code = WriteDump(world, *dump_); code && !exitCode_) exitCode_ = code;
+    }
+    if (window_) {
+      if (const int change = window_->TakePauseChange()) {
+        world.NotifyAppPause(change < 0);
+        // A hidden or minimised game goes quiet, music included, and picks up where it was.
+        world.Audio().SetDevicePaused(change < 0);
+      }
+      if (frame_ == options_.screenshotFrame && !options_.screenshotFile.empty()) {
+        std::string error;
+        if (!window_->SaveScreenshot(options_.screenshotFile, error)) {
+          world.Log().Error(error);
+          exitCode_ = 1;
+        }
+      }
+      window_->Present();
+    }
+    ++frame_;
+    return true;
+  }
+
+  // What is left of the frame's time budget at the target frame rate, for a loop that paces
+  // itself; zero when the run steps fixed frames or sets no rate.
+  std::chrono::duration<double> FrameTimeLeft() const {
+    const int fps = world_->Time().TargetFrameRate();
+    if (!window_ || fps <= 0 || fixedDt_ > 0) return {};
+    const auto budget = std::chrono::duration<double>(1.0 / fps);
+    const std::chrono::duration<double> spent = Clock::now() - last_;
+    return spent < budget ? budget - spent : std::chrono::duration<double>{};
+  }
+
+  // Ends the run: the world goes, then the trace and the dump are checked for what they missed.
+  // `code` is a set-up failure's exit code, or 0 after the frames.
+  int Finish(int code) {
+    if (code == 0 && world_) {
+      code = exitCode_;
+      if (const std::optional<int> asked = world_->StopCode(); asked && !code) code = *asked;
+    }
+    CloseWorld();
+    // A run stopped (a signal, the window closed) before the dump's frame ended without its
+    // output, which is no clean run either.
+    if (dump_ && dump_->Pending() && code == 0) {
+      std::cerr << "skydrop: --dump: the run stopped before frame " << options_.screenshotFrame
+                << " ended; nothing was written to " << options_.dumpFile << "\n";
+      code = 4;
+    }
+    // The mix ends with the world; a file cut short is no clean run.
+    if (wav_) {
+      std::string error;
+      if (!wav_->Close(error)) {
+        std::cerr << "skydrop: --audio-out: " << error << "\n";
+        if (code == 0) code = 4;
+      }
+    }
+    // Lines written while the world shut down are checked too; a run whose trace is incomplete
+    // does not pass as a clean one.
+    if (trace_ && trace_->Failed()) {
+      if (!traceReported_) std::cerr << "skydrop: --trace: " << trace_->Error() << "\n";
+      if (code == 0) code = 4;
+    }
+    return code;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  // The page still shows a few frames a second while the game runs many times faster.
+  static constexpr std::chrono::milliseconds kCatchUpBudget{100};
+
+  // Sets up the world on the opened trace and enters the first scene. Says once, as a logged
+  // error, when the trace stops taking lines.
+  int OpenWorld(const AppHooks& hooks) {
+    WorldOptions worldOptions;
+    worldOptions.seed = options_.seed;
+    worldOptions.echoLog = true;
+    worldOptions.settingsPath =
+        options_.settingsFile.empty() ? DefaultSettingsPath() : options_.settingsFile;
+    // The trace outlives the world, which lets go of it when it goes.
+    world_ = std::make_unique<World>(worldOptions);
+    World& world = *world_;
+    world.SetTrace(trace_.get());
+    if (wav_)
+      world.Audio().RenderInto([wav = wav_.get()](const float* stereo, int frames) {
+        return wav->Write(stereo, frames);
+      });
+    world.Social().SetInitOutcome(options_.socialInit == "fail" ? SocialClient::InitOutcome::Fail
+                                  : options_.socialInit == "never"
+                                      ? SocialClient::InitOutcome::Never
+                                      : SocialClient::InitOutcome::Succeed);
+
+    const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    std::vector<Problem> problems;
+    assets_ = LoadGameData(world, dataDir, problems);
+    if (assets_) CheckSceneFiles(*assets_, dataDir, problems);
+    for (const Problem& p : problems) world.Log().Error(p.ToString());
+    if (!assets_) {
+      std::cerr << "skydrop: cannot read the game data in " << dataDir << "\n";
+      return 1;
+    }
+    // Data with a problem would start a game that cannot be played to its end: nothing is
+    // entered, as `skydrop check` would refuse it.
+    if (!problems.empty()) {
+      std::cerr << "skydrop: cannot start: " << problems.size()
+                << (problems.size() == 1 ? " problem" : " problems") << " in " << dataDir
+                << " (see above; `skydrop check` lists them too)\n";
+      return 1;
+    }
+    world.Scenes().SetSource(assets_.get());
+    // The build list's length is known only now, so --stage is checked here, still as a bad
+    // command line.
+    const int sceneCount = world.Scenes().SceneCount();
+    const int first = options_.stage.value_or(0);
+    if (options_.stage && first >= sceneCount) {
+      std::cerr << "skydrop: --stage: expected a build index from 0 to " << sceneCount - 1
+                << ", found \"" << first << "\" (the build list has " << sceneCount << " scenes)\n";
+      return 2;
+    }
+
+    if (const int code = OpenWindow(options_, world, window_)) return code;
+    const glm::ivec2 size{options_.width, options_.height};
+    std::optional<ScreenInsets> insets;
+    if (const auto& a = options_.safeArea)
+      insets = ScreenInsets{static_cast<float>((*a)[0]), static_cast<float>((*a)[1]),
+                            static_cast<float>((*a)[2]), static_cast<float>((*a)[3])};
+    backend_ =
+        std::make_unique<AppBackend>(window_.get(), script_ ? &*script_ : nullptr, size, insets);
+    world.SetBackend(backend_.get());
+    world.Input().SetScreenSize(size);
+    if (window_) {
+      inspector_ = std::make_unique<Inspector>(world.Scene(), world.Input(), *assets_, [&world] {
+        return world.Scenes().ActiveSceneName();
+      });
+      backend_->SetInspector(inspector_.get());
+    }
+
+    if (!world.Scenes().LoadNow(first)) {
+      std::cerr << "skydrop: cannot start: scene " << first << " could not be entered\n";
+      return 1;
+    }
+    if (inspector_ && !options_.inspect.empty()) {
+      std::string error;
+      if (!inspector_->Open(options_.inspect, error)) {
+        std::cerr << "skydrop: bad --inspect: " << error << "\n";
+        return 2;
+      }
+    }
+    // Entering the scene wrote the first lines: a trace that cannot take them is refused before
+    // any frame runs, like one that cannot be opened.
+    if (trace_ && trace_->Failed()) {
+      std::cerr << "skydrop: bad --trace: " << trace_->Error() << "\n";
+      traceReported_ = true;
+      return 2;
+    }
+    if (hooks.beforeFirstFrame) hooks.beforeFirstFrame(world, options_);
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    // Headless runs and screenshots step game time by a fixed 1/60 s, so frame N is the same
+    // moment of play however fast the machine draws.
+    const bool fixedByDefault = options_.headless || !options_.screenshotFile.empty();
+    fixedDt_ = options_.fixedDt.value_or(fixedByDefault ? 1.0f / 60 : 0.0f);
+#ifdef __EMSCRIPTEN__
+    catchUp_ = window_ && fixedDt_ > 0 && options_.screenshotFile.empty();
+#endif
+    last_ = Clock::now();
+    return 0;
+  }
+
+  // The inspector, the window and the backend go before the world (the window draws the world's
+  // GUI), and the world lets go of them first: objects destroyed with it may still ask for the
+  // cursor or a pulse. The trace, the script and the dump stay for Finish.
+  void CloseWorld() {
+    if (backend_) backend_->SetInspector(nullptr);
+    inspector_.reset();
+    if (world_) {
+      world_->SetBackend(nullptr);
+      world_->Haptics().SetDevice({});
+    }
+    backend_.reset();
+    window_.reset();
+    assets_.reset();
+    world_.reset();
+  }
+
+  const AppOptions options_;
+  std::optional<InputScript> script_;
+  std::unique_ptr<Trace> trace_;
+  std::unique_ptr<DumpFile> dump_;
+  std::unique_ptr<WavFile> wav_;
+  bool traceReported_ = false;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<Assets> assets_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<AppBackend> backend_;
+  std::unique_ptr<Inspector> inspector_;
+  int64_t frame_ = 0;
+  float fixedDt_ = 0;
+  bool catchUp_ = false;
+  Clock::time_point last_;
+  int exitCode_ = 0;
+};
+
+}  // namespace
+
+int Play(const AppOptions& options, const AppHooks& hooks) {
+  auto run = std::make_shared<PlayRun>(options);
+  if (const int code = run->Start(hooks)) return run->Finish(code);
+  return RunFrameLoop([run] { return run->StepFrame(); }, [run] { return run->FrameTimeLeft(); },
+                      [run] { return run->Finish(0); });
+}
+
+int RunApp(int argc, char** argv, const AppHooks& hooks) {
+  const CommandLine line = ParseCommandLine(argc, argv, std::cout, std::cerr);
+  switch (line.action) {
+    case CommandLine::Action::Play:
+      return Play(line.options, hooks);
+    case CommandLine::Action::Check:
+      return Check(line.checkDir.empty() ? DefaultDataDir() : line.checkDir);
+    case CommandLine::Action::Exit:
+      break;
+  }
+  return line.exitCode;
+}
+
+}  // namespace sky

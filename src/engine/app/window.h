@@ -1,0 +1,59 @@
+// The window: SDL2 with an OpenGL ES 3.0 context (WebGL 2 in a browser), pointer input from the
+// mouse or touch, and screenshots read back before the swap.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/frame_backend.h"
+
+namespace sky {
+class GlRenderer;
+class GuiBackend;
+}  // namespace sky
+
+namespace sky {
+
+class Window final : public FrameBackend {
+ public:
+  // Null with `error` filled when no window or GL context can be had. The scene is drawn with
+  // `samples` per pixel of multisampling (0: none) where the driver offers them, else without.
+  static std::unique_ptr<Window> Open(int width, int height, int samples, std::string& error);
+  ~Window() override;
+
+  void PollInput(Input& input) override;
+  void Render(World& world) override;
+  void BeginGui() override;
+  void EndGui() override;
+  void ShowCursor(bool visible) override;
+  bool CursorShown() const;
+  // A pulse on the first rumble-capable controller, if one is plugged in.
+  void Rumble(float strength, int milliseconds);
+  // Shows the frame; a requested screenshot is taken first.
+  void Present();
+  bool SaveScreenshot(const std::string& path, std::string& error);
+
+  // Samples per pixel the scene is drawn with: 0 without multisampling.
+  int Samples() const { return samples_; }
+  bool QuitRequested() const { return quit_; }
+  // Set when the window was hidden or shown since the last call: +1 resumed, -1 paused.
+  int TakePauseChange();
+
+ private:
+  Window() = default;
+  struct Sdl;
+  std::unique_ptr<Sdl> sdl_;
+  std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<GuiBackend> gui_;
+  int width_ = 0, height_ = 0;
+  int samples_ = 0;
+  bool quit_ = false;
+  int pauseChange_ = 0;
+  bool paused_ = false;
+  // The finger the pointer follows while it is down (SDL's finger id).
+  std::optional<int64_t> finger_;
+};
+
+}  // namespace sky

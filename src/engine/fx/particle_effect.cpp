@@ -1,0 +1,167 @@
+#include "engine/fx/particle_effect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/data/fields.h"
+#include "engine/fx/particle_stop_listener.h"
+#include "engine/scene/clock.h"
+#include "engine/scene/scene_object.h"
+#include "engine/services/random.h"
+
+namespace sky {
+
+SKY_REGISTER_COMPONENT(ParticleEffect);
+
+namespace {
+Color MixColor(const Color& a, const Color& b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+          a.a + (b.a - a.a) * t};
+}
+}  // namespace
+
+void ParticleEffect::Reflect(Fields& f) {
+  f("playOnCreate", playOnCreate);
+  f("duration", duration, Range(0, 3600));
+  f("looping", looping);
+  f("burstCount", burstCount, Range(0, kMaxParticles));
+  f("rate", rate, Range(0, 100000));
+  f("maxParticles", maxParticles, Range(0, kMaxParticles));
+  f("lifetime", lifetime, Range(0, 3600));
+  f("speed", speed, Range(-10000, 10000));
+  f("direction", direction, kWorldPosition);
+  f("spread", spread, kUnitInterval);
+  f("startSize", startSize, Range(0, 10000));
+  f("endSize", endSize, Range(0, 10000));
+  f("color", color, kUnitInterval);
+  f("endColor", endColor, kUnitInterval);
+  f("gravity", gravity, Range(-10000, 10000));
+  f("mesh", mesh);
+  f("material", material);
+  f("layer", layer, Range(0, 31));
+}
+
+void ParticleEffect::OnCreate() {
+  particles_.reserve(Capacity());
+  Resolve();
+}
+
+void ParticleEffect::OnEnable() {
+  if (playOnCreate) Play();
+}
+
+size_t ParticleEffect::Capacity() const {
+  // Data cannot ask for more; a value set in code is held to the same cap rather than reserving
+  // gigabytes.
+  return static_cast<size_t>(std::clamp(maxParticles, 0, kMaxParticles));
+}
+
+void ParticleEffect::OnDisable() {
+  particles_.clear();
+  playing_ = emitting_ = roundStarting_ = false;
+}
+
+void ParticleEffect::Resolve() {
+  const sky::Graphics& graphics = Graphics();
+  meshId_ = graphics.FindMesh(mesh.name);
+  materialId_ = graphics.FindMaterial(material.name);
+}
+
+void ParticleEffect::Play() {
+  if (emitting_) return;
+  // Names and capacity are settled here, never per frame.
+  if (!meshId_) Resolve();
+  particles_.reserve(Capacity());
+  playing_ = emitting_ = roundStarting_ = true;
+  roundTime_ = 0;
+  rateCarry_ = 0;
+}
+
+void ParticleEffect::Stop() {
+  emitting_ = roundStarting_ = false;
+}
+
+void ParticleEffect::OnLateUpdate() {
+  if (!playing_) return;
+  const float dt = Time().DeltaTime();
+  Simulate(dt);
+  if (emitting_) {
+    if (roundStarting_) {
+      roundStarting_ = false;
+      Emit(burstCount);
+    }
+    rateCarry_ += std::max(0.0f, rate) * dt;
+    const int stream = static_cast<int>(rateCarry_);
+    rateCarry_ -= static_cast<float>(stream);
+    Emit(stream);
+    roundTime_ += dt;
+    if (roundTime_ >= duration) {
+      if (looping) {
+        roundTime_ = std::max(0.0f, roundTime_ - duration);
+        roundStarting_ = true;
+      } else {
+        emitting_ = false;
+      }
+    }
+  }
+  if (!emitting_ && particles_.empty()) {
+    playing_ = false;
+    NotifyStopped();
+    return;
+  }
+  Draw();
+}
+
+void ParticleEffect::Simulate(float dt) {
+  const Vec3 fall(0, -gravity * dt, 0);
+  for (size_t i = 0; i < particles_.size();) {
+    Particle& p = particles_[i];
+    p.age += dt;
+    if (p.age >= p.lifetime) {
+      p = particles_.back();
+      particles_.pop_back();
+      continue;
+    }
+    p.velocity += fall;
+    p.position += p.velocity * dt;
+    ++i;
+  }
+}
+
+void ParticleEffect::Emit(int count) {
+  if (count <= 0) return;
+  const SceneObject& self = Object();
+  const Vec3 origin = self.Position();
+  const Vec3 aim = Normalized(self.Rotation() * direction);
+  const float mix = std::clamp(spread, 0.0f, 1.0f);
+  // Never beyond the storage reserved up front, so emitting never allocates.
+  const size_t limit =
+      std::min(particles_.capacity(), static_cast<size_t>(std::max(0, maxParticles)));
+  for (int k = 0; k < count && particles_.size() < limit; ++k) {
+    const Vec3 random = Normalized(Random().InsideUnitSphere());
+    const Vec3 heading = Normalized(glm::mix(aim, random, mix));
+    particles_.push_back({origin, heading * speed, 0, std::max(lifetime, 0.0f)});
+  }
+}
+
+void ParticleEffect::Draw() {
+  if (!meshId_) return;
+  sky::Graphics& graphics = Graphics();
+  for (const Particle& p : particles_) {
+    const float f = p.lifetime > 0 ? p.age / p.lifetime : 1;
+    const float size = startSize + (endSize - startSize) * f;
+    const Mat4 transform = glm::scale(glm::translate(Mat4(1), p.position), Vec3(size));
+    graphics.DrawMesh(meshId_, materialId_, transform, MixColor(color, endColor, f), layer);
+  }
+}
+
+void ParticleEffect::NotifyStopped() {
+  // By index: a listener may add components or hand the object back to its pool.
+  const SceneObject& self = Object();
+  for (size_t i = 0; i < self.Components().size(); ++i)
+    if (auto* listener = dynamic_cast<ParticleStopListener*>(self.Components()[i]))
+      listener->OnParticleSystemStopped();
+}
+
+}  // namespace sky

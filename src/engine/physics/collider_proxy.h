@@ -1,0 +1,47 @@
+// Inside the physics module only: a live collider's Bullet object and what it was last built
+// from, so each step rebuilds only what changed.
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/fwd.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/math.h"
+
+namespace sky {}
+
+namespace sky::detail {
+
+struct BodyProxy;
+
+// Tags in btCollisionObject::getUserIndex(), telling a collider's object from a body's.
+inline constexpr int kColliderTag = 1;
+inline constexpr int kBodyTag = 2;
+
+struct ColliderProxy {
+  Collider* collider = nullptr;
+  SceneObject* object = nullptr;
+  btCollisionObject bullet;
+  std::unique_ptr<btCollisionShape> shape;
+  Collider::Shape built;  // local description the shape was made from
+  Mat4 matrix{0};         // the object's world matrix when last synced
+  // Scaled, world-space dimensions, for exact query tests.
+  float radius = 0;
+  float halfSegment = 0;  // capsule: half the distance between the cap centres
+  btVector3 halfExtents{0, 0, 0};
+  int layer = 0;
+  bool trigger = false;
+  uint32_t serial = 0;  // order of becoming live: sorts query results and trigger entries
+  size_t slot = 0;      // in the physics' store of collider proxies
+  int liveIndex = -1;   // in its live list; -1 while parked
+  BodyProxy* body = nullptr;
+  // Leaf in the query tree of its layer, so a query walks only the layers it asks for.
+  btDbvtNode* leaf = nullptr;
+  int treeLayer = -1;
+  int64_t nearStep = 0;  // last physics step a dynamic body came near it
+};
+
+}  // namespace sky::detail

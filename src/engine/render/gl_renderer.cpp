@@ -1,0 +1,725 @@
+#include "engine/render/gl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <glm/gtc/matrix_access.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/camera/cameras.h"
+#include "engine/render/gl_api.h"
+#include "engine/render/gl_program.h"
+#include "engine/render/graphics.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_data.h"
+#include "engine/render/shader_globals.h"
+#include "engine/render/shaders.h"
+
+namespace sky {
+
+namespace {
+
+// The shaders are GLSL ES 3.00 (gl_program.h), for the ES 3.0 context of every target (WebGL 2
+// in a browser).
+constexpr GLuint kInstanceAttribute = 3;  // model columns at 3..6, tint at 7
+
+struct InstanceGpu {
+  Mat4 model;
+  Vec4 tint;
+};
+static_assert(sizeof(InstanceGpu) == 80);
+
+// Uniforms every program may have; a location of -1 is simply ignored by glUniform*.
+struct Program {
+  GLuint id = 0;
+  GLint viewProj = -1, invViewProj = -1, cameraPos = -1;
+  GLint fogColor = -1, linearFog = -1, verticalFog = -1;
+  GLint materialColor = -1, lit = -1, lightDir = -1, lightColor = -1, shadowColor = -1;
+  GLint skyColor = -1, horizonColor = -1, horizonLength = -1, horizonShift = -1;
+
+  bool Build(const char* vertex, const char* fragment, std::string& error) {
+    id = LinkProgram(vertex, fragment, error);
+    if (!id) return false;
+    auto at = [&](const char* name) { return glGetUniformLocation(id, name); };
+    viewProj = at("uViewProj");
+    invViewProj = at("uInvViewProj");
+    cameraPos = at("uCameraPos");
+    fogColor = at("uFogColor");
+    linearFog = at("uLinearFog");
+    verticalFog = at("uVerticalFog");
+    materialColor = at("uMaterialColor");
+    lit = at("uLit");
+    lightDir = at("uLightDir");
+    lightColor = at("uLightColor");
+    shadowColor = at("uShadowColor");
+    skyColor = at("uSkyColor");
+    horizonColor = at("uHorizonColor");
+    horizonLength = at("uHorizonLength");
+    horizonShift = at("uHorizonShift");
+    return true;
+  }
+};
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ebo = 0;
+  // The outline hull's vertices (HullVertices) and their array, made on the first outline.
+  GLuint hullVao = 0, hullVbo = 0;
+  GLsizei indexCount = 0;
+  GLenum frontFace = GL_CCW;
+  Vec3 center{0};  // bounding sphere in mesh space, for culling
+  float radius = 0;
+  bool tried = false;  // upload attempted; a mesh with bad data stays empty and is skipped
+};
+
+// Which way the triangles of `mesh` face on screen, decided by its normals: authors agree on
+// which side is outside far more reliably than on winding in a left-handed frame.
+GLenum FrontFaceOf(const MeshData& mesh) {
+  double facing = 0;
+  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    const Vertex& a = mesh.vertices[mesh.indices[i]];
+    const Vertex& b = mesh.vertices[mesh.indices[i + 1]];
+    const Vertex& c = mesh.vertices[mesh.indices[i + 2]];
+    const Vec3 n = glm::cross(b.position - a.position, c.position - a.position);
+    facing += glm::dot(n, a.normal + b.normal + c.normal);
+  }
+  // Cross product along the outward normal is clockwise on our left-handed screen.
+  return facing > 0 ? GL_CW : GL_CCW;
+}
+
+bool IsSound(const MeshData& mesh) {
+  if (mesh.vertices.empty() || mesh.indices.empty() || mesh.indices.size() % 3 != 0) return false;
+  return std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                     [&](uint32_t i) { return i < mesh.vertices.size(); });
+}
+
+struct Group {
+  int key = 0;  // index into the key table, reset after the frame
+  MeshId mesh;
+  MaterialId material = MaterialLibrary::At(0);
+  int count = 0;
+  int offset = 0;  // first instance in the frame's instance buffer
+  int filled = 0;
+  bool translucent = false;  // drawn in the blended pass, after the lines
+};
+
+Vec3 ToVec3(Color c) {
+  return {c.r, c.g, c.b};
+}
+
+// What every pass of one frame shares: where the camera looks from and the fog.
+struct FrameView {
+  Mat4 viewProj{1}, invViewProj{1};
+  float focalPixels = 0;  // pixels per world unit at a view depth of 1
+  Vec3 eye{0};
+  Color fog;
+  Vec3 linearFog{0}, verticalFog{0};  // start, depth, power; start height, depth, blend
+};
+
+}  // namespace
+
+struct GlRenderer::Impl {
+  Program mesh, outline, sky, line;
+  GLuint emptyVao = 0;
+  GLuint instanceVbo = 0;
+  size_t instanceBytes = 0;
+  GLuint lineVao = 0, lineVbo = 0, lineEbo = 0;
+  size_t lineVertexBytes = 0, lineIndexBytes = 0;
+  std::vector<GpuMesh> meshes;
+
+  // The multisampled target the scene is drawn into and resolved from; none when off.
+  int samples = 0;
+  GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+  glm::ivec2 msaaSize{0};
+  glm::ivec2 pendingResolve{0};  // the size of a Render not yet copied into the window
+
+  // Binds the multisampled target, (re)made when the size changes. False, drawing straight to
+  // the window from then on, when samples are off or the driver cannot make or resolve it.
+  bool BindMultisampled(glm::ivec2 size) {
+    if (samples <= 0) return false;
+    if (!msaaFbo || msaaSize != size) {
+      if (!MakeMultisampled(size)) {
+        DeleteMultisampled();
+        samples = 0;
+        return false;
+      }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+    return true;
+  }
+
+  bool MakeMultisampled(glm::ivec2 size) {
+    DeleteMultisampled();
+    // Errors left by others are not this target's.
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    // The resolving blit needs the window's own colour format: with alpha or without.
+    GLint alphaBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK,
+                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+    glGenFramebuffers(1, &msaaFbo);
+    glGenRenderbuffers(1, &msaaColor);
+    glGenRenderbuffers(1, &msaaDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, alphaBits > 0 ? GL_RGBA8 : GL_RGB8,
+                                     size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x,
+                                     size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // One resolve at once, so a driver that refuses it is found before a frame is lost to it.
+    if (complete) {
+      Clear(size);
+      ResolveMultisampled(size);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Every error the trial raised is taken here, so none is left for others to find.
+    bool failed = !complete;
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) failed = true;
+    if (failed) return false;
+    msaaSize = size;
+    return true;
+  }
+
+  void ResolveMultisampled(glm::ivec2 size) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  void DeleteMultisampled() {
+    if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
+    const GLuint buffers[] = {msaaColor, msaaDepth};
+    if (msaaColor || msaaDepth) glDeleteRenderbuffers(2, buffers);
+    msaaFbo = msaaColor = msaaDepth = 0;
+    msaaSize = glm::ivec2(0);
+  }
+
+  // Scratch kept from frame to frame so a steady frame allocates nothing.
+  std::vector<DrawInstance> frame;
+  std::vector<int> groupOf;  // per instance: main group, and outline group or -1
+  std::vector<int> outlineOf;
+  std::vector<int> groupOfKey, outlineOfMesh;
+  std::vector<Group> groups, outlineGroups;
+  std::vector<InstanceGpu> instanceData;
+  std::vector<LineVertex> lineVertices;
+  std::vector<uint32_t> lineIndices;
+
+  ~Impl() {
+    DeleteMultisampled();
+    for (GpuMesh& m : meshes) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ebo);
+      if (m.hullVao) glDeleteVertexArrays(1, &m.hullVao);
+      if (m.hullVbo) glDeleteBuffers(1, &m.hullVbo);
+    }
+    glDeleteVertexArrays(1, &emptyVao);
+    glDeleteVertexArrays(1, &lineVao);
+    GLuint buffers[] = {instanceVbo, lineVbo, lineEbo};
+    glDeleteBuffers(3, buffers);
+    for (Program* p : {&mesh, &outline, &sky, &line}) glDeleteProgram(p->id);
+  }
+
+  const GpuMesh* Upload(const Graphics& graphics, MeshId id) {
+    if (id.index >= meshes.size()) meshes.resize(id.index + 1);
+    GpuMesh& m = meshes[id.index];
+    if (m.tried) return m.indexCount > 0 ? &m : nullptr;
+    m.tried = true;
+    const MeshData* data = MeshLibrary::Get(graphics.MeshNameOf(id));
+    if (!data || !IsSound(*data)) return nullptr;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ebo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->vertices.size() * sizeof(Vertex)),
+                 data->vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data->indices.size() * sizeof(uint32_t)),
+                 data->indices.data(), GL_STATIC_DRAW);
+    BindVertexLayout();
+    glBindVertexArray(0);
+    m.indexCount = static_cast<GLsizei>(data->indices.size());
+    m.frontFace = FrontFaceOf(*data);
+    Vec3 low = data->vertices[0].position, high = low;
+    for (const Vertex& v : data->vertices) {
+      low = glm::min(low, v.position);
+      high = glm::max(high, v.position);
+    }
+    m.center = (low + high) * 0.5f;
+    for (const Vertex& v : data->vertices)
+      m.radius = std::max(m.radius, glm::length(v.position - m.center));
+    return &m;
+  }
+
+  // The vertex and instance attributes of the bound array, reading the bound vertex buffer.
+  static void BindVertexLayout() {
+    auto attribute = [](GLuint index, GLint size, size_t offset) {
+      glEnableVertexAttribArray(index);
+      glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                            reinterpret_cast<const void*>(offset));
+    };
+    attribute(0, 3, offsetof(Vertex, position));
+    attribute(1, 3, offsetof(Vertex, normal));
+    attribute(2, 4, offsetof(Vertex, color));
+    for (GLuint k = 0; k < 5; ++k) {
+      glEnableVertexAttribArray(kInstanceAttribute + k);
+      glVertexAttribDivisor(kInstanceAttribute + k, 1);
+    }
+  }
+
+  // The array an outline hull of `m` draws: its indices over the hull vertices.
+  GLuint HullArray(const Graphics& graphics, MeshId id, GpuMesh& m) {
+    if (m.hullVao) return m.hullVao;
+    const MeshData* data = MeshLibrary::Get(graphics.MeshNameOf(id));
+    if (!data) return m.vao;
+    const std::vector<Vertex> hull = HullVertices(*data);
+    glGenVertexArrays(1, &m.hullVao);
+    glGenBuffers(1, &m.hullVbo);
+    glBindVertexArray(m.hullVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.hullVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(hull.size() * sizeof(Vertex)),
+                 hull.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    BindVertexLayout();
+    return m.hullVao;
+  }
+
+  // Points the mesh's instance attributes at a group's range of the instance buffer (GL ES 3.0
+  // has no base-instance draws, so the range is chosen by offset).
+  void BindInstances(int first) const {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const size_t base = static_cast<size_t>(first) * sizeof(InstanceGpu);
+    for (GLuint k = 0; k < 5; ++k)
+      glVertexAttribPointer(kInstanceAttribute + k, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceGpu),
+                            reinterpret_cast<const void*>(base + k * sizeof(Vec4)));
+  }
+
+  // Fills `buffer` with `bytes` of data, growing it when needed and orphaning it otherwise so
+  // the driver need not wait for the last frame's draws.
+  static void Stream(GLenum target, GLuint buffer, size_t& capacity, const void* data,
+                     size_t bytes) {
+    glBindBuffer(target, buffer);
+    if (bytes > capacity) capacity = std::max(bytes, capacity + capacity / 2);
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+  }
+
+  // The six planes of the view volume, each as (normal, distance) with the normal inwards.
+  Vec4 planes[6];
+  void SetFrustum(const Mat4& viewProj) {
+    const Vec4 row[4] = {glm::row(viewProj, 0), glm::row(viewProj, 1), glm::row(viewProj, 2),
+                         glm::row(viewProj, 3)};
+    for (int i = 0; i < 3; ++i) {
+      planes[i * 2] = row[3] + row[i];
+      planes[i * 2 + 1] = row[3] - row[i];
+    }
+    for (Vec4& p : planes) p /= std::max(glm::length(Vec3(p)), 1e-12f);
+  }
+
+  // Whether the mesh's bounding sphere, placed by `transform`, touches the view volume.
+  static float MaxScale(const Mat4& transform) {
+    return std::sqrt(std::max({glm::dot(Vec3(transform[0]), Vec3(transform[0])),
+                               glm::dot(Vec3(transform[1]), Vec3(transform[1])),
+                               glm::dot(Vec3(transform[2]), Vec3(transform[2]))}));
+  }
+
+  bool Visible(const GpuMesh& m, const Mat4& transform, float scale) const {
+    const Vec3 c = Vec3(transform * Vec4(m.center, 1));
+    const float r = m.radius * scale;
+    for (const Vec4& p : planes)
+      if (!(glm::dot(Vec3(p), c) + p.w >= -r)) return false;  // NaN poses are not drawn either
+    return true;
+  }
+
+  // Below this many pixels of bounding radius an instance is drawn with its far mesh, and below
+  // the second with its tiny one.
+  static constexpr float kFarPixels = 20;
+  static constexpr float kTinyPixels = 16;
+  // The radius in pixels times the depth, so no division: compared with a threshold times it.
+  static float PixelsTimesDepth(const GpuMesh& m, const Mat4& transform, float scale,
+                                const FrameView& f, float& depth) {
+    depth = (f.viewProj * (transform * Vec4(m.center, 1))).w;
+    return m.radius * scale * f.focalPixels;
+  }
+
+  // Each mesh's far and tiny detail (none when it has none), looked up once.
+  std::vector<MeshId> farOf, tinyOf;
+  std::vector<bool> farLookedUp;
+  void LookUpFarMeshes(const Graphics& graphics) {
+    for (const DrawInstance& d : frame) {
+      if (!d.mesh) continue;
+      const size_t id = d.mesh.index;
+      if (farOf.size() <= id)
+        farOf.resize(id + 1), tinyOf.resize(id + 1), farLookedUp.resize(id + 1);
+      if (farLookedUp[id]) continue;
+      farLookedUp[id] = true;
+      // Looking a name up hands out an id, so this runs before the tables are sized.
+      const std::string name = graphics.MeshNameOf(d.mesh);
+      const std::string far = name + std::string(kFarMeshSuffix);
+      const std::string tiny = name + std::string(kTinyMeshSuffix);
+      farOf[id] = MeshLibrary::Has(far) ? graphics.FindMesh(far) : MeshId{};
+      tinyOf[id] = MeshLibrary::Has(tiny) ? graphics.FindMesh(tiny) : MeshId{};
+    }
+  }
+
+  void BuildGroups(const Graphics& graphics, const FrameView& f, int& culled) {
+    graphics.CollectInstances(frame);
+    LookUpFarMeshes(graphics);
+    const int meshCount = graphics.MeshCount();
+    // Sized once here, so no upload in the loop below moves a mesh another one points at.
+    if (meshes.size() < static_cast<size_t>(meshCount))
+      meshes.resize(static_cast<size_t>(meshCount));
+    const int materialCount = std::max(graphics.MaterialCount(), 1);
+    const size_t keys = static_cast<size_t>(meshCount) * static_cast<size_t>(materialCount);
+    // Entries are all -1 between frames, so growing the tables loses nothing.
+    if (groupOfKey.size() < keys) groupOfKey.assign(keys, -1);
+    if (outlineOfMesh.size() < static_cast<size_t>(meshCount))
+      outlineOfMesh.assign(static_cast<size_t>(meshCount), -1);
+    groups.clear();
+    outlineGroups.clear();
+    groupOf.resize(frame.size());
+    outlineOf.resize(frame.size());
+
+    for (size_t i = 0; i < frame.size(); ++i) {
+      const DrawInstance& d = frame[i];
+      groupOf[i] = outlineOf[i] = -1;
+      if (graphics.MeshNameOf(d.mesh).empty()) continue;
+      const GpuMesh* gpu = Upload(graphics, d.mesh);
+      if (!gpu) continue;
+      const float scale = MaxScale(d.transform);
+      if (!Visible(*gpu, d.transform, scale)) {
+        ++culled;
+        continue;
+      }
+      MeshId drawn = d.mesh;
+      if (const MeshId far = farOf[d.mesh.index]) {
+        float depth = 0;
+        const float size = PixelsTimesDepth(*gpu, d.transform, scale, f, depth);
+        const MeshId tiny = tinyOf[d.mesh.index];
+        if (depth <= 0) {
+        } else if (tiny && size < kTinyPixels * depth && Upload(graphics, tiny)) {
+          drawn = tiny;
+        } else if (size < kFarPixels * depth && Upload(graphics, far)) {
+          drawn = far;
+        }
+      }
+      const MaterialId material =
+          graphics.GetMaterial(d.material) ? d.material : MaterialLibrary::At(0);
+      const int key =
+          static_cast<int>(drawn.index) * materialCount + static_cast<int>(material.index);
+      int& g = groupOfKey[static_cast<size_t>(key)];
+      if (g < 0) {
+        g = static_cast<int>(groups.size());
+        const Material* m = graphics.GetMaterial(material);
+        groups.push_back({key, drawn, material, 0, 0, 0, m && m->translucent});
+      }
+      ++groups[static_cast<size_t>(g)].count;
+      groupOf[i] = g;
+      if (graphics.IsOutlined(d.layer)) {
+        int& o = outlineOfMesh[d.mesh.index];
+        if (o < 0) {
+          o = static_cast<int>(outlineGroups.size());
+          outlineGroups.push_back(
+              {static_cast<int>(d.mesh.index), d.mesh, MaterialLibrary::At(0), 0, 0, 0});
+        }
+        ++outlineGroups[static_cast<size_t>(o)].count;
+        outlineOf[i] = o;
+      }
+    }
+
+    int offset = 0;
+    for (Group& g : groups) g.offset = offset, offset += g.count;
+    for (Group& g : outlineGroups) g.offset = offset, offset += g.count;
+    instanceData.resize(static_cast<size_t>(offset));
+    for (size_t i = 0; i < frame.size(); ++i) {
+      const DrawInstance& d = frame[i];
+      if (groupOf[i] >= 0) {
+        Group& g = groups[static_cast<size_t>(groupOf[i])];
+        instanceData[static_cast<size_t>(g.offset + g.filled++)] = {
+            d.transform, {d.tint.r, d.tint.g, d.tint.b, d.tint.a}};
+      }
+      if (outlineOf[i] >= 0) {
+        Group& g = outlineGroups[static_cast<size_t>(outlineOf[i])];
+        const LayerOutline& o = graphics.Outline(d.layer);
+        // The outline pass reads its colour from the tint and its width from the tint's alpha.
+        instanceData[static_cast<size_t>(g.offset + g.filled++)] = {
+            d.transform, {o.color.r, o.color.g, o.color.b, o.width}};
+      }
+    }
+  }
+
+  void ResetGroups() {
+    for (const Group& g : groups) groupOfKey[static_cast<size_t>(g.key)] = -1;
+    for (const Group& g : outlineGroups) outlineOfMesh[g.mesh.index] = -1;
+  }
+
+  // ---- the frame's phases, in drawing order ----
+
+  // Camera: left-handed, forward +z, so +x stays on the right of the screen.
+  static FrameView ViewOf(const Graphics& graphics, const CameraView& view, glm::ivec2 size) {
+    const float nearPlane = view.ClipNear();
+    const float farPlane = view.ClipFar();
+    const float fov = glm::radians(glm::clamp(view.fieldOfView, 1.0f, 179.0f));
+    const Mat4 projection = glm::perspectiveLH_NO(
+        fov, static_cast<float>(size.x) / static_cast<float>(size.y), nearPlane, farPlane);
+    FrameView f;
+    f.eye = view.position;
+    const Mat4 viewMatrix =
+        glm::lookAtLH(f.eye, f.eye + view.rotation * kForward, view.rotation * kUp);
+    f.viewProj = projection * viewMatrix;
+    f.invViewProj = glm::inverse(f.viewProj);
+    f.focalPixels = static_cast<float>(size.y) / 2 / std::tan(fov / 2);
+    f.fog = graphics.GlobalColor(globals::kFogColor);
+    f.linearFog = {graphics.GlobalFloat(globals::kLinearFogStart),
+                   graphics.GlobalFloat(globals::kLinearFogDepth),
+                   graphics.GlobalFloat(globals::kLinearFogPow)};
+    f.verticalFog = {graphics.GlobalFloat(globals::kVerticalFogStartHeight),
+                     graphics.GlobalFloat(globals::kVerticalFogDepth),
+                     graphics.GlobalFloat(globals::kVerticalFogBlend)};
+    return f;
+  }
+
+  // Binds `p` with the uniforms every pass shares.
+  static void Use(const Program& p, const FrameView& f) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+    glUniform3fv(p.cameraPos, 1, glm::value_ptr(f.eye));
+    glUniform4f(p.fogColor, f.fog.r, f.fog.g, f.fog.b, f.fog.a);
+    glUniform3fv(p.linearFog, 1, glm::value_ptr(f.linearFog));
+    glUniform3fv(p.verticalFog, 1, glm::value_ptr(f.verticalFog));
+  }
+
+  static void Clear(glm::ivec2 size) {
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  // Sky: after the meshes, at the far plane, so only the pixels they left are shaded; it tests
+  // depth but does not write it.
+  void DrawSky(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    Use(sky, f);
+    glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, glm::value_ptr(f.invViewProj));
+    const Color skyColor = graphics.GlobalColor(globals::kSkyColor);
+    const Color horizonColor = graphics.GlobalColor(globals::kHorizonColor);
+    glUniform4f(sky.skyColor, skyColor.r, skyColor.g, skyColor.b, skyColor.a);
+    glUniform4f(sky.horizonColor, horizonColor.r, horizonColor.g, horizonColor.b, horizonColor.a);
+    glUniform1f(sky.horizonLength, graphics.GlobalFloat(globals::kHorizonLength));
+    glUniform1f(sky.horizonShift, graphics.GlobalFloat(globals::kHorizonShift));
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    ++stats.drawCalls;
+  }
+
+  // Meshes: groups what the view can see, streams the instances (outline hulls' too) and makes
+  // one instanced draw per mesh and material.
+  void DrawMeshes(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    SetFrustum(f.viewProj);
+    BuildGroups(graphics, f, stats.culled);
+    if (!instanceData.empty())
+      Stream(GL_ARRAY_BUFFER, instanceVbo, instanceBytes, instanceData.data(),
+             instanceData.size() * sizeof(InstanceGpu));
+    UseLit(graphics, f);
+    DrawGroups(graphics, false, stats);
+  }
+
+  void UseLit(const Graphics& graphics, const FrameView& f) const {
+    Use(mesh, f);
+    const Vec3 light = graphics.LightDirection();
+    const Color lightColor = graphics.LightColor();
+    const Color shadow = graphics.GlobalColor(globals::kShadowColor);
+    glUniform3fv(mesh.lightDir, 1, glm::value_ptr(light));
+    glUniform3fv(mesh.lightColor, 1, glm::value_ptr(ToVec3(lightColor)));
+    glUniform4f(mesh.shadowColor, shadow.r, shadow.g, shadow.b, shadow.a);
+  }
+
+  // The groups of one pass: the opaque ones or the translucent ones.
+  void DrawGroups(const Graphics& graphics, bool translucent, RenderStats& stats) {
+    for (const Group& g : groups) {
+      if (g.translucent != translucent) continue;
+      const GpuMesh* m = Upload(graphics, g.mesh);
+      if (!m) continue;
+      const Material* material = graphics.GetMaterial(g.material);
+      const Color c = material ? material->color : Color{};
+      glUniform4f(mesh.materialColor, c.r, c.g, c.b, c.a);
+      glUniform1f(mesh.lit, !material || material->lit ? 1.0f : 0.0f);
+      glBindVertexArray(m->vao);
+      BindInstances(g.offset);
+      glFrontFace(m->frontFace);
+      glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, g.count);
+      ++stats.drawCalls;
+      stats.instances += g.count;
+      stats.triangles += static_cast<long long>(m->indexCount / 3) * g.count;
+    }
+  }
+
+  // Translucent groups, last: tested against the depth of everything drawn so far but writing
+  // none, so what lies behind them (the cannon under a rotor's blur) shows through. One draw
+  // per mesh and material, as the opaque ones.
+  void DrawTranslucent(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
+    const bool any =
+        std::any_of(groups.begin(), groups.end(), [](const Group& g) { return g.translucent; });
+    if (!any) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    UseLit(graphics, f);
+    DrawGroups(graphics, true, stats);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+
+  // Outline hulls of the groups DrawMeshes made: their back faces only, so the object in front
+  // hides all but the rim.
+  void DrawOutlines(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
+    if (outlineGroups.empty()) return;
+    Use(outline, f);
+    glCullFace(GL_FRONT);
+    for (const Group& g : outlineGroups) {
+      const GpuMesh* m = Upload(graphics, g.mesh);
+      if (!m) continue;
+      glBindVertexArray(HullArray(graphics, g.mesh, meshes[g.mesh.index]));
+      BindInstances(g.offset);
+      glFrontFace(m->frontFace);
+      glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, g.count);
+      ++stats.drawCalls;
+    }
+    glCullFace(GL_BACK);
+  }
+
+  // Lines: every live line in one draw, blended so a translucent colour works.
+  void DrawLines(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
+    lineVertices.clear();
+    lineIndices.clear();
+    for (const LineRenderer* l : graphics.Lines()) l->AppendStrip(f.eye, lineVertices, lineIndices);
+    if (lineIndices.empty()) return;
+    glBindVertexArray(lineVao);
+    Stream(GL_ARRAY_BUFFER, lineVbo, lineVertexBytes, lineVertices.data(),
+           lineVertices.size() * sizeof(LineVertex));
+    Stream(GL_ELEMENT_ARRAY_BUFFER, lineEbo, lineIndexBytes, lineIndices.data(),
+           lineIndices.size() * sizeof(uint32_t));
+    Use(line, f);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(lineIndices.size()), GL_UNSIGNED_INT,
+                   nullptr);
+    glDisable(GL_BLEND);
+    ++stats.drawCalls;
+    stats.lineSegments = static_cast<int>(lineIndices.size() / 6);
+  }
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+
+GlRenderer::~GlRenderer() = default;
+
+int GlRenderer::Samples() const {
+  return impl_->samples;
+}
+
+int GlRenderer::SetSamples(int samples, glm::ivec2 drawableSize) {
+  Impl& s = *impl_;
+  s.DeleteMultisampled();
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  s.samples = std::clamp(samples, 0, std::max(most, 0));
+  if (s.samples > 0 && drawableSize.x > 0 && drawableSize.y > 0 &&
+      !s.MakeMultisampled(drawableSize)) {
+    s.DeleteMultisampled();
+    s.samples = 0;
+  }
+  return s.samples;
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
+  if (!glGetString(GL_VERSION)) {
+    error = "no current OpenGL context";
+    return nullptr;
+  }
+  std::unique_ptr<GlRenderer> r(new GlRenderer());
+  Impl& s = *r->impl_;
+  if (!s.mesh.Build(shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+      !s.outline.Build(shaders::kOutlineVertex, shaders::kFlatFragment, error) ||
+      !s.sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, error) ||
+      !s.line.Build(shaders::kLineVertex, shaders::kLineFragment, error))
+    return nullptr;
+  glGenVertexArrays(1, &s.emptyVao);
+  glGenBuffers(1, &s.instanceVbo);
+  glGenVertexArrays(1, &s.lineVao);
+  glGenBuffers(1, &s.lineVbo);
+  glGenBuffers(1, &s.lineEbo);
+  glBindVertexArray(s.lineVao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.lineVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.lineEbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                        reinterpret_cast<const void*>(offsetof(LineVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                        reinterpret_cast<const void*>(offsetof(LineVertex, color)));
+  glBindVertexArray(0);
+  if (glGetError() != GL_NO_ERROR) {
+    error = "cannot create the renderer's buffers";
+    return nullptr;
+  }
+  return r;
+}
+
+void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::ivec2 size) {
+  Impl& s = *impl_;
+  stats_ = {};
+  if (size.x <= 0 || size.y <= 0) return;  // minimised: nothing to draw into
+
+  const FrameView camera = Impl::ViewOf(graphics, view, size);
+  const bool multisampled = s.BindMultisampled(size);
+  Impl::Clear(size);
+  s.DrawMeshes(graphics, camera, stats_);
+  s.DrawOutlines(graphics, camera, stats_);
+  s.DrawSky(graphics, camera, stats_);
+  s.DrawLines(graphics, camera, stats_);
+  s.DrawTranslucent(graphics, camera, stats_);
+  s.ResetGroups();
+  s.pendingResolve = multisampled ? size : glm::ivec2(0);
+
+  glFrontFace(GL_CCW);
+  glBindVertexArray(0);
+  glUseProgram(0);
+}
+
+void GlRenderer::Resolve() {
+  Impl& s = *impl_;
+  if (s.pendingResolve.x <= 0) return;
+  s.ResolveMultisampled(s.pendingResolve);
+  s.pendingResolve = glm::ivec2(0);
+}
+
+}  // namespace sky

@@ -1,0 +1,55 @@
+// Draws a world's Graphics with OpenGL ES 3.0 (WebGL 2 in a browser): one instanced draw per mesh
+// and material of what the view can see, the outline hulls of outlined layers, and all lines in one
+// more draw. Draw calls depend on how many kinds of things there are, not on how many.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+
+#include "engine/fwd.h"
+
+namespace sky {
+
+struct CameraView;
+
+struct RenderStats {
+  int drawCalls = 0;
+  int instances = 0;        // mesh instances drawn, outline hulls not counted
+  int culled = 0;           // instances wholly outside the view, not sent to GL
+  long long triangles = 0;  // of the mesh instances drawn: a software rasteriser's main cost
+  int lineSegments = 0;
+};
+
+class GlRenderer {
+ public:
+  // Needs a current GL context. Null with `error` filled when shaders or buffers fail.
+  static std::unique_ptr<GlRenderer> Create(std::string& error);
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Draws what `graphics` holds as seen from `view`; the aspect comes from the drawable size.
+  // The target stays bound, so what is drawn next (the GUI, world labels tested against the
+  // scene's depth) lands in the same picture, until Resolve.
+  void Render(const Graphics& graphics, const CameraView& view, glm::ivec2 drawableSize);
+  // Copies the last Render's multisampled picture into the window and binds the window again;
+  // nothing when the scene went straight to the window. Call it before reading or showing it.
+  void Resolve();
+  // Figures of the last Render.
+  const RenderStats& Stats() const { return stats_; }
+  // Draws the scene with `samples` per pixel of multisampling (0: straight to the window),
+  // at most what the driver offers, into a target of its own that Resolve copies into the
+  // window. The count it draws with: 0 when the driver cannot make one
+  // (tried at once for `drawableSize`), and it drops to 0 should a later size fail.
+  int SetSamples(int samples, glm::ivec2 drawableSize);
+  int Samples() const;
+
+ private:
+  struct Impl;
+  GlRenderer();
+  std::unique_ptr<Impl> impl_;
+  RenderStats stats_;
+};
+
+}  // namespace sky

@@ -1,0 +1,561 @@
+// Real frames from the GL renderer: an offscreen SDL window with Mesa's software rasteriser, a
+// small scene built in code, and the pixels read back. Without a GL context these tests fail.
+#include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+#include <stb/stb_image.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+#include <imgui.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "engine/app/window.h"
+#include "engine/camera/cameras.h"
+#include "engine/data/assets.h"
+#include "engine/game_data.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/graphics.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/material_library.h"
+#include "engine/render/mesh_data.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/shader_globals.h"
+#include "engine/services/input.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/gui_renderer.h"
+#include "engine/ui/sprite_library.h"
+#include "engine/ui/sprite_textures.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/world_text.h"
+#include "engine/world.h"
+#include "support/data_test_types.h"
+
+namespace sky {
+namespace {
+
+constexpr int kWidth = 240, kHeight = 360;
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+// Bottom-up rows, as GL reads them.
+struct Image {
+  std::vector<unsigned char> pixels;
+  Rgba At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+  }
+  int Count(const std::function<bool(Rgba)>& match) const {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += match(At(x, y)) ? 1 : 0;
+    return n;
+  }
+  size_t DistinctColors() const {
+    std::set<uint32_t> colors;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+      colors.insert(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]);
+    return colors.size();
+  }
+};
+
+// Looking down at the origin from behind and above, as the game's cameras do.
+CameraView TestView() {
+  CameraView view;
+  view.position = {0, 12, -18};
+  view.rotation = LookRotation(Vec3(0, 0, 4) - view.position);
+  view.fieldOfView = 60;
+  return view;
+}
+
+SceneObject& AddPart(World& world, SceneObject* parent, const char* mesh, const char* material,
+                     Vec3 position, Vec3 scale) {
+  SceneObject& o = world.Scene().CreateObject(mesh, parent);
+  o.SetLocalPosition(position);
+  o.SetLocalScale(scale);
+  auto& r = o.AddComponent<MeshRenderer>();
+  EXPECT_TRUE(r.SetMesh(mesh));
+  EXPECT_TRUE(r.SetMaterial(material));
+  return o;
+}
+
+// A figure of seven parts, as the game's figures are built from body parts.
+void AddFigure(World& world, Vec3 at, const char* material) {
+  SceneObject& root = world.Scene().CreateObject("Figure");
+  root.SetPosition(at);
+  AddPart(world, &root, "Cube", material, {0, 0.9f, 0}, {0.5f, 0.6f, 0.3f});
+  AddPart(world, &root, "Sphere", material, {0, 1.45f, 0}, Vec3(0.4f));
+  AddPart(world, &root, "Cube", material, {-0.35f, 0.9f, 0}, {0.15f, 0.5f, 0.15f});
+  AddPart(world, &root, "Cube", material, {0.35f, 0.9f, 0}, {0.15f, 0.5f, 0.15f});
+  AddPart(world, &root, "Cube", material, {-0.13f, 0.3f, 0}, {0.18f, 0.6f, 0.18f});
+  AddPart(world, &root, "Cube", material, {0.13f, 0.3f, 0}, {0.18f, 0.6f, 0.18f});
+  AddPart(world, &root, "Sphere", material, {0, 1.75f, 0}, Vec3(0.15f));
+}
+
+void AddFigures(World& world, int count, const char* material) {
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+  for (int i = 0; i < count; ++i)
+    AddFigure(
+        world,
+        {static_cast<float>(i % side - side / 2) * 1.2f, 0, static_cast<float>(i / side) * 1.2f},
+        material);
+}
+
+// The frame just drawn, read back from the back buffer.
+Image ReadFrame() {
+  Image image;
+  image.pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  return image;
+}
+
+class RenderTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // A real GL context without a display: Mesa's llvmpipe behind SDL's offscreen driver.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa keeps driver allocations from context creation and its first draws until the
+    // process ends; they are not ours to free. Leak checks resume after this suite.
+    __lsan_disable();
+#endif
+    window_ = Window::Open(kWidth, kHeight, 0, openError_);
+  }
+  static void TearDownTestSuite() {
+    window_.reset();
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+  }
+
+  void SetUp() override {
+    ASSERT_NE(window_, nullptr) << "no OpenGL context, so nothing can be rendered: " << openError_;
+    std::string error;
+    renderer = GlRenderer::Create(error);
+    ASSERT_NE(renderer, nullptr) << error;
+  }
+
+  Image Draw(const CameraView& view = TestView()) {
+    renderer->Render(world.Graphics(), view, {kWidth, kHeight});
+    renderer->Resolve();
+    return ReadFrame();
+  }
+
+  static std::unique_ptr<Window> window_;
+  static std::string openError_;
+  World world;
+  std::unique_ptr<GlRenderer> renderer;
+};
+
+std::unique_ptr<Window> RenderTest::window_;
+std::string RenderTest::openError_;
+
+bool IsRed(Rgba p) {
+  return p.r > p.g + 60 && p.r > p.b + 60;
+}
+bool IsMagenta(Rgba p) {
+  return p.r > 200 && p.b > 200 && p.g < 60;
+}
+bool IsYellow(Rgba p) {
+  return p.r > 200 && p.g > 200 && p.b < 60;
+}
+
+// A browser's WebGL 2 is GL ES 3.0, and so is the window's context here: a call or a shader that
+// only desktop GL takes fails in these tests (their GL error checks) rather than in a browser.
+TEST_F(RenderTest, WindowDrawsWithAnOpenGlEs3Context) {
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(std::string(version).rfind("OpenGL ES 3.", 0), 0u) << version;
+}
+
+TEST_F(RenderTest, SceneShowsSkyGroundFiguresLineAndOutline) {
+  Graphics& g = world.Graphics();
+  g.SetOutline(8, {true, {1, 0, 1, 1}, 0.01f});
+  AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
+  AddFigures(world, 9, "Enemy");
+  SceneObject& gate = AddPart(world, nullptr, "Cylinder", "GateBlue", {5, 1.5f, 2}, {2, 3, 2});
+  auto& line = world.Scene().CreateObject("AimLine").AddComponent<LineRenderer>();
+  line.width = 0.4f;
+  line.color = {1, 1, 0, 1};
+  for (int i = 0; i <= 10; ++i) {
+    const float t = static_cast<float>(i) / 10;
+    line.positions.push_back({-6 + 12 * t, 0.5f + 6 * t * (1 - t), -4 + 6 * t});
+  }
+  line.SetEnabled(false);
+  const Image plain = Draw();
+
+  gate.SetLayer(8);
+  line.SetEnabled(true);
+  const Image full = Draw();
+  const RenderStats stats = renderer->Stats();
+
+  EXPECT_GE(full.DistinctColors(), 50u) << "lit shapes, a sky gradient and a line";
+  const Rgba sky = full.At(kWidth / 2, kHeight - 1), ground = full.At(kWidth / 2, 2);
+  EXPECT_GT(sky.b, sky.r) << "the top of the frame is sky";
+  EXPECT_GT(ground.g, ground.r) << "the bottom of the frame is the green ground";
+  EXPECT_GT(ground.g, ground.b);
+  EXPECT_GT(full.Count(IsRed), 200) << "the red figures are drawn";
+
+  EXPECT_EQ(plain.Count(IsMagenta), 0);
+  EXPECT_GT(full.Count(IsMagenta), 30) << "layer 8 draws its outline";
+  EXPECT_EQ(plain.Count(IsYellow), 0);
+  EXPECT_GT(full.Count(IsYellow), 100) << "the enabled line is drawn";
+
+  // Sky, four mesh-material groups, one outline hull group, one line draw.
+  EXPECT_EQ(stats.drawCalls, 1 + 4 + 1 + 1);
+  EXPECT_EQ(stats.instances, 1 + 9 * 7 + 1);
+  EXPECT_EQ(stats.culled, 0);
+  EXPECT_EQ(stats.lineSegments, 10);
+
+  // The screenshot path saves this very frame: read before the swap, rows flipped for PNG.
+  const std::filesystem::path shot =
+      std::filesystem::path(testing::TempDir()) / "skydrop_render_scene.png";
+  std::string error;
+  ASSERT_TRUE(window_->SaveScreenshot(shot.string(), error)) << error;
+  int w = 0, h = 0, channels = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> png(
+      stbi_load(shot.string().c_str(), &w, &h, &channels, 4), stbi_image_free);
+  ASSERT_TRUE(png) << shot;
+  ASSERT_EQ(w, kWidth);
+  ASSERT_EQ(h, kHeight);
+  int differing = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const Rgba p = full.At(x, kHeight - 1 - y);
+      const unsigned char* q = png.get() + (static_cast<size_t>(y) * kWidth + x) * 4;
+      differing += p.r != q[0] || p.g != q[1] || p.b != q[2];
+    }
+  EXPECT_EQ(differing, 0);
+}
+
+// Multisampled, the scene is drawn into a target of the renderer's own and resolved into the
+// window before Render returns: the frame read back is the same picture, its edges blended,
+// and a count beyond what the driver offers is lowered, not refused.
+TEST_F(RenderTest, MultisampledSceneIsResolvedIntoTheWindow) {
+  AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
+  AddFigures(world, 9, "Enemy");
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  ASSERT_GE(most, 4) << "Mesa's software rasteriser offers 4x";
+
+  ASSERT_EQ(renderer->SetSamples(0, {kWidth, kHeight}), 0);
+  const Image plain = Draw();
+  ASSERT_EQ(renderer->SetSamples(4, {kWidth, kHeight}), 4);
+  const Image smooth = Draw();
+  EXPECT_EQ(renderer->Samples(), 4);
+  EXPECT_EQ(renderer->SetSamples(most + 64, {kWidth, kHeight}), most);
+  const Image clamped = Draw();
+
+  for (const Image* image : {&smooth, &clamped}) {
+    const Rgba sky = image->At(kWidth / 2, kHeight - 1), ground = image->At(kWidth / 2, 2);
+    const Rgba plainSky = plain.At(kWidth / 2, kHeight - 1), plainGround = plain.At(kWidth / 2, 2);
+    EXPECT_NEAR(sky.b, plainSky.b, 2) << "the sky inside a face is the same";
+    EXPECT_NEAR(ground.g, plainGround.g, 2) << "and so is the ground";
+    EXPECT_NEAR(image->Count(IsRed), plain.Count(IsRed), plain.Count(IsRed) / 10)
+        << "the figures cover the same pixels";
+    EXPECT_GT(image->DistinctColors(), plain.DistinctColors() + 20)
+        << "edge pixels mix the colours either side of them";
+  }
+  // The window's size changes: the target follows it.
+  renderer->Render(world.Graphics(), TestView(), {kWidth / 2, kHeight / 2});
+  EXPECT_EQ(renderer->Samples(), most);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  // A target the driver refuses (wider than any it makes): the scene goes straight to the
+  // window, unsmoothed but whole, and the error is not left for others to find.
+  GLint widest = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &widest);
+  EXPECT_EQ(renderer->SetSamples(4, {widest + 1, kHeight}), 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  const Image refused = Draw();
+  EXPECT_EQ(renderer->Samples(), 0);
+  EXPECT_EQ(refused.Count(IsRed), plain.Count(IsRed));
+  EXPECT_EQ(refused.DistinctColors(), plain.DistinctColors());
+}
+
+// A translucent material is blended over what lies behind it and hides none of it; the same
+// pane with an opaque material hides the figures. It costs one draw per mesh and material.
+TEST_F(RenderTest, TranslucentPaneShowsWhatIsBehindIt) {
+  MaterialLibrary::Define({"TestGlass", {1, 1, 1, 1}, true, true});
+  MaterialLibrary::Define({"TestWall", {1, 1, 1, 1}, true, false});
+  AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
+  AddFigures(world, 9, "Enemy");
+  const int bare = Draw().Count(IsRed);
+  ASSERT_GT(bare, 200);
+
+  // Across the whole view, between the camera and the figures.
+  SceneObject& pane = AddPart(world, nullptr, "Cube", "TestWall", {0, 5, -6}, {40, 14, 0.1f});
+  auto* paneRenderer = pane.GetComponent<MeshRenderer>();
+  paneRenderer->SetColor({1, 1, 1, 0.3f});
+  EXPECT_EQ(Draw().Count(IsRed), 0) << "an opaque pane hides the figures";
+  const int opaqueCalls = renderer->Stats().drawCalls;
+
+  ASSERT_TRUE(paneRenderer->SetMaterial("TestGlass"));
+  const Image glass = Draw();
+  EXPECT_GT(glass.Count(IsRed), bare * 9 / 10) << "the figures show through the glass";
+  const Rgba sky = glass.At(kWidth / 2, kHeight - 1);
+  EXPECT_GT(sky.b, sky.r + 10) << "and so does the blue sky behind it";
+  EXPECT_EQ(renderer->Stats().drawCalls, opaqueCalls);
+}
+
+TEST_F(RenderTest, DrawCallsStayTheSameFrom100To5000Figures) {
+  struct Run {
+    int figures;
+    RenderStats stats;
+  };
+  Run runs[] = {{100, {}}, {5000, {}}};
+  for (Run& run : runs) {
+    World figures;
+    AddFigures(figures, run.figures, "Ally");
+    // As the window draws it: the camera view comes from Cameras.
+    renderer->Render(figures.Graphics(), figures.Cameras().View(), {kWidth, kHeight});
+    run.stats = renderer->Stats();
+    EXPECT_EQ(run.stats.instances + run.stats.culled, run.figures * 7);
+  }
+  EXPECT_EQ(runs[0].stats.culled, 0);
+  EXPECT_GT(runs[1].stats.culled, 0) << "the far sides of the big crowd are out of view";
+  EXPECT_EQ(runs[0].stats.drawCalls, runs[1].stats.drawCalls);
+  EXPECT_EQ(runs[0].stats.drawCalls, 1 + 2) << "sky, cubes, spheres";
+}
+
+// A figure part near the camera is drawn whole; farther, where it covers a few dozen pixels, it
+// is drawn with its far mesh, and where a few, with its tiny one; a part without them stays whole.
+TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
+  auto triangles = [](const char* mesh) {
+    return static_cast<long long>(MeshLibrary::Get(mesh)->indices.size() / 3);
+  };
+  const std::string far = std::string("Figure/Head") + std::string(kFarMeshSuffix);
+  const std::string tiny = std::string("Figure/Head") + std::string(kTinyMeshSuffix);
+  const CameraView view = TestView();
+  const Vec3 ahead = view.rotation * kForward;
+  struct Case {
+    const char* mesh;
+    float distance;
+    long long expected;
+  } const cases[] = {
+      {"Figure/Head", 2, triangles("Figure/Head")},
+      {"Figure/Head", 4, triangles(far.c_str())},
+      {"Figure/Head", 60, triangles(tiny.c_str())},
+      {"Sphere", 60, triangles("Sphere")},
+  };
+  // One world throughout: a renderer draws the meshes of the world it was made for.
+  SceneObject& head = AddPart(world, nullptr, "Figure/Head", "Ally", Vec3(0), Vec3(1));
+  SceneObject& ball = AddPart(world, nullptr, "Sphere", "Ally", Vec3(0), Vec3(1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mesh << " at " << c.distance);
+    SceneObject& shown = std::string_view(c.mesh) == "Sphere" ? ball : head;
+    head.SetActive(&shown == &head);
+    ball.SetActive(&shown == &ball);
+    shown.SetPosition(view.position + ahead * c.distance);
+    Draw(view);
+    EXPECT_EQ(renderer->Stats().instances, 1);
+    EXPECT_EQ(renderer->Stats().triangles, c.expected);
+  }
+}
+
+TEST_F(RenderTest, SkyAndFogFollowTheGlobalParameters) {
+  Graphics& g = world.Graphics();
+  g.SetGlobalColor(globals::kSkyColor, {1, 0, 0, 1});
+  g.SetGlobalColor(globals::kHorizonColor, {0, 0, 1, 1});
+  g.SetGlobalFloat(globals::kHorizonLength, 0.01f);
+  g.SetGlobalFloat(globals::kHorizonShift, 0);
+  AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
+  AddFigures(world, 4, "Ally");
+
+  const Image clear = Draw();
+  const Rgba top = clear.At(kWidth / 2, kHeight - 1);
+  EXPECT_EQ(top.r, 255) << "well above the horizon the sky has the sky colour";
+  EXPECT_EQ(top.b, 0);
+  EXPECT_EQ(clear.Count([](Rgba p) { return p.g == 255 && p.r == 0 && p.b == 0; }), 0);
+
+  // Fog that starts at the camera and is complete at once hides every surface in its colour.
+  g.SetGlobalColor(globals::kFogColor, {0, 1, 0, 1});
+  g.SetGlobalFloat(globals::kLinearFogStart, 0);
+  g.SetGlobalFloat(globals::kLinearFogDepth, 0.001f);
+  const Image fogged = Draw();
+  const Rgba near = fogged.At(kWidth / 2, kHeight / 4);
+  EXPECT_EQ(near.g, 255);
+  EXPECT_EQ(near.r, 0);
+  EXPECT_EQ(fogged.At(kWidth / 2, kHeight - 1).r, 255) << "fog does not cover the upper sky";
+
+  // The vertical fog alone: everything below its start height goes, the sky above stays.
+  g.SetGlobalFloat(globals::kLinearFogStart, 1000);
+  g.SetGlobalFloat(globals::kVerticalFogStartHeight, 50);
+  g.SetGlobalFloat(globals::kVerticalFogDepth, 0.001f);
+  EXPECT_EQ(Draw().At(kWidth / 2, kHeight / 4).g, 255);
+}
+
+TEST_F(RenderTest, WindowAppliesTheCursorTheGameAsks) {
+  // The game hides the pointer while playing; the window must do it, not only remember it.
+  world.SetBackend(window_.get());
+  world.SetCursorVisible(false);
+  EXPECT_FALSE(window_->CursorShown());
+  world.SetCursorVisible(true);
+  EXPECT_TRUE(window_->CursorShown());
+  world.SetCursorVisible(false);
+  world.SetBackend(nullptr);
+  // A backend attached later is told the state at once.
+  world.SetBackend(window_.get());
+  EXPECT_FALSE(window_->CursorShown());
+  world.SetCursorVisible(true);
+  world.SetBackend(nullptr);
+}
+
+}  // namespace
+}  // namespace sky
+
+namespace sky {
+namespace {
+
+// The sandbox scene as shipped in the fixtures, loaded through the data layer and played for a
+// second: its figures, gate, platform and aim line must all reach the screen.
+TEST_F(RenderTest, SandboxSceneRendersAsAGameScene) {
+  std::unique_ptr<Assets> assets;
+  ASSERT_TRUE(test::EnterFirstScene(
+      world, std::string(SKYDROP_SOURCE_DIR) + "/tests/fixtures/sandbox", assets));
+  for (int i = 0; i < 60; ++i) world.Step(1.0f / 60);
+
+  const Image image = Draw(world.Cameras().View());
+  EXPECT_GE(image.DistinctColors(), 200u) << "a lit, shaded scene, not a flat fill";
+  const int allies = image.Count([](Rgba p) { return p.b > p.r + 80 && p.b > p.g + 30; });
+  const int enemies = image.Count(IsRed);
+  const int aim = image.Count(IsYellow);
+  EXPECT_GT(allies, 200) << "blue figures and the blue gate";
+  EXPECT_GT(enemies, 50) << "red enemies";
+  EXPECT_GT(aim, 50) << "the yellow aim line";
+}
+
+// The frame as the window runs it: the scene, then the GUI pass drawn by GuiRenderer over it, in
+// the same depth buffer.
+class GuiFrames final : public FrameBackend {
+ public:
+  GuiFrames(World& world, GlRenderer& renderer) : world_(world), renderer_(renderer) {
+    world_.SetBackend(this);
+    ImGui::SetCurrentContext(world_.Ui().Context());
+    std::string error;
+    gui_ = GuiRenderer::Create(error);
+    EXPECT_TRUE(gui_) << error;
+  }
+  ~GuiFrames() override {
+    world_.SetBackend(nullptr);
+    ImGui::SetCurrentContext(world_.Ui().Context());
+    gui_.reset();
+  }
+  bool Started() const { return gui_ != nullptr; }
+  void PollInput(Input& input) override { input.SetScreenSize({kWidth, kHeight}); }
+  void Render(World& world) override {
+    renderer_.Render(world.Graphics(), world.Cameras().View(), {kWidth, kHeight});
+  }
+  void BeginGui() override { gui_->NewFrame(); }
+  void EndGui() override {
+    gui_->Draw(ImGui::GetDrawData());
+    renderer_.Resolve();
+  }
+
+ private:
+  World& world_;
+  GlRenderer& renderer_;
+  std::unique_ptr<GuiRenderer> gui_;
+};
+
+// Three magenta labels at the same distance: the first behind a nearer cube, the second in the
+// open, the third behind another cube but set to draw over the scene.
+void CheckWorldTextDepth(World& world, GlRenderer& renderer) {
+  GuiFrames frames(world, renderer);
+  ASSERT_TRUE(frames.Started());
+  // The default view: from (0, 10, -20) along +z, 60 degrees high.
+  const float labelX[] = {-4, 0, 4};
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& o = world.Scene().CreateObject("Label");
+    o.SetLocalPosition({labelX[i], 10, 0});
+    auto& label = o.AddComponent<WorldText>();
+    label.text = "88";
+    label.size = 2;
+    label.color = {1, 0, 1, 1};
+    label.depthTest = i != 2;
+  }
+  for (float x : {-3.6f, 3.6f}) AddPart(world, nullptr, "Cube", "Enemy", {x, 10, -2}, {3, 3, 3});
+  world.Step(1.0f / 60);
+
+  const Image image = ReadFrame();
+  // Each label's column of the screen: 58, 120 and 182 pixels from the left.
+  auto magentaIn = [&](int center) {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = center - 30; x <= center + 30; ++x) n += IsMagenta(image.At(x, y));
+    return n;
+  };
+  auto redIn = [&](int center) {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = center - 30; x <= center + 30; ++x) n += IsRed(image.At(x, y));
+    return n;
+  };
+  EXPECT_GT(redIn(58), 500) << "the cube in front of the first label is drawn";
+  EXPECT_EQ(magentaIn(58), 0) << "the first label is hidden behind the cube";
+  EXPECT_GT(magentaIn(120), 100) << "the second label, with nothing in front, shows";
+  EXPECT_GT(magentaIn(182), 100) << "the third label is drawn over its cube";
+  EXPECT_GT(redIn(182), 500);
+}
+
+// Multisampled too: the labels are drawn into the scene's own target, tested against its depth.
+TEST_F(RenderTest, WorldTextHidesBehindNearerGeometryUnlessToldNotTo) {
+  for (int samples : {0, 4}) {
+    SCOPED_TRACE("samples " + std::to_string(samples));
+    World scene;
+    ASSERT_EQ(renderer->SetSamples(samples, {kWidth, kHeight}), samples);
+    CheckWorldTextDepth(scene, *renderer);
+  }
+}
+
+// A pixel picture: green on the left half, magenta on the right.
+SpritePixels Halves() {
+  SpritePixels p(8, 4, {0, 1, 0, 1});
+  for (int y = 0; y < 4; ++y)
+    for (int x = 4; x < 8; ++x) p.Set(x, y, {1, 0, 1, 1});
+  return p;
+}
+const bool halvesRegistered = SpriteLibrary::Register("TestHalves", &Halves);
+
+class TexturedPanel : public Component {
+ public:
+  GuiStyle style;
+  void OnGui() override {
+    Ui().Gui().BeginArea(Rect{{40, 100}, {200, 260}}, style);
+    Ui().Gui().EndArea();
+  }
+};
+
+TEST_F(RenderTest, GuiAreaBackgroundCanBeAPixelPictureThroughATexture) {
+  ASSERT_TRUE(halvesRegistered);
+  GuiFrames frames(world, *renderer);
+  ASSERT_TRUE(frames.Started());
+  auto& panel = world.Scene().CreateObject("Overlay").AddComponent<TexturedPanel>();
+  panel.style.backgroundSprite = Sprite{"TestHalves"};
+  panel.style.background = {1, 1, 1, 1};
+  world.Step(1.0f / 60);
+  EXPECT_NE(SpriteLibrary::Texture("TestHalves"), 0u) << "uploaded before the pass";
+  // The area spans screen rows 100..260 from the top, which on this 360-row frame are also rows
+  // 100..260 of GL's bottom-up read.
+  const Image image = ReadFrame();
+  auto isGreen = [](Rgba p) { return p.g > 200 && p.r < 60 && p.b < 60; };
+  EXPECT_TRUE(isGreen(image.At(60, 180)));
+  EXPECT_TRUE(IsMagenta(image.At(180, 180)));
+  EXPECT_FALSE(isGreen(image.At(20, 180)) || IsMagenta(image.At(20, 180))) << "left of the area";
+  EXPECT_FALSE(isGreen(image.At(120, 300)) || IsMagenta(image.At(120, 300))) << "below it";
+}
+
+}  // namespace
+}  // namespace sky
