@@ -27,34 +27,16 @@ namespace {
 
 const std::string kData = std::string(SKYDROP_SOURCE_DIR) + "/data";
 
-// The test world on a screen of the given size.
-class SizedWorld : public UiTestWorld {
- public:
-  explicit SizedWorld(glm::ivec2 size) : size_(size) {}
-  void PollInput(Input& input) override {
-    UiTestWorld::PollInput(input);
-    input.SetScreenSize(size_);
-  }
-  Vec2 Center() const { return Vec2(size_) * 0.5f; }
-
- private:
-  glm::ivec2 size_;
-};
-
-bool Overlap(const Rect& a, const Rect& b) {
-  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-}
-
 // The shipped first stage started by a tap, up to its first platform coming into play (once the
 // helicopter has opened its door); none if it never does.
-PlatformController* FirstPlatformInPlay(SizedWorld& ui, std::unique_ptr<Assets>& assets) {
+PlatformController* FirstPlatformInPlay(UiTestWorld& ui, std::unique_ptr<Assets>& assets) {
   std::vector<Problem> problems;
   assets = LoadGameData(ui.world, kData, problems);
   if (!assets) return nullptr;
   ui.world.Scenes().SetSource(assets.get());
   if (!ui.world.Scenes().LoadNow(1)) return nullptr;
   for (int i = 0; i < 70; ++i) ui.Step();
-  ui.Tap(ui.Center());
+  ui.Tap(Vec2(ui.screen) * 0.5f);
   for (int frame = 0; frame < 1200; ++frame) {
     ui.Step();
     const PlayerController* player = PlayerController::instance.Get();
@@ -76,7 +58,8 @@ std::string Where(const Rect& mine, const Rect& theirs) {
 TEST(CountersApart, TheAllyCountNeverCoversTheEnemyCountFromTheGameCamera) {
   for (const glm::ivec2 size : {glm::ivec2(720, 1280), glm::ivec2(1280, 720)}) {
     SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
-    SizedWorld ui(size);
+    UiTestWorld ui;
+    ui.screen = size;
     std::unique_ptr<Assets> assets;
     PlatformController* platform = FirstPlatformInPlay(ui, assets);
     ASSERT_TRUE(platform) << "the first platform never came into play";
@@ -107,7 +90,7 @@ TEST(CountersApart, TheAllyCountNeverCoversTheEnemyCountFromTheGameCamera) {
           !ui.world.Ui().WorldLabelRect(*platform->enemyCounter->text, theirs))
         continue;
       ++seen;
-      ASSERT_FALSE(Overlap(mine, theirs))
+      ASSERT_FALSE(mine.Overlaps(theirs))
           << "frame " << frame << ": ally count at (" << mine.min.x << ", " << mine.min.y << ")-("
           << mine.max.x << ", " << mine.max.y << "), enemy count at (" << theirs.min.x << ", "
           << theirs.min.y << ")-(" << theirs.max.x << ", " << theirs.max.y << ")";
@@ -121,7 +104,8 @@ TEST(CountersApart, TheAllyCountNeverCoversTheEnemyCountFromTheGameCamera) {
 TEST(CountersApart, TheFlyingCountAndItsPopsNeverCoverTheEnemyCount) {
   for (const glm::ivec2 size : {glm::ivec2(720, 1280), glm::ivec2(1280, 720)}) {
     SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
-    SizedWorld ui(size);
+    UiTestWorld ui;
+    ui.screen = size;
     std::unique_ptr<Assets> assets;
     PlatformController* platform = FirstPlatformInPlay(ui, assets);
     ASSERT_TRUE(platform) << "the first platform never came into play";
@@ -153,14 +137,14 @@ TEST(CountersApart, TheFlyingCountAndItsPopsNeverCoverTheEnemyCount) {
       Rect mine;
       if (!count->insidePool && ui.world.Ui().WorldLabelRect(*count->text, mine)) {
         ++seen;
-        ASSERT_FALSE(Overlap(mine, theirs))
+        ASSERT_FALSE(mine.Overlaps(theirs))
             << "frame " << frame << ": count " << Where(mine, theirs);
       }
       for (const Ref<StandardPoolable>& ref : popPool->actives) {
         const auto* pop = dynamic_cast<const CountPopPoolable*>(ref.Get());
         Rect popped;
         if (!pop || !pop->text || !ui.world.Ui().WorldLabelRect(*pop->text, popped)) continue;
-        ASSERT_FALSE(Overlap(popped, theirs))
+        ASSERT_FALSE(popped.Overlaps(theirs))
             << "frame " << frame << ": pop " << Where(popped, theirs);
       }
     }

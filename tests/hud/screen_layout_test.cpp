@@ -83,13 +83,6 @@ std::string Describe(const Element& e, const Rect& r) {
   return "\"" + e.object->Path() + "\" " + (e.text ? "text" : "button") + Box(r);
 }
 
-bool Overlap(const Rect& a, const Rect& b) {
-  // Boxes that only touch, or meet by a rounding pixel, do not overlap.
-  constexpr float kSlack = 1;
-  return std::min(a.max.x, b.max.x) - std::max(a.min.x, b.min.x) > kSlack &&
-         std::min(a.max.y, b.max.y) - std::max(a.min.y, b.min.y) > kSlack;
-}
-
 bool Inside(const Rect& inner, const Rect& outer) {
   constexpr float kSlack = 1;
   return inner.min.x >= outer.min.x - kSlack && inner.min.y >= outer.min.y - kSlack &&
@@ -219,7 +212,7 @@ TEST_F(ScreenLayoutTest, NoTextOrButtonLeavesTheScreenOrOverlapsAnother) {
           if (IsAncestor(a.object, b.object) || IsAncestor(b.object, a.object)) continue;
           if (InRivalPanels(a.object, b.object)) continue;
           if (a.text && b.text && OneLabelTwice(*a.text, boxes[i], *b.text, boxes[j])) continue;
-          EXPECT_FALSE(Overlap(boxes[i], boxes[j]))
+          EXPECT_FALSE(boxes[i].Overlaps(boxes[j]))
               << "at " << screen.name << ": " << Describe(a, boxes[i]) << " overlaps "
               << Describe(b, boxes[j]);
         }

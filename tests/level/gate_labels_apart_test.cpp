@@ -25,23 +25,6 @@ namespace {
 
 const std::string kData = std::string(SKYDROP_SOURCE_DIR) + "/data";
 
-class SizedWorld : public UiTestWorld {
- public:
-  explicit SizedWorld(glm::ivec2 size) : size_(size) {}
-  void PollInput(Input& input) override {
-    UiTestWorld::PollInput(input);
-    input.SetScreenSize(size_);
-  }
-  Vec2 Center() const { return Vec2(size_) * 0.5f; }
-
- private:
-  glm::ivec2 size_;
-};
-
-bool Overlap(const Rect& a, const Rect& b) {
-  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-}
-
 std::string Describe(const GateController& gate, const Rect& r) {
   std::string s = gate.text ? "\"" + gate.text->text + "\"" : "?";
   s += " ring " + std::to_string(static_cast<int>(gate.config.layer));
@@ -56,7 +39,8 @@ TEST(GateLabelsApart, NoTwoGateLabelsOverlapFromTheGameCameraOnAnyShippedStage) 
   int checked = 0;
   int fadedSeen = 0;
   for (const glm::ivec2 size : {glm::ivec2(720, 1280), glm::ivec2(1280, 720)}) {
-    SizedWorld ui(size);
+    UiTestWorld ui;
+    ui.screen = size;
     std::vector<Problem> problems;
     std::unique_ptr<Assets> assets = LoadGameData(ui.world, kData, problems);
     ASSERT_TRUE(assets);
@@ -66,7 +50,7 @@ TEST(GateLabelsApart, NoTwoGateLabelsOverlapFromTheGameCameraOnAnyShippedStage) 
                    std::to_string(size.y));
       ASSERT_TRUE(ui.world.Scenes().LoadNow(stage));
       for (int i = 0; i < 70; ++i) ui.Step();
-      ui.Tap(ui.Center());
+      ui.Tap(Vec2(ui.screen) * 0.5f);
       // Play begins once the helicopter circles the first platform.
       const PlayerController* player = nullptr;
       for (int frame = 0; frame < 1200; ++frame) {
@@ -112,7 +96,7 @@ TEST(GateLabelsApart, NoTwoGateLabelsOverlapFromTheGameCameraOnAnyShippedStage) 
             const Rect out{r.min + Vec2(4), r.max - Vec2(4)};
             auto under = [&hud = *hud](const Rect& box) {
               for (const Rect& widget : hud.rects)
-                if (Overlap(box, widget)) return true;
+                if (box.Overlaps(widget)) return true;
               return false;
             };
             if (under(out)) {
@@ -125,7 +109,7 @@ TEST(GateLabelsApart, NoTwoGateLabelsOverlapFromTheGameCameraOnAnyShippedStage) 
           for (size_t i = 0; i < labels.size(); ++i)
             for (size_t j = i + 1; j < labels.size(); ++j) {
               ++checked;
-              EXPECT_FALSE(Overlap(labels[i].second, labels[j].second))
+              EXPECT_FALSE(labels[i].second.Overlaps(labels[j].second))
                   << "platform " << platform->Object().Name() << ", bearing " << bearing << ": "
                   << Describe(*labels[i].first, labels[i].second) << " and "
                   << Describe(*labels[j].first, labels[j].second);

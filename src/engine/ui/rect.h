@@ -13,6 +13,11 @@ struct Rect {
   Vec2 Size() const { return max - min; }
   Vec2 Center() const { return (min + max) * 0.5f; }
   bool Contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y; }
+  // Whether the two boxes share any area, or come within `margin` pixels of each other.
+  bool Overlaps(const Rect& o, float margin = 0) const {
+    return min.x < o.max.x + margin && o.min.x < max.x + margin && min.y < o.max.y + margin &&
+           o.min.y < max.y + margin;
+  }
 };
 
 }  // namespace sky

@@ -262,9 +262,7 @@ Vec3 UiSystem::ClearOf(const WorldText& mine, Vec3 at, const WorldText& theirs, 
     side = 0;
     return Vec3(0);
   }
-  const bool inTheWay = a.min.x < b.max.x + margin && b.min.x < a.max.x + margin &&
-                        a.min.y < b.max.y + margin && b.min.y < a.max.y + margin;
-  if (!inTheWay) {
+  if (!a.Overlaps(b, margin)) {
     side = 0;
     return Vec3(0);
   }
