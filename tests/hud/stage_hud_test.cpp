@@ -32,13 +32,6 @@ namespace {
 
 const std::string kData = std::string(SKYDROP_SOURCE_DIR) + "/data";
 
-template <class T>
-T* FindComponent(const Scene& scene) {
-  for (SceneObject* root : scene.Roots())
-    if (T* found = root->GetComponentInChildren<T>()) return found;
-  return nullptr;
-}
-
 TEST(StageHudTest, OpensWithTheWidgetsAtRestAndTheHintFollowsTheStartTap) {
   UiTestWorld ui;
   std::vector<Problem> problems;

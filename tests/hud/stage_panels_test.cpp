@@ -27,13 +27,6 @@ namespace {
 
 const std::string kData = std::string(SKYDROP_SOURCE_DIR) + "/data";
 
-template <class T>
-T* FindComponent(const Scene& scene) {
-  for (SceneObject* root : scene.Roots())
-    if (T* found = root->GetComponentInChildren<T>()) return found;
-  return nullptr;
-}
-
 // Relative luminance of a gamma-encoded colour, as the accessibility guidelines define it.
 double Luminance(Color c) {
   auto channel = [](float v) {

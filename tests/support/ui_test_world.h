@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/data/fields.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/services/input.h"
 #include "engine/ui/canvas.h"
@@ -106,5 +107,13 @@ class UiTestWorld : public FrameBackend {
  private:
   std::vector<PointerEvent> next_;
 };
+
+// The first T anywhere in `scene`, or none.
+template <class T>
+T* FindComponent(const Scene& scene) {
+  for (SceneObject* root : scene.Roots())
+    if (T* found = root->GetComponentInChildren<T>()) return found;
+  return nullptr;
+}
 
 }  // namespace sky::test
