@@ -32,10 +32,7 @@ void Attacker::Reflect(Fields& f) {
   f("hpBar", hpBar);
   f("hpText", hpText);
   f("healthBar", healthBar);
-  f("opponentLayers", opponentLayers);
-  f("punchSound", punchSound);
-  f("hitSound", hitSound);
-  f("deathSound", deathSound);
+  ReflectMelee(f);
   // Run-time state, listed so the scene dump shows where a fight stands.
   f("tempTimer", tempTimer, Range(-3600, 3600));
 }

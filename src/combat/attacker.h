@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/sound_cue.h"
-#include "engine/physics/layer_mask.h"
+#include "combat/melee.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/routine.h"
@@ -20,7 +19,7 @@ class Image;
 class StandingAllyPoolable;
 class Text;
 
-class Attacker : public Component {
+class Attacker : public Component, public Melee {
  public:
   float sphereRadius = 0;
   float health = 0;
@@ -34,12 +33,6 @@ class Attacker : public Component {
   Ref<Image> hpBar;
   Ref<Text> hpText;
   Ref<SceneObject> healthBar;
-  // Where an opponent may stand: a crowd of allies and their bones around an ally costs nothing
-  // once their layers are left out. All layers walk every collider in reach.
-  LayerMask opponentLayers = kAllLayers;
-  SoundCue punchSound{{"punch"}};  // a swing at an enemy
-  SoundCue hitSound{{"hit"}};      // a blow taken and survived
-  SoundCue deathSound{{"death"}};  // the blow that fells it
 
   // Seconds a dead ally lies as a ragdoll before it goes back to its pool.
   static constexpr float kReturnDelay = 1;

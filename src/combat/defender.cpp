@@ -27,10 +27,7 @@ void Defender::Reflect(Fields& f) {
   f("attackCooldown", attackCooldown, NonNegative().Max(3600));
   f("animator", animator);
   f("enemyCont", enemyCont);
-  f("opponentLayers", opponentLayers);
-  f("punchSound", punchSound);
-  f("hitSound", hitSound);
-  f("deathSound", deathSound);
+  ReflectMelee(f);
   // Run-time state, listed so the scene dump shows where a fight stands.
   f("tempTimer", tempTimer, Range(-3600, 3600));
   f("isded", isded);

@@ -5,10 +5,9 @@
 
 #include <vector>
 
+#include "combat/melee.h"
 #include "core/pool_recipe.h"
-#include "core/sound_cue.h"
 #include "engine/data/asset_ref.h"
-#include "engine/physics/layer_mask.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
@@ -18,7 +17,7 @@ class Animator;
 class Collider;
 class EnemyController;
 
-class Defender : public Component {
+class Defender : public Component, public Melee {
  public:
   AssetRef<PoolRecipe> dieEffectRecipe;
   float sphereRadius = 0;
@@ -27,11 +26,6 @@ class Defender : public Component {
   float attackCooldown = 0;
   Ref<Animator> animator;
   Ref<EnemyController> enemyCont;
-  // Where an opponent may stand; all layers walk every collider in reach.
-  LayerMask opponentLayers = kAllLayers;
-  SoundCue punchSound{{"punch"}};  // a swing at an ally
-  SoundCue hitSound{{"hit"}};      // a blow taken and survived
-  SoundCue deathSound{{"death"}};  // the blow that fells it
   float tempTimer = 0;
   // Spelt as scene files and dumps name the field, letter for letter; not a typo to correct.
   bool isded = false;

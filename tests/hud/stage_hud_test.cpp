@@ -25,6 +25,7 @@
 #include "level/level_manager.h"
 #include "player/deployable_ally_controller.h"
 #include "player/player_controller.h"
+#include "support/step_until.h"
 #include "support/ui_test_world.h"
 
 namespace sky::test {
@@ -68,10 +69,16 @@ TEST(StageHudTest, OpensWithTheWidgetsAtRestAndTheHintFollowsTheStartTap) {
 
   for (int i = 0; i < 60; ++i) ui.Step();
   ui.Tap({360, 900});
-  for (int i = 0; i < 140; ++i) ui.Step();
-  EXPECT_FLOAT_EQ(hint->alpha, 0);
-  for (int i = 0; i < 20; ++i) ui.Step();
-  EXPECT_FLOAT_EQ(hint->alpha, 1);
+  // The hint comes a moment after the start, not with it; its delay is the controller's own test.
+  int waited = 0;
+  ASSERT_TRUE(testing_support::StepUntil(
+      [&] {
+        ui.Step();
+        ++waited;
+      },
+      [&] { return hint->alpha == 1; }))
+      << "the hint never showed";
+  EXPECT_GT(waited, 30) << "the hint came with the start tap";
 
   // The first shot: a finger goes down, drags while a group is loaded, and lets go.
   ui.Press({360, 900});

@@ -18,10 +18,15 @@
 #include "engine/services/settings_store.h"
 #include "engine/tween/tweens.h"
 #include "hud/tutorial_controller.h"
+#include "player/deployable_ally_controller.h"
+#include "player/player_controller.h"
+#include "support/step_until.h"
 #include "support/ui_test_world.h"
 
 namespace sky::test {
 namespace {
+
+using testing_support::StepUntil;
 
 const std::string kData = std::string(SKYDROP_SOURCE_DIR) + "/data";
 
@@ -78,11 +83,19 @@ TEST(StageReload, EnteringAPlayedStageAgainFindsTheEngineHoldingWhatItHeldBefore
     // take back, tweens and colliders come and go.
     for (int i = 0; i < 70; ++i) ui.Step();
     ui.Tap({360, 900});
-    for (int i = 0; i < 120; ++i) ui.Step();
+    const auto step = [&] { ui.Step(); };
     for (int shot = 0; shot < 3; ++shot) {
+      SCOPED_TRACE("shot " + std::to_string(shot + 1));
+      const PlayerController* player = nullptr;
+      ASSERT_TRUE(StepUntil(step, [&] {
+        player = PlayerController::instance.Get();
+        return player && player->canShoot && player->deployableAlly;
+      })) << "no group was loaded";
+      const Ref<SceneObject> group = &player->deployableAlly->Object();
       ui.Drag({360, 900}, {360, 700}, 10);
       ui.Release({360, 700});
-      for (int i = 0; i < 200; ++i) ui.Step();
+      // The flying group is gone once it has landed its allies.
+      ASSERT_TRUE(StepUntil(step, [&] { return !group; })) << "the group never landed";
     }
     ASSERT_GT(ui.world.Physics().ColliderCount(), first.colliders) << "nothing came into play";
   }

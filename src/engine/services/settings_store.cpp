@@ -44,6 +44,9 @@ struct SettingsStore::Connection {
     }
     sqlite3_close(db);
   }
+
+  // Prepares the statements every call keeps; returns SQLite's code of the first that fails.
+  int Prepare();
 };
 
 namespace {
@@ -269,7 +272,102 @@ bool MoveAside(const std::string& path, const std::string& destination, std::str
   return true;
 }
 
+// Opens `path` for writing with the guards a file from anywhere needs.
+int OpenGuarded(sqlite3*& db, const std::string& path, bool memory, std::string& text) {
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    if (!db) text = sqlite3_errstr(rc);
+    return rc;
+  }
+  sqlite3_busy_timeout(db, kOpenBusyWaitMs);
+  // The file may come from anywhere: no SQL in it may corrupt it on purpose or run functions
+  // with side effects from its schema.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  if (!memory && sqlite3_db_readonly(db, "main") == 1) {
+    text = "the file is read-only";
+    return SQLITE_READONLY;
+  }
+  return SQLITE_OK;
+}
+
+// Opening succeeds on any file; reading it is what tells a database from garbage.
+int CheckIntegrity(sqlite3* db, std::string& text) {
+  std::string result;
+  const int rc = QueryText(db, "PRAGMA quick_check", result);
+  if (rc != SQLITE_OK) return rc;
+  if (result != "ok") {
+    // quick_check reports on several lines; the log wants one.
+    std::replace(result.begin(), result.end(), '\n', ' ');
+    text = "integrity check failed: " + result;
+    return SQLITE_CORRUPT;
+  }
+  return SQLITE_OK;
+}
+
+int SetJournaling(sqlite3* db, const std::string& path, bool memory, Log& log) {
+  std::string result;
+  int rc = QueryText(db, "PRAGMA journal_mode=WAL", result);
+  if (rc != SQLITE_OK) return rc;
+  if (!memory && result != "wal") {
+    log.Warn("Settings file " + path + " cannot use WAL journaling (journal mode is " + result +
+             "); writes stay safe but are slower");
+  }
+  return QueryText(db, "PRAGMA synchronous=FULL", result);
+}
+
+// Taking the write lock here finds a file that opens but cannot be written (locked,
+// read-only underneath) before any progress is entrusted to it.
+int CreateTables(sqlite3* db, std::string& text) {
+  const int rc = sqlite3_exec(db,
+                              "BEGIN IMMEDIATE;"
+                              "CREATE TABLE IF NOT EXISTS settings ("
+                              "  key TEXT PRIMARY KEY NOT NULL,"
+                              "  value INTEGER NOT NULL) WITHOUT ROWID;"
+                              "CREATE TABLE IF NOT EXISTS outbox ("
+                              "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                              "  channel TEXT NOT NULL,"
+                              "  payload TEXT NOT NULL);"
+                              "CREATE TABLE IF NOT EXISTS outbox_dropped ("
+                              "  id INTEGER PRIMARY KEY CHECK (id = 0),"
+                              "  count INTEGER NOT NULL);"
+                              "COMMIT;",
+                              nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    // The rollback would replace the message that says why.
+    text = sqlite3_errmsg(db);
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return rc;
+}
+
 }  // namespace
+
+int SettingsStore::Connection::Prepare() {
+  const std::pair<sqlite3_stmt**, const char*> statements[] = {
+      {&get, "SELECT value FROM settings WHERE key = ?1"},
+      {&set,
+       "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+       "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
+      {&remove, "DELETE FROM settings WHERE key = ?1"},
+      {&append, "INSERT INTO outbox (channel, payload) VALUES (?1, ?2)"},
+      {&readOutbox, "SELECT channel, payload FROM outbox ORDER BY id"},
+      // Everything older than the newest ?1 events.
+      {&trimOutbox,
+       "DELETE FROM outbox WHERE id <= "
+       "(SELECT id FROM outbox ORDER BY id DESC LIMIT 1 OFFSET ?1)"},
+      {&addDropped,
+       "INSERT INTO outbox_dropped (id, count) VALUES (0, ?1) "
+       "ON CONFLICT (id) DO UPDATE SET count = count + excluded.count"},
+      {&readDropped, "SELECT count FROM outbox_dropped WHERE id = 0"},
+  };
+  for (const auto& [statement, sql] : statements) {
+    const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}
 
 SettingsStore::SettingsStore(std::unique_ptr<Connection> connection, bool inMemory, Log& log)
     : connection_(std::move(connection)), inMemory_(inMemory), log_(log) {}
@@ -290,92 +388,17 @@ std::unique_ptr<SettingsStore::Connection> SettingsStore::Connect(const std::str
                                                                   int& code, std::string& message) {
   auto connection = std::make_unique<Connection>();
   const bool memory = path == kMemory;
-  auto fail = [&](int rc, std::string text = {}) {
+  // Each step returns SQLite's code and, where SQLite's last message would mislead, its own text.
+  std::string text;
+  int rc = OpenGuarded(connection->db, path, memory, text);
+  if (rc == SQLITE_OK) rc = CheckIntegrity(connection->db, text);
+  if (rc == SQLITE_OK) rc = SetJournaling(connection->db, path, memory, log);
+  if (rc == SQLITE_OK) rc = CreateTables(connection->db, text);
+  if (rc == SQLITE_OK) rc = connection->Prepare();
+  if (rc != SQLITE_OK) {
     code = rc & 0xff;
     message = text.empty() ? sqlite3_errmsg(connection->db) : text;
     return nullptr;
-  };
-
-  int rc = sqlite3_open_v2(path.c_str(), &connection->db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    if (!connection->db) return fail(rc, sqlite3_errstr(rc));
-    return fail(rc);
-  }
-  sqlite3_busy_timeout(connection->db, kOpenBusyWaitMs);
-  // The file may come from anywhere: no SQL in it may corrupt it on purpose or run functions
-  // with side effects from its schema.
-  sqlite3_db_config(connection->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_db_config(connection->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  if (!memory && sqlite3_db_readonly(connection->db, "main") == 1) {
-    return fail(SQLITE_READONLY, "the file is read-only");
-  }
-
-  // Opening succeeds on any file; reading it is what tells a database from garbage.
-  std::string result;
-  if ((rc = QueryText(connection->db, "PRAGMA quick_check", result)) != SQLITE_OK) return fail(rc);
-  if (result != "ok") {
-    // quick_check reports on several lines; the log wants one.
-    std::replace(result.begin(), result.end(), '\n', ' ');
-    return fail(SQLITE_CORRUPT, "integrity check failed: " + result);
-  }
-
-  if ((rc = QueryText(connection->db, "PRAGMA journal_mode=WAL", result)) != SQLITE_OK) {
-    return fail(rc);
-  }
-  if (!memory && result != "wal") {
-    log.Warn("Settings file " + path + " cannot use WAL journaling (journal mode is " + result +
-             "); writes stay safe but are slower");
-  }
-  if ((rc = QueryText(connection->db, "PRAGMA synchronous=FULL", result)) != SQLITE_OK) {
-    return fail(rc);
-  }
-
-  // Taking the write lock here finds a file that opens but cannot be written (locked,
-  // read-only underneath) before any progress is entrusted to it.
-  rc = sqlite3_exec(connection->db,
-                    "BEGIN IMMEDIATE;"
-                    "CREATE TABLE IF NOT EXISTS settings ("
-                    "  key TEXT PRIMARY KEY NOT NULL,"
-                    "  value INTEGER NOT NULL) WITHOUT ROWID;"
-                    "CREATE TABLE IF NOT EXISTS outbox ("
-                    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                    "  channel TEXT NOT NULL,"
-                    "  payload TEXT NOT NULL);"
-                    "CREATE TABLE IF NOT EXISTS outbox_dropped ("
-                    "  id INTEGER PRIMARY KEY CHECK (id = 0),"
-                    "  count INTEGER NOT NULL);"
-                    "COMMIT;",
-                    nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    const int failed = rc;
-    std::string text = sqlite3_errmsg(connection->db);
-    if (!sqlite3_get_autocommit(connection->db)) {
-      sqlite3_exec(connection->db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    return fail(failed, text);
-  }
-
-  const std::pair<sqlite3_stmt**, const char*> statements[] = {
-      {&connection->get, "SELECT value FROM settings WHERE key = ?1"},
-      {&connection->set,
-       "INSERT INTO settings (key, value) VALUES (?1, ?2) "
-       "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
-      {&connection->remove, "DELETE FROM settings WHERE key = ?1"},
-      {&connection->append, "INSERT INTO outbox (channel, payload) VALUES (?1, ?2)"},
-      {&connection->readOutbox, "SELECT channel, payload FROM outbox ORDER BY id"},
-      // Everything older than the newest ?1 events.
-      {&connection->trimOutbox,
-       "DELETE FROM outbox WHERE id <= "
-       "(SELECT id FROM outbox ORDER BY id DESC LIMIT 1 OFFSET ?1)"},
-      {&connection->addDropped,
-       "INSERT INTO outbox_dropped (id, count) VALUES (0, ?1) "
-       "ON CONFLICT (id) DO UPDATE SET count = count + excluded.count"},
-      {&connection->readDropped, "SELECT count FROM outbox_dropped WHERE id = 0"},
-  };
-  for (const auto& [statement, sql] : statements) {
-    rc = sqlite3_prepare_v3(connection->db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
   }
   sqlite3_busy_timeout(connection->db, kFrameBusyWaitMs);
   return connection;
