@@ -20,6 +20,7 @@
 #include "player/deployable_ally_controller.h"
 #include "player/group_count_poolable.h"
 #include "player/player_controller.h"
+#include "support/stage_menu.h"
 #include "support/ui_test_world.h"
 
 namespace sky::test {
@@ -35,7 +36,7 @@ PlatformController* FirstPlatformInPlay(UiTestWorld& ui, std::unique_ptr<Assets>
   if (!assets) return nullptr;
   ui.world.Scenes().SetSource(assets.get());
   if (!ui.world.Scenes().LoadNow(1)) return nullptr;
-  for (int i = 0; i < 70; ++i) ui.Step();
+  if (!StepUntilMenuIsUp(ui)) return nullptr;
   ui.Tap(Vec2(ui.screen) * 0.5f);
   for (int frame = 0; frame < 1200; ++frame) {
     ui.Step();

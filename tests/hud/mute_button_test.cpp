@@ -17,6 +17,7 @@
 #include "flow/sound_manager.h"
 #include "player/deployable_ally_controller.h"
 #include "player/player_controller.h"
+#include "support/stage_menu.h"
 #include "support/temp_dir.h"
 #include "support/ui_test_world.h"
 
@@ -90,7 +91,7 @@ TEST(MuteButtonTest, TheMenuSwitchMutesWithoutStartingAndTheChoiceOutlivesAResta
     ASSERT_TRUE(menu && hud);
     EXPECT_FALSE(ShippedGame::ShowsMuted(*menu));
     // The menu fades in before it takes taps.
-    for (int i = 0; i < 60; ++i) game.ui.Step();
+    ASSERT_TRUE(StepUntilMenuIsUp(game.ui)) << "the menu never came up";
 
     game.ui.Tap(menuAt);
     game.ui.Step();
@@ -118,7 +119,7 @@ TEST(MuteButtonTest, TheMenuSwitchMutesWithoutStartingAndTheChoiceOutlivesAResta
     MuteButton* menu = game.Switch("MainMenu", at);
     ASSERT_TRUE(menu);
     EXPECT_TRUE(ShippedGame::ShowsMuted(*menu));
-    for (int i = 0; i < 60; ++i) game.ui.Step();
+    ASSERT_TRUE(StepUntilMenuIsUp(game.ui)) << "the menu never came up";
     game.ui.Tap(at);
     EXPECT_FALSE(game.Muted());
     EXPECT_EQ(game.StoredChoice(), 0);
@@ -130,7 +131,7 @@ TEST(MuteButtonTest, TheMenuSwitchMutesWithoutStartingAndTheChoiceOutlivesAResta
 TEST(MuteButtonTest, ATapOnTheGamePanelSwitchFiresNoShotWhereATapBesideItDoes) {
   ShippedGame game(":memory:", kFirstStage);
   ASSERT_TRUE(game.loaded);
-  for (int i = 0; i < 60; ++i) game.ui.Step();
+  ASSERT_TRUE(StepUntilMenuIsUp(game.ui)) << "the menu never came up";
   game.ui.Tap({360, 900});
   PlayerController* player = PlayerController::instance.Get();
   ASSERT_TRUE(player);

@@ -25,6 +25,7 @@
 #include "level/level_manager.h"
 #include "player/deployable_ally_controller.h"
 #include "player/player_controller.h"
+#include "support/stage_menu.h"
 #include "support/step_until.h"
 #include "support/ui_test_world.h"
 
@@ -67,7 +68,7 @@ TEST(StageHudTest, OpensWithTheWidgetsAtRestAndTheHintFollowsTheStartTap) {
   EXPECT_FLOAT_EQ(hint->alpha, 0);
   EXPECT_FALSE(hint->takesInput) << "the hint must not catch the aiming drag";
 
-  for (int i = 0; i < 60; ++i) ui.Step();
+  ASSERT_TRUE(StepUntilMenuIsUp(ui)) << "the menu never came up";
   ui.Tap({360, 900});
   // The hint comes a moment after the start, not with it; its delay is the controller's own test.
   int waited = 0;

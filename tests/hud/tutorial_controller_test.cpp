@@ -16,6 +16,7 @@
 #include "hud_test_world.h"
 #include "player/deployable_ally_controller.h"
 #include "player/player_controller.h"
+#include "support/stage_menu.h"
 #include "support/temp_dir.h"
 #include "support/ui_test_world.h"
 
@@ -106,7 +107,7 @@ class ShippedStage {
   // The start tap once the menu takes taps, then frames until the hint shows (false if it never
   // does within the cap).
   bool StartAndWaitForTheHint() {
-    for (int i = 0; i < 60; ++i) ui.Step();
+    if (!StepUntilMenuIsUp(ui)) return false;
     ui.Tap({360, 900});
     for (int i = 0; i < 600 && hint && hint->alpha < 1; ++i) ui.Step();
     return hint && hint->alpha == 1;

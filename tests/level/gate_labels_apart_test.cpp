@@ -18,6 +18,7 @@
 #include "level/platform_controller.h"
 #include "player/helo_controller.h"
 #include "player/player_controller.h"
+#include "support/stage_menu.h"
 #include "support/ui_test_world.h"
 
 namespace sky::test {
@@ -49,7 +50,7 @@ TEST(GateLabelsApart, NoTwoGateLabelsOverlapFromTheGameCameraOnAnyShippedStage) 
       SCOPED_TRACE(assets->SceneName(stage) + " at " + std::to_string(size.x) + "x" +
                    std::to_string(size.y));
       ASSERT_TRUE(ui.world.Scenes().LoadNow(stage));
-      for (int i = 0; i < 70; ++i) ui.Step();
+      ASSERT_TRUE(StepUntilMenuIsUp(ui)) << "the menu never came up";
       ui.Tap(Vec2(ui.screen) * 0.5f);
       // Play begins once the helicopter circles the first platform.
       const PlayerController* player = nullptr;

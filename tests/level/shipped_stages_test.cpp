@@ -17,6 +17,7 @@
 #include "level/gate_controller.h"
 #include "level/level_manager.h"
 #include "level/platform_controller.h"
+#include "support/stage_menu.h"
 #include "support/ui_test_world.h"
 
 namespace sky::test {
@@ -121,7 +122,7 @@ TEST_F(ShippedStagesTest, StagesRiseInDifficultyAndEveryRingOffersHelp) {
 
 TEST_F(ShippedStagesTest, TheStartTapBringsTheFirstPlatformIntoPlay) {
   ASSERT_TRUE(ui.world.Scenes().LoadNow(1));
-  for (int i = 0; i < 70; ++i) ui.Step();
+  ASSERT_TRUE(StepUntilMenuIsUp(ui)) << "the menu never came up";
   const LevelManager* level = LevelManager::instance.Get();
   ASSERT_TRUE(level && level->levelPlatforms.size() >= 2);
   const PlatformController* first = level->levelPlatforms[0].Get();

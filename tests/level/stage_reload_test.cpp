@@ -20,6 +20,7 @@
 #include "hud/tutorial_controller.h"
 #include "player/deployable_ally_controller.h"
 #include "player/player_controller.h"
+#include "support/stage_menu.h"
 #include "support/step_until.h"
 #include "support/ui_test_world.h"
 
@@ -81,7 +82,7 @@ TEST(StageReload, EnteringAPlayedStageAgainFindsTheEngineHoldingWhatItHeldBefore
     if (round % 2 == 1) continue;
     // The start tap once the menu is up, then shots: groups fly, land and fight, pools lend and
     // take back, tweens and colliders come and go.
-    for (int i = 0; i < 70; ++i) ui.Step();
+    ASSERT_TRUE(StepUntilMenuIsUp(ui)) << "the menu never came up";
     ui.Tap({360, 900});
     const auto step = [&] { ui.Step(); };
     for (int shot = 0; shot < 3; ++shot) {

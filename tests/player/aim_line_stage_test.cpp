@@ -20,6 +20,7 @@
 #include "player/aim_line.h"
 #include "player/deployable_ally_controller.h"
 #include "player/player_controller.h"
+#include "support/stage_menu.h"
 #include "support/temp_dir.h"
 #include "support/trace_file.h"
 #include "support/ui_test_world.h"
@@ -85,7 +86,7 @@ TEST(AimLineOnStages, TheGatesLitAtTheReleaseAreTheGatesTheGroupPasses) {
     std::unique_ptr<Trace> trace = Trace::Open((dir / "trace.jsonl").string(), error);
     ASSERT_TRUE(trace) << error;
     ui.world.SetTrace(trace.get());
-    for (int i = 0; i < 70; ++i) ui.Step();
+    ASSERT_TRUE(StepUntilMenuIsUp(ui)) << "the menu never came up";
     ui.Tap(kScreenMiddle);  // the menu's start tap
 
     PlayerController* player = PlayerController::instance.Get();
