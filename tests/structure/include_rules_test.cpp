@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kGameFolders = {"core/",   "flow/", "level/",    "player/",
                                                "combat/", "hud/",  "playtest/", "art/"};
-// What a later folder must hear from an earlier one arrives as an event.
+// What a later folder must hear from an earlier one arrives as an event; what an earlier one needs
+// of a later one it reads through a view of its own that the later one fills in.
 const std::vector<std::string> kGameOrder = {"core/",   "flow/", "level/",   "combat/",
                                              "player/", "hud/",  "playtest/"};
 const std::vector<std::string> kLibraryPrefixes = {
