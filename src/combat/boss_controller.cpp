@@ -11,7 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "level/level_manager.h"
-#include "player/player_controller.h"
+#include "level/player_view.h"
 
 namespace sky {
 
@@ -33,7 +33,7 @@ void BossController::Init(int32_t hp) {
 }
 
 void BossController::OnStart() {
-  if (PlayerController* player = PlayerController::instance.Get())
+  if (PlayerView* player = PlayerView::Find())
     player->FinalGroupLandedEvent.Subscribe(this, &BossController::OnFinalGroupLanded);
   else
     Logger::Log("BossController on " + Name() + ": no PlayerController; the bar never becomes live",

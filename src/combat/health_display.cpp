@@ -6,7 +6,7 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/ui/image.h"
-#include "player/player_controller.h"
+#include "level/player_view.h"
 
 namespace sky {
 
@@ -31,7 +31,7 @@ void DrainBar(Image* bar, float target, float maxStep) {
 }
 
 bool FacePlayer(SceneObject* cradle) {
-  const PlayerController* player = PlayerController::instance.Get();
+  const PlayerView* player = PlayerView::Find();
   if (!player) return false;
   if (cradle) cradle->LookAt(player->Object().Position());
   return true;

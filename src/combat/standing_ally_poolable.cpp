@@ -21,10 +21,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/services/random.h"
 #include "engine/tween/tweens.h"
+#include "level/aim_ring.h"
 #include "level/enemy_controller.h"
 #include "level/platform_controller.h"
-#include "player/aim_line.h"
-#include "player/player_controller.h"
+#include "level/player_view.h"
 
 namespace sky {
 
@@ -132,7 +132,7 @@ void StandingAllyPoolable::RestoreFromTemplate() {
 void StandingAllyPoolable::OnPoolLeave() {
   RestoreFromTemplate();
   currentRequestDelay = requestDelay;
-  PlayerController* player = PlayerController::instance.Get();
+  PlayerView* player = PlayerView::Find();
   if (!player)
     WarnOnce(kNoPlayer,
              "the player controller is missing; the ally has no platform and is not counted");
@@ -163,7 +163,7 @@ void StandingAllyPoolable::OnPoolReturn() {
   activePlatform = {};
   targetEnemy = {};
   // Only an ally that counted itself in takes itself off the count.
-  if (PlayerController* player = PlayerController::instance.Get(); player && counted_)
+  if (PlayerView* player = PlayerView::Find(); player && counted_)
     player->DecrementAlly();
   else if (!player)
     WarnOnce(kNoPlayer, "the player controller is missing; the ally is not counted");
@@ -221,7 +221,7 @@ void StandingAllyPoolable::OnUpdate() {
   if (const EnemyController* target = targetEnemy.Get()) {
     v = target->Object().Position() - pos;
   } else if (platform) {
-    const AimLine* aim = AimLine::instance.Get();
+    const AimRing* aim = AimRing::Find();
     if (!aim) WarnOnce(kNoAimLine, "no AimLine; allies without a target head for the centre");
     const float r = kInnerCircleShare * (aim ? aim->innerRadius : 0);
     const Vec3 c = platform->Object().Position() - pos;

@@ -11,8 +11,8 @@
 
 namespace sky {
 
-template <class T>
-class MonoSingleton : public Component {
+template <class T, class Base = Component>
+class MonoSingleton : public Base {
  public:
   // A weak handle: reads as none once the registered object is destroyed, with its scene or not.
   static inline Ref<T> instance;
@@ -22,10 +22,10 @@ class MonoSingleton : public Component {
     T* registered = instance.Get();
     if (registered && registered != Self()) {
       Logger::Log("Duplicate singleton found for " + registered->Object().Name() +
-                      ". Destroying this: " + Object().Name(),
-                  Logger::LogLevel::Warning, &Object());
+                      ". Destroying this: " + this->Object().Name(),
+                  Logger::LogLevel::Warning, &this->Object());
       // Deferred by the engine: the duplicate keeps working until the frame ends.
-      Destroy(Object());
+      this->Destroy(this->Object());
       return;
     }
     instance = Ref<T>(Self());

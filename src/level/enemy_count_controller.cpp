@@ -5,7 +5,7 @@
 #include "engine/data/fields.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/world_text.h"
-#include "player/player_controller.h"
+#include "level/player_view.h"
 
 namespace sky {
 
@@ -17,7 +17,7 @@ void EnemyCountController::Reflect(Fields& f) {
 
 void EnemyCountController::OnUpdate() {
   WorldText* label = text.Get();
-  PlayerController* player = PlayerController::instance.Get();
+  const PlayerView* player = PlayerView::Find();
   if (!label || !player) return;
   label->Object().LookAt(player->Object().Position());
 }

@@ -4,7 +4,7 @@
 #include "engine/data/fields.h"
 #include "engine/scene/scene_object.h"
 #include "engine/world.h"
-#include "player/aim_line.h"
+#include "level/aim_ring.h"
 
 namespace sky {
 
@@ -36,7 +36,8 @@ void LevelManager::Validate(Problems& problems) const {
 }
 
 void LevelManager::DeclareNeeds(Needs& needs) const {
-  needs.InScene<AimLine>("the platforms place their spikes in the aim line's ring");
+  // Only the aim line is an aim ring that data can place.
+  needs.InScene<AimRing>("an AimLine: the platforms place their spikes in its ring");
 }
 
 void LevelManager::OnStart() {

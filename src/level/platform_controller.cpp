@@ -5,10 +5,6 @@
 #include <cstddef>
 #include <string>
 
-#include "combat/attacker.h"
-#include "combat/chibi_boss.h"
-#include "combat/defender.h"
-#include "combat/standing_ally_poolable.h"
 #include "core/list_holder.h"
 #include "core/logger.h"
 #include "core/pooling_manager.h"
@@ -18,11 +14,12 @@
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tweens.h"
 #include "engine/world.h"
+#include "level/aim_ring.h"
 #include "level/enemy_controller.h"
 #include "level/enemy_count_controller.h"
 #include "level/level_manager.h"
-#include "player/aim_line.h"
-#include "player/player_controller.h"
+#include "level/platform_figures.h"
+#include "level/player_view.h"
 
 namespace sky {
 
@@ -43,13 +40,6 @@ constexpr float kBossGrowth = 3;        // a boss unit's scale and reach factor
 constexpr float kBossGrowSeconds = 1;
 constexpr int32_t kFigureVariantEnd = 5;  // the boss unit shows one of the variants 1 to 4
 constexpr float kRimSlack = 0.01f;        // how far past the standing circle still counts as on it
-
-// A boss unit hits harder the more it was merged from; below 200 health it keeps its own damage.
-float BossDamage(int32_t hp, float own) {
-  if (hp >= 300) return 30;
-  if (hp >= 200) return 20;
-  return own;
-}
 
 Vec3 YawDirection(float degrees) {
   const float r = glm::radians(degrees);
@@ -288,6 +278,11 @@ void PlatformController::PlayerBossSpawn() {
     Warn(Object(), "no ListHolder in the scene; no player boss unit made");
     return;
   }
+  const PlatformFigures* figures = PlatformFigures::Installed();
+  if (!figures) {
+    Warn(Object(), "no fighting figures installed; no player boss unit made");
+    return;
+  }
   PoolingManager* pools = PoolingManager::instance.Get();
   if (!pools) {
     Warn(Object(), "no PoolingManager in the scene; no player boss unit made");
@@ -321,8 +316,7 @@ void PlatformController::PlayerBossSpawn() {
   }
   const Vec3 at = first->Position();
   for (const Ref<SceneObject>& ally : allies)
-    if (ally)
-      if (auto* poolable = ally->GetComponent<StandingAllyPoolable>()) poolable->Dispose();
+    if (ally) figures->DisposeAlly(*ally);
 
   StandardPoolable* lent = pools->Request(standingAllyRecipe);
   if (!lent) return;  // the pool has said why
@@ -331,25 +325,19 @@ void PlatformController::PlayerBossSpawn() {
   boss.SetPosition(at);
   GrowToBossSize(boss);
   const int32_t hp = kHealthPerUnit * n;
-  if (Attacker* attacker = boss.GetComponent<Attacker>()) {
-    attacker->isBoss = true;
-    attacker->health = static_cast<float>(hp);
-    attacker->maxHp = hp;
-    attacker->damage = BossDamage(hp, attacker->damage);
-    attacker->sphereRadius *= kBossGrowth;
-  } else {
+  if (!figures->MakePlayerBoss(boss, hp, kBossGrowth)) {
     Warn(Object(),
          "the standing ally of standingAllyRecipe has no Attacker; the player boss "
          "unit fights as a plain ally");
   }
   const int32_t figure = Random().Range(1, kFigureVariantEnd);
-  if (auto* ally = dynamic_cast<StandingAllyPoolable*>(lent)) ally->ChangeMesh(figure);
+  figures->ShowLook(*lent, figure);
   bossConvertSound.Play(*this);
 }
 
 void PlatformController::OnStart() {
   // Never removed: the platform lives as long as the scene.
-  if (PlayerController* player = PlayerController::instance.Get())
+  if (PlayerView* player = PlayerView::Find())
     player->FinalGroupLandedEvent.Subscribe(this, &PlatformController::BossSapwnPoint);
 }
 
@@ -383,19 +371,17 @@ void PlatformController::DestroyEnemies() {
 void PlatformController::SpawnChibiBoss(const SceneObject& prototype, int32_t hp) {
   SceneObject& boss = GetWorld().Instantiate(prototype, enemyParent.Get());
   chibiBoss = &boss;
-  if (Defender* defender = boss.GetComponent<Defender>()) {
-    defender->health = static_cast<float>(hp);
-    defender->damage = BossDamage(hp, defender->damage);
-  } else {
+  const PlatformFigures* figures = PlatformFigures::Installed();
+  if (!figures || !figures->ArmChibiBoss(boss, hp))
     Warn(Object(), "chibiBossPrefab has no Defender; the chibi boss keeps no health");
-  }
   boss.SetPosition(Object().Position());
   GrowToBossSize(boss);
 }
 
 void PlatformController::LookAtPlayerBoss() {
   if (!currrntPlayerBoss || !chibiBoss) return;
-  if (ChibiBoss* boss = chibiBoss->GetComponent<ChibiBoss>()) boss->lookTarget = currrntPlayerBoss;
+  if (const PlatformFigures* figures = PlatformFigures::Installed())
+    figures->FaceUnit(*chibiBoss, *currrntPlayerBoss);
 }
 
 void PlatformController::GrowToBossSize(SceneObject& unit) {
@@ -428,7 +414,7 @@ SceneObject& PlatformController::MakeContainer(const char* name) {
 
 void PlatformController::SetUpSpikes(const LevelPhase& phase) {
   if (phase.spikeCount <= 0) return;
-  const AimLine* aim = AimLine::instance.Get();
+  const AimRing* aim = AimRing::Find();
   if (!aim) {
     // The spikes' ring is the aim ring; without the aim line there is nowhere sound to put them.
     Warn(Object(), "no AimLine in the scene; no spikes placed");
@@ -495,8 +481,8 @@ void PlatformController::ShowEnemyCount() {
 }
 
 Animator* PlatformController::EnemyAnimator(const EnemyController& enemy) {
-  const Defender* defender = enemy.Object().GetComponentInChildren<Defender>(true);
-  return defender ? defender->animator.Get() : nullptr;
+  const PlatformFigures* figures = PlatformFigures::Installed();
+  return figures ? figures->EnemyAnimator(enemy.Object()) : nullptr;
 }
 
 }  // namespace sky

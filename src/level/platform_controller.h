@@ -130,7 +130,7 @@ class PlatformController : public Component, public CheckedPlacement {
   void GrowToBossSize(SceneObject& unit);
   // The in-game panel comes back when the platform is cleared or retried.
   void AnnounceSettled();
-  // The enemy's Defender's animation controller, or null.
+  // The enemy's animation controller (its defender's), or null.
   static Animator* EnemyAnimator(const EnemyController& enemy);
   SceneObject& MakeContainer(const char* name);
   void OnEnemyCollided(EnemyController* enemy, StandingAllyPoolable& ally);

@@ -24,6 +24,10 @@ namespace sky {
 SKY_REGISTER_COMPONENT(AimLine);
 
 namespace {
+// The level and combat code find the aim ring through the one aim line.
+[[maybe_unused]] const bool kFoundAsRing =
+    (AimRing::SetFinder([]() -> AimRing* { return AimLine::instance.Get(); }), true);
+
 // A ring wider than this is no aiming ring, and a line of more samples than this costs more to
 // draw than it shows.
 constexpr double kMaxRadius = 1000;
@@ -77,7 +81,7 @@ void AimLine::Reflect(Fields& f) {
 }
 
 void AimLine::OnCreate() {
-  MonoSingleton<AimLine>::OnCreate();
+  MonoSingleton<AimLine, AimRing>::OnCreate();
   if (IsStray()) return;
   lr = Ref<LineRenderer>(Object().GetComponent<LineRenderer>());
   const int count = std::max(resolution, 0) + 1;

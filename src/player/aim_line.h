@@ -2,7 +2,7 @@
 // cannon towards it, draws the shot curve with a landing marker at its end, lights the outline of
 // every gate the curve passes through, and on release raises AimEvent with the start point, the
 // aim point and the arc height. A scene singleton on the helicopter, so the platforms and the
-// standing allies read the ring's radii from it.
+// standing allies read the ring's radii from it as the aim ring.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "engine/physics/raycast_hit.h"
 #include "engine/scene/event.h"
 #include "engine/scene/math.h"
+#include "level/aim_ring.h"
 
 namespace sky {
 
@@ -21,12 +22,11 @@ class DeployableAllyController;
 class GateController;
 class LineRenderer;
 
-class AimLine : public MonoSingleton<AimLine> {
+class AimLine : public MonoSingleton<AimLine, AimRing> {
  public:
   // Tuning.
-  float aimHeight = 0;     // height of the editor's debug drawing only
-  float innerRadius = 0;   // nearest an aim point may be to the aim centre
-  float outerRadius = 0;   // farthest an aim point may be; also scales the barrel's pitch
+  float aimHeight = 0;  // height of the editor's debug drawing only
+  // innerRadius and outerRadius: the ring's, listed with the tuning.
   int32_t resolution = 0;  // curve samples; the line has resolution + 1 points
   float lineHeight = 0;    // arc height of the drawn line and of the shot
   float inputCoeff = 0;    // world units of aim movement per touch unit of drag

@@ -26,6 +26,10 @@ SKY_REGISTER_COMPONENT(PlayerController);
 
 namespace {
 
+// The level and combat code find the player through its view.
+[[maybe_unused]] const bool kFoundAsView =
+    (PlayerView::SetFinder([]() -> PlayerView* { return PlayerController::instance.Get(); }), true);
+
 enum Missing : uint32_t {
   kNoLevel = 1u << 0,
   kNoPlatform = 1u << 1,
@@ -58,7 +62,7 @@ void PlayerController::Reflect(Fields& f) {
 
 void PlayerController::OnCreate() {
   currentReloadDelay = reloadDelay;
-  MonoSingleton<PlayerController>::OnCreate();
+  MonoSingleton<PlayerController, PlayerView>::OnCreate();
   if (IsStray()) return;
   helo = Ref<HeloController>(Object().GetComponent<HeloController>());
   aimLine = Ref<AimLine>(Object().GetComponent<AimLine>());

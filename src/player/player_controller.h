@@ -15,6 +15,7 @@
 #include "engine/scene/event.h"
 #include "engine/scene/math.h"
 #include "engine/scene/routine.h"
+#include "level/player_view.h"
 
 namespace sky {
 
@@ -24,7 +25,7 @@ class HeloController;
 class ParticleEffect;
 class PlatformController;
 
-class PlayerController : public MonoSingleton<PlayerController> {
+class PlayerController : public MonoSingleton<PlayerController, PlayerView> {
  public:
   // Tuning.
   int32_t ammoPerPhase = 3;  // shots added for each platform
@@ -36,7 +37,7 @@ class PlayerController : public MonoSingleton<PlayerController> {
   SoundCue shotSound{{"shot"}};  // the cannon fires a group
 
   // Run time.
-  Event<> FinalGroupLandedEvent{"PlayerController.FinalGroupLandedEvent"};
+  // FinalGroupLandedEvent: the view's, raised here.
   // A loaded group was fired.
   Event<> ShotEvent{"PlayerController.ShotEvent"};
   // The shots left changed (fired, added for a platform, given back on a retry).
@@ -77,9 +78,9 @@ class PlayerController : public MonoSingleton<PlayerController> {
 
   using Component::StartRoutine;
 
-  PlatformController* GetActivePlatform() const;
-  void IncrementAlly();
-  void DecrementAlly();
+  PlatformController* GetActivePlatform() const override;
+  void IncrementAlly() override;
+  void DecrementAlly() override;
   // A group landed or was cut to zero; acts only for the final group on the boss platform.
   void DeployableAllyLanded(DeployableAllyController& ally);
 

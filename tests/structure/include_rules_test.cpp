@@ -9,9 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace sky {
@@ -21,26 +19,10 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kGameFolders = {"core/",   "flow/", "level/",    "player/",
                                                "combat/", "hud/",  "playtest/", "art/"};
-// What a later folder must hear from an earlier one arrives as an event.
+// What a later folder must hear from an earlier one arrives as an event; what an earlier one needs
+// of a later one it reads through a view of its own that the later one fills in.
 const std::vector<std::string> kGameOrder = {"core/",   "flow/", "level/",   "combat/",
                                              "player/", "hud/",  "playtest/"};
-// Backward includes still to be turned around: the level and combat code that reads the player's
-// position, active platform, ally count and aim ring, and the platform that builds the boss fight's
-// units. Nothing may be added; an entry whose include is gone must leave the list.
-const std::set<std::pair<std::string, std::string>> kBackwardIncludesLeft = {
-    {"combat/boss_controller.cpp", "player/player_controller.h"},
-    {"combat/health_display.cpp", "player/player_controller.h"},
-    {"combat/standing_ally_poolable.cpp", "player/aim_line.h"},
-    {"combat/standing_ally_poolable.cpp", "player/player_controller.h"},
-    {"level/enemy_count_controller.cpp", "player/player_controller.h"},
-    {"level/level_manager.cpp", "player/aim_line.h"},
-    {"level/platform_controller.cpp", "combat/attacker.h"},
-    {"level/platform_controller.cpp", "combat/chibi_boss.h"},
-    {"level/platform_controller.cpp", "combat/defender.h"},
-    {"level/platform_controller.cpp", "combat/standing_ally_poolable.h"},
-    {"level/platform_controller.cpp", "player/aim_line.h"},
-    {"level/platform_controller.cpp", "player/player_controller.h"},
-};
 const std::vector<std::string> kLibraryPrefixes = {
     "SDL",   "GL/",       "EGL/",    "GLES3/",  "btBullet", "Bullet", "LinearMath/",
     "imgui", "backends/", "sqlite3", "spdlog/", "stb_",     "CLI/",   "emscripten"};
@@ -186,7 +168,6 @@ TEST(IncludeRulesTest, TheSourceTreeKeepsEveryRule) {
   const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
   int files = 0;
   std::vector<std::string> problems;
-  std::set<std::pair<std::string, std::string>> backwardSeen;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     const std::string ext = entry.path().extension().string();
     if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
@@ -198,20 +179,12 @@ TEST(IncludeRulesTest, TheSourceTreeKeepsEveryRule) {
       std::smatch m;
       if (!std::regex_search(line, m, include)) continue;
       const std::string header = m[1].str();
-      if (kBackwardIncludesLeft.contains({file, header})) {
-        backwardSeen.insert({file, header});
-        continue;
-      }
       if (auto why = Violation(file, header))
         problems.push_back(file + ":" + std::to_string(number) + ": " + *why);
     }
   }
   EXPECT_GT(files, 100) << "the source tree was not found at " << src;
   for (const std::string& p : problems) ADD_FAILURE() << p;
-  for (const auto& [file, header] : kBackwardIncludesLeft)
-    if (!backwardSeen.contains({file, header}))
-      ADD_FAILURE() << file << " no longer includes " << header
-                    << ": take it off the backward includes left";
 }
 
 // The browser build differs from the desktop's only inside the engine: a game file that asks
