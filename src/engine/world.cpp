@@ -32,7 +32,8 @@ void TraceEvent(std::string_view name) {
 
 // Three decimals are all a listener could tell apart, and keep the lines short.
 double Rounded(float v) {
-  return std::round(static_cast<double>(v) * 1000) / 1000;
+  // Adding zero turns a rounded -0 into 0, so a centred sound reads "pan":0 in the trace.
+  return std::round(static_cast<double>(v) * 1000) / 1000 + 0.0;
 }
 
 const char* LevelName(LogLevel level) {
