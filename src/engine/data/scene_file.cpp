@@ -129,19 +129,34 @@ bool SceneFile::RootCarries(const ComponentRefType& type) const {
 
 bool SceneFile::Holds(const ComponentRefType& type) const {
   for (const Node& root : roots_)
-    if (NodeHolds(root, type)) return true;
+    if (Carries(root, type, false)) return true;
   return false;
 }
 
-bool SceneFile::NodeHolds(const Node& node, const ComponentRefType& type) {
+bool SceneFile::ActiveInData(const Node& n) {
+  if (n.active) return *n.active;
+  return n.instanceOf ? n.Shape().active.value_or(true) : true;
+}
+
+// `node` itself, then its descendants; with `activeOnly` a descendant the data leaves inactive is
+// passed over with its subtree.
+bool SceneFile::Carries(const Node& node, const ComponentRefType& type, bool activeOnly) {
   for (const auto& c : node.Components())
     if (c.sample && type.Accepts(*c.sample)) return true;
+  auto below = [&](const Node& child) {
+    return (!activeOnly || ActiveInData(child)) && Carries(child, type, activeOnly);
+  };
   const Node& shape = node.Shape();
-  if (&shape != &node)
+  if (&shape != &node) {
     for (const Node& c : shape.children)
-      if (NodeHolds(c, type)) return true;
+      if (below(c)) return true;
+    for (const Node* p : shape.partChildren)
+      if (below(*p)) return true;
+  }
   for (const Node& c : node.children)
-    if (NodeHolds(c, type)) return true;
+    if (below(c)) return true;
+  for (const Node* p : node.partChildren)
+    if (below(*p)) return true;
   return false;
 }
 
@@ -675,41 +690,12 @@ class SceneFile::Checker final : public FieldReader {
     }
 
     void InScene(const ComponentRefType& type, std::string why) override {
-      if (checker_.file_.kind_ != Kind::Scene) return;
-      for (const Node& root : checker_.file_.roots_)
-        if (Carries(root, type, false)) return;
+      if (checker_.file_.kind_ != Kind::Scene || checker_.file_.Holds(type)) return;
       checker_.Error(pointer_,
                      "expected " + type.TargetName() + " in this scene, found none (" + why + ")");
     }
 
    private:
-    static bool ActiveInData(const Node& n) {
-      if (n.active) return *n.active;
-      return n.instanceOf ? n.Shape().active.value_or(true) : true;
-    }
-
-    // `node` itself, then its descendants; with `activeOnly` a descendant the data leaves
-    // inactive is passed over with its subtree.
-    static bool Carries(const Node& node, const ComponentRefType& type, bool activeOnly) {
-      for (const auto& c : node.Components())
-        if (c.sample && type.Accepts(*c.sample)) return true;
-      auto below = [&](const Node& child) {
-        return (!activeOnly || ActiveInData(child)) && Carries(child, type, activeOnly);
-      };
-      const Node& shape = node.Shape();
-      if (&shape != &node) {
-        for (const Node& c : shape.children)
-          if (below(c)) return true;
-        for (const Node* p : shape.partChildren)
-          if (below(*p)) return true;
-      }
-      for (const Node& c : node.children)
-        if (below(c)) return true;
-      for (const Node* p : node.partChildren)
-        if (below(*p)) return true;
-      return false;
-    }
-
     Checker& checker_;
     const Node& node_;
     const ComponentType* type_;

@@ -79,7 +79,10 @@ class SceneFile {
   SceneFile() = default;
   // Whether this template's root lists a component of `type` (or derived from it).
   bool RootCarries(const ComponentRefType& type) const;
-  static bool NodeHolds(const Node& node, const ComponentRefType& type);
+  // Whether `node` or one of its descendants lists a component of `type`; with `activeOnly`,
+  // only descendants the data leaves active count.
+  static bool Carries(const Node& node, const ComponentRefType& type, bool activeOnly);
+  static bool ActiveInData(const Node& n);
   class Checker;
   class Builder;
 
