@@ -66,23 +66,13 @@ void DeployableAllyController::WarnOnce(Missing what, const char* message) {
               Logger::LogLevel::Warning, &Object());
 }
 
-PlayerController* DeployableAllyController::Shooter() {
-  if (!shooter_) shooter_ = PlayerController::instance;
-  return shooter_.Get();
-}
-
-PoolingManager* DeployableAllyController::Pools() {
-  if (!pools_) pools_ = PoolingManager::instance;
-  return pools_.Get();
-}
-
 void DeployableAllyController::Shoot(Vec3 startPos, Vec3 endPos, float height) {
   flyRoutine = StartRoutine(FlyRoutine(startPos, endPos, height));
 }
 
 Routine DeployableAllyController::FlyRoutine(Vec3 start, Vec3 end, float height) {
   // The group in flight counts as one ally until it is cleaned up.
-  if (PlayerController* player = Shooter()) {
+  if (PlayerController* player = PlayerController::instance.Get()) {
     player->IncrementAlly();
     targetPlatform = player->GetActivePlatform();
     if (PlatformController* platform = targetPlatform.Get())
@@ -99,7 +89,7 @@ Routine DeployableAllyController::FlyRoutine(Vec3 start, Vec3 end, float height)
 
   AddAlly();
   if (SceneObject* c = cradle.Get()) c->SetLocalScale(Vec3(kLaunchCradleScale));
-  if (PoolingManager* pools = Pools(); pools && countRecipe) {
+  if (PoolingManager* pools = PoolingManager::instance.Get(); pools && countRecipe) {
     countLabel = Ref<GroupCountPoolable>(pools->Request<GroupCountPoolable>(countRecipe));
     const PlatformController* target = targetPlatform.Get();
     const EnemyCountController* enemies = target ? target->enemyCounter.Get() : nullptr;
@@ -142,7 +132,7 @@ DeployableAllyController::Sphere DeployableAllyController::TriggerSphere() const
 }
 
 void DeployableAllyController::Land() {
-  PlayerController* player = Shooter();
+  PlayerController* player = PlayerController::instance.Get();
   if (!player) WarnOnce(kNoPlayer, "no PlayerController; the group lands where it is");
   // Without a player controller there is no other platform it could have moved on to.
   const PlatformController* active = player ? player->GetActivePlatform() : nullptr;
@@ -150,7 +140,7 @@ void DeployableAllyController::Land() {
 
   int32_t landed = 0;
   if (onTarget) {
-    PoolingManager* pools = Pools();
+    PoolingManager* pools = PoolingManager::instance.Get();
     if (!pools) WarnOnce(kNoPools, "no PoolingManager; no one lands");
     std::vector<Ref<StandardPoolable>>& standing = landing_;
     standing.clear();
@@ -201,7 +191,8 @@ void DeployableAllyController::ReportLanding(bool landed, int32_t allies) {
   TraceLine("landing", {{"allies", allies}, {"variant", meshIndex}, {"landed", landed}});
   // Before the player hears of it: the last landing starts the boss fight and its sounds.
   if (landed) landSound.Play(*this);
-  if (PlayerController* player = Shooter()) player->DeployableAllyLanded(*this);
+  if (PlayerController* player = PlayerController::instance.Get())
+    player->DeployableAllyLanded(*this);
 }
 
 void DeployableAllyController::OnTriggerEnter(Collider& other) {
@@ -240,7 +231,7 @@ void DeployableAllyController::OnTriggerEnter(Collider& other) {
 void DeployableAllyController::AddAlly() {
   // The cap keeps every later landing and every frame of the flight bounded.
   if (HeadCount() >= maxAllies) return;
-  PoolingManager* pools = Pools();
+  PoolingManager* pools = PoolingManager::instance.Get();
   if (!pools) {
     WarnOnce(kNoPools, "no PoolingManager; the group flies without figures");
     return;
@@ -308,7 +299,7 @@ void DeployableAllyController::CleanUp() {
   RemoveAllAllies();
   if (GroupCountPoolable* label = countLabel.Get()) label->Dispose();
   countLabel = {};
-  if (PlayerController* player = Shooter()) player->DecrementAlly();
+  if (PlayerController* player = PlayerController::instance.Get()) player->DecrementAlly();
   Destroy(Object());
 }
 

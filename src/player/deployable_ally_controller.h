@@ -18,11 +18,8 @@
 
 namespace sky {
 
-class PoolingManager;
-
 class GroupCountPoolable;
 class PlatformController;
-class PlayerController;
 class StandardPoolable;
 
 class DeployableAllyController : public Component {
@@ -98,11 +95,6 @@ class DeployableAllyController : public Component {
 
   Routine FlyRoutine(Vec3 start, Vec3 end, float height);
   void Land();
-  // The player and the pools, looked up once and held weakly: none once they are gone.
-  PlayerController* Shooter();
-  PoolingManager* Pools();
-  Ref<PlayerController> shooter_;
-  Ref<PoolingManager> pools_;
   // The figures of the landing under way; one list for every group (each shot's group is new),
   // so a warm landing allocates nothing.
   inline static std::vector<Ref<StandardPoolable>> landing_;
