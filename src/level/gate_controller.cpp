@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/data/fields.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/scene_object.h"
@@ -172,6 +174,11 @@ void GateController::Init(const GateConfig& gateConfig, const BaseGateSize& base
 
   if (cradle) cradle->SetLocalScale({size, size, kCradleDepth});
   config = gateConfig;
+}
+
+GateController* GateController::Of(const Collider& collider) {
+  const Rigidbody* body = collider.AttachedRigidbody();
+  return body ? body->Object().GetComponent<GateController>() : nullptr;
 }
 
 int32_t GateController::Evaluate(int32_t entryValue) const {

@@ -17,6 +17,8 @@
 
 namespace sky {
 
+class Collider;
+
 class Image;
 class WorldText;
 
@@ -74,6 +76,9 @@ class GateController : public Component {
   void OnUpdate() override;
 
   void Init(const GateConfig& gateConfig, const BaseGateSize& baseSizes);
+  // The gate a collider belongs to, found through the rigid body it is attached to; none for
+  // any other collider. The flying group, the aim line and the autoplay all find gates so.
+  static GateController* Of(const Collider& collider);
   // The head-count after the gate, never negative.
   int32_t Evaluate(int32_t entryValue) const;
   // The figure variant after the gate.

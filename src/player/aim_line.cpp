@@ -251,11 +251,10 @@ void AimLine::FindGates(Vec3 start, Vec3 end) {
     physics.OverlapSphere(pose.position + pose.rotation * sphere.center, sphere.radius,
                           outlineColliderMask, overlaps_);
     for (Collider* collider : overlaps_) {
-      GateController* gate = GateOf(*collider);
+      GateController* gate = GateController::Of(*collider);
       if (!gate || IsLit(*gate)) continue;
       litGates.emplace_back(gate);
-      const int32_t before = count;
-      count = std::min(gate->Evaluate(before), std::max(group->maxAllies, before));
+      count = group->CountAfter(*gate, count);
       if (count == 0) return;
     }
   }
@@ -271,7 +270,7 @@ void AimLine::FindGatesAlongLine(Vec3 start, Vec3 end) {
     physics.LinecastAll(previous, point, hits_, outlineColliderMask, true);
     previous = point;
     for (const RaycastHit& hit : hits_) {
-      GateController* gate = hit.collider ? GateOf(*hit.collider) : nullptr;
+      GateController* gate = hit.collider ? GateController::Of(*hit.collider) : nullptr;
       if (gate && !IsLit(*gate)) litGates.emplace_back(gate);
     }
   }
@@ -280,12 +279,6 @@ void AimLine::FindGatesAlongLine(Vec3 start, Vec3 end) {
 bool AimLine::IsLit(const GateController& gate) const {
   return std::any_of(litGates.begin(), litGates.end(),
                      [&gate](const Ref<GateController>& lit) { return lit.Get() == &gate; });
-}
-
-GateController* AimLine::GateOf(const Collider& collider) {
-  // A gate is found through the rigid body its collider is attached to, as the group finds it.
-  const Rigidbody* body = collider.AttachedRigidbody();
-  return body ? body->Object().GetComponent<GateController>() : nullptr;
 }
 
 Vec3 AimLine::Parabola(Vec3 start, Vec3 end, float height, float t) {

@@ -81,7 +81,6 @@ class AimLine : public MonoSingleton<AimLine, AimRing> {
   // Without a group to follow: the gates the line's own samples cross.
   void FindGatesAlongLine(Vec3 start, Vec3 end);
   bool IsLit(const GateController& gate) const;
-  static GateController* GateOf(const Collider& collider);
 
   std::vector<Vec3> points_;         // the line's points, reused every frame
   std::vector<Collider*> overlaps_;  // query scratch, reused every frame

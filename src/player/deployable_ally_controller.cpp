@@ -195,20 +195,21 @@ void DeployableAllyController::ReportLanding(bool landed, int32_t allies) {
     player->DeployableAllyLanded(*this);
 }
 
+int32_t DeployableAllyController::CountAfter(const GateController& gate, int32_t before) const {
+  // A chain of gates can ask for billions of figures; the group holds at most maxAllies.
+  return std::min(gate.Evaluate(before), std::max(maxAllies, before));
+}
+
 void DeployableAllyController::OnTriggerEnter(Collider& other) {
   // A group without figures is still in the cannon or already over; gates mean nothing to it.
   if (flyingAllyList.empty() || cleanedUp_) return;
-  const Rigidbody* body = other.AttachedRigidbody();
-  if (!body) return;
-  const GateController* gate = body->Object().GetComponent<GateController>();
+  const GateController* gate = GateController::Of(other);
   if (!gate) return;
 
   const int32_t before = HeadCount();
-  const int32_t evaluated = gate->Evaluate(before);
+  const int32_t after = CountAfter(*gate, before);
   meshIndex = gate->DecideMesh(meshIndex);
   ChangeMesh(meshIndex);
-  // A chain of gates can ask for billions of figures; the group holds at most maxAllies.
-  const int32_t after = std::min(evaluated, std::max(maxAllies, before));
   TraceLine("gate", {{"function", EnumName(gate->config.function)},
                      {"value", gate->config.value},
                      {"before", before},

@@ -18,6 +18,7 @@
 
 namespace sky {
 
+class GateController;
 class GroupCountPoolable;
 class PlatformController;
 class StandardPoolable;
@@ -77,6 +78,9 @@ class DeployableAllyController : public Component {
   };
   Sphere TriggerSphere() const;
 
+  // The head-count a gate leaves of `before` figures, held to the group's cap: the rule of the
+  // flight, and of the aim line that foresees it.
+  int32_t CountAfter(const GateController& gate, int32_t before) const;
   void AddAlly();
   void RemoveAlly();
   void RemoveAllAllies();

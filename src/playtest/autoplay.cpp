@@ -328,8 +328,7 @@ float Autoplay::CountAlong(const AimLine& aim, Vec3 start, Vec3 end) {
     const bool near =
         Physics().OverlapSphere(point, std::max(reach - kMargin, 0.0f), mask, inner_) > 0;
     for (Collider* collider : overlaps_) {
-      const Rigidbody* body = collider->AttachedRigidbody();
-      const GateController* gate = body ? body->Object().GetComponent<GateController>() : nullptr;
+      const GateController* gate = GateController::Of(*collider);
       if (!gate) continue;
       auto it =
           std::find_if(met_.begin(), met_.end(), [gate](const Met& m) { return m.gate == gate; });
