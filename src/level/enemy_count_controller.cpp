@@ -9,6 +9,11 @@
 
 namespace sky {
 
+const WorldText* EnemyCountController::ShownText() const {
+  const WorldText* label = text.Get();
+  return label && label->Enabled() && label->Object().ActiveInHierarchy() ? label : nullptr;
+}
+
 SKY_REGISTER_COMPONENT(EnemyCountController);
 
 void EnemyCountController::Reflect(Fields& f) {

@@ -19,6 +19,8 @@ class EnemyCountController : public Component {
   void OnUpdate() override;
 
   void UpdateEnemyCount(int32_t count);
+  // The count's label while it shows on the screen; none while hidden.
+  const WorldText* ShownText() const;
 };
 
 }  // namespace sky

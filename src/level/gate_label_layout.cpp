@@ -23,10 +23,6 @@ Rect Shifted(const Rect& r, Vec2 by) {
   return Rect{r.min + by, r.max + by};
 }
 
-bool Overlap(const Rect& a, const Rect& b) {
-  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-}
-
 }  // namespace
 
 void GateLabelLayout::Reflect(Fields& f) {
@@ -38,32 +34,32 @@ void GateLabelLayout::Reflect(Fields& f) {
   f("faded", faded, Range(0, 100000));
 }
 
-bool GateLabelLayout::Free(const Rect& r, size_t placedCount) const {
-  const Rect grown{r.min - Vec2(spacing), r.max + Vec2(spacing)};
-  for (size_t i = 0; i < placedCount; ++i)
-    if (Overlap(grown, placed_[i])) return false;
-  return true;
+bool GateLabelLayout::Free(const Rect& r) const {
+  return std::none_of(placed_.begin(), placed_.end(),
+                      [&](const Rect& placed) { return r.Overlaps(placed, spacing); });
 }
 
-bool GateLabelLayout::Place(Slot& slot, size_t placedCount) {
+void GateLabelLayout::Place(Slot& slot) {
   // Where it was last frame, if that is still free: no hopping while the view turns slowly.
-  if (slot.offset != Vec2(0) && Free(Shifted(slot.rect, slot.offset), placedCount)) return true;
+  if (slot.offset != Vec2(0) && Free(Shifted(slot.rect, slot.offset))) return;
+  if (Free(slot.rect)) {
+    slot.offset = Vec2(0);
+    return;
+  }
   const Vec2 size = slot.rect.Size() + Vec2(spacing);
   // Half a height at a time, up before down, then sideways, nearest first.
   const int steps = std::max(1, static_cast<int>(maxSlide * 2));
-  for (int k = 0; k <= steps; ++k) {
+  for (int k = 1; k <= steps; ++k) {
     const float d = 0.5f * static_cast<float>(k);
     const Vec2 tries[] = {{0, -d * size.y}, {0, d * size.y}, {d * size.x, 0}, {-d * size.x, 0}};
     for (const Vec2& t : tries) {
-      if (k == 0 && t != tries[0]) break;
-      if (Free(Shifted(slot.rect, t), placedCount)) {
+      if (Free(Shifted(slot.rect, t))) {
         slot.offset = t;
-        return true;
+        return;
       }
     }
   }
   slot.offset = Vec2(0);
-  return false;
 }
 
 void GateLabelLayout::Fade(Slot& slot, bool under, float dt) {
@@ -91,7 +87,6 @@ void GateLabelLayout::OnLateUpdate() {
   order_.clear();
   for (size_t i = 0; i < children.size(); ++i) {
     Slot& slot = slots_[i];
-    slot.shown = false;
     GateController* gate = children[i]->GetComponent<GateController>();
     WorldText* text = gate ? gate->text.Get() : nullptr;
     if (!text || !children[i]->ActiveInHierarchy()) continue;
@@ -110,7 +105,6 @@ void GateLabelLayout::OnLateUpdate() {
         !(slot.pixelsPerUnit > 0))
       continue;
     slot.depth = glm::dot(centre - view.position, view.rotation * kForward);
-    slot.shown = true;
     order_.push_back(&slot);
   }
   std::sort(order_.begin(), order_.end(),
@@ -121,11 +115,11 @@ void GateLabelLayout::OnLateUpdate() {
   placed_.clear();
   const float dt = Time().DeltaTime();
   for (Slot* slot : order_) {
-    Place(*slot, placed_.size());
+    Place(*slot);
     const Rect at = Shifted(slot->rect, slot->offset);
     placed_.push_back(at);
     const bool under = std::any_of(covered.begin(), covered.end(),
-                                   [&at](const Rect& hud) { return Overlap(at, hud); });
+                                   [&at](const Rect& hud) { return at.Overlaps(hud); });
     faded += under ? 1 : 0;
     Fade(*slot, under, dt);
     if (slot->offset == Vec2(0)) continue;

@@ -45,12 +45,12 @@ class GateLabelLayout : public Component {
     float depth = 0;
     float pixelsPerUnit = 0;
     float alpha = 1;
-    bool shown = false;
   };
   void Fade(Slot& slot, bool under, float dt);
-  // Where `slot` can go, tried in order; false when every spot is taken.
-  bool Place(Slot& slot, size_t placedCount);
-  bool Free(const Rect& r, size_t placedCount) const;
+  // Moves `slot` to the nearest free spot, tried in order; back to its centre when none is free.
+  void Place(Slot& slot);
+  // Whether `r` keeps `spacing` pixels from every label placed so far this frame.
+  bool Free(const Rect& r) const;
 
   std::vector<Slot> slots_;   // one per gate, in the gate container's order
   std::vector<Slot*> order_;  // nearest first

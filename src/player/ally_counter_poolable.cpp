@@ -23,8 +23,6 @@ namespace {
 constexpr float kHoverHeight = 5.0f;  // above the allies' feet, clear of their heads
 // The share of the remaining gap to the group's centre closed per second of frame time.
 constexpr float kFollowRate = 5.0f;
-// Screen pixels kept between the ally count and the enemy count.
-constexpr float kClearPixels = 6.0f;
 }  // namespace
 
 void AllyCounterPoolable::Reflect(Fields& f) {
@@ -128,14 +126,14 @@ void AllyCounterPoolable::OnUpdate() {
 Vec3 AllyCounterPoolable::ClearOfEnemyCount(Vec3 at) {
   const PlatformController* where = platform.Get();
   const EnemyCountController* enemies = where ? where->enemyCounter.Get() : nullptr;
-  const WorldText* theirs = enemies ? enemies->text.Get() : nullptr;
+  const WorldText* theirs = enemies ? enemies->ShownText() : nullptr;
   const WorldText* mine = text.Get();
-  if (!mine || !theirs || !theirs->Enabled() || !theirs->Object().ActiveInHierarchy()) {
+  if (!mine || !theirs) {
     side_ = 0;
     return Vec3(0);
   }
   Object().SetPosition(at);
-  return Ui().ClearOf(*mine, at, *theirs, kClearPixels, side_);
+  return Ui().ClearOf(*mine, at, *theirs, side_);
 }
 
 bool AllyCounterPoolable::DropDestroyedAllies() {

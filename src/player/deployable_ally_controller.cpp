@@ -17,7 +17,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/services/random.h"
 #include "engine/tween/tweens.h"
-#include "engine/ui/world_text.h"
 #include "level/enemy_count_controller.h"
 #include "level/gate_controller.h"
 #include "level/platform_controller.h"
@@ -92,9 +91,8 @@ Routine DeployableAllyController::FlyRoutine(Vec3 start, Vec3 end, float height)
   if (PoolingManager* pools = PoolingManager::instance.Get(); pools && countRecipe) {
     countLabel = Ref<GroupCountPoolable>(pools->Request<GroupCountPoolable>(countRecipe));
     const PlatformController* target = targetPlatform.Get();
-    const EnemyCountController* enemies = target ? target->enemyCounter.Get() : nullptr;
     if (GroupCountPoolable* label = countLabel.Get())
-      label->Follow(group, HeadCount(), enemies ? enemies->text.Get() : nullptr);
+      label->Follow(group, HeadCount(), target ? target->enemyCounter.Get() : nullptr);
   }
 
   float currentTravelTime = 0;

@@ -12,15 +12,12 @@
 #include "engine/services/input.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/world_text.h"
+#include "level/enemy_count_controller.h"
 #include "player/count_pop_poolable.h"
 
 namespace sky {
 
 SKY_REGISTER_COMPONENT(GroupCountPoolable);
-
-namespace {
-constexpr float kClearPixels = 6.0f;  // screen pixels kept between the count and the enemy count
-}  // namespace
 
 void GroupCountPoolable::Reflect(Fields& f) {
   StandardPoolable::Reflect(f);
@@ -38,9 +35,10 @@ void GroupCountPoolable::Reflect(Fields& f) {
   f("punch", punch, Range(0, 10));
 }
 
-void GroupCountPoolable::Follow(SceneObject& over, int32_t count, WorldText* enemyCount) {
+void GroupCountPoolable::Follow(SceneObject& over, int32_t count,
+                                EnemyCountController* enemyCount) {
   group = Ref<SceneObject>(&over);
-  avoid = Ref<WorldText>(enemyCount);
+  avoid = Ref<EnemyCountController>(enemyCount);
   side_ = 0;
   punch = 0;
   Write(count);
@@ -119,15 +117,15 @@ void GroupCountPoolable::Place() {
   o.SetLocalScale(Vec3(world / parent));
   if (const WorldText* theirs = Avoided()) {
     const Vec3 at = o.Position();
-    o.SetPosition(at + Ui().ClearOf(*label, at, *theirs, kClearPixels, side_));
+    o.SetPosition(at + Ui().ClearOf(*label, at, *theirs, side_));
   } else {
     side_ = 0;
   }
 }
 
 const WorldText* GroupCountPoolable::Avoided() const {
-  const WorldText* theirs = avoid.Get();
-  return theirs && theirs->Enabled() && theirs->Object().ActiveInHierarchy() ? theirs : nullptr;
+  const EnemyCountController* enemies = avoid.Get();
+  return enemies ? enemies->ShownText() : nullptr;
 }
 
 }  // namespace sky

@@ -15,6 +15,7 @@
 
 namespace sky {
 
+class EnemyCountController;
 class WorldText;
 
 class GroupCountPoolable : public StandardPoolable {
@@ -30,17 +31,17 @@ class GroupCountPoolable : public StandardPoolable {
   Color hurtColor{0.95f, 0.33f, 0.33f, 1};  // the red gates' frame
 
   // Run time.
-  Ref<SceneObject> group;  // the group it rides over; none while in its pool
-  Ref<WorldText> avoid;    // the enemy count of the platform it flies at, kept clear of
-  int32_t shown = 0;       // the count on the label
-  float punch = 0;         // seconds left of the swelling
+  Ref<SceneObject> group;           // the group it rides over; none while in its pool
+  Ref<EnemyCountController> avoid;  // the enemy count of the platform it flies at, kept clear of
+  int32_t shown = 0;                // the count on the label
+  float punch = 0;                  // seconds left of the swelling
 
   void Reflect(Fields& f) override;
   void OnLateUpdate() override;
   void OnPoolReturn() override;
 
   // Rides over `over`, which leaves the cannon with `count` figures, clear of `enemyCount`.
-  void Follow(SceneObject& over, int32_t count, WorldText* enemyCount = nullptr);
+  void Follow(SceneObject& over, int32_t count, EnemyCountController* enemyCount = nullptr);
   // A gate took the group from `before` to `after` figures.
   void Change(int32_t before, int32_t after);
 

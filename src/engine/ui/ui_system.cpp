@@ -255,8 +255,8 @@ bool UiSystem::WorldToScreen(Vec3 world, Vec2& screen, float& pixelsPerUnit) con
   return std::isfinite(screen.x) && std::isfinite(screen.y);
 }
 
-Vec3 UiSystem::ClearOf(const WorldText& mine, Vec3 at, const WorldText& theirs, float margin,
-                       int& side) const {
+Vec3 UiSystem::ClearOf(const WorldText& mine, Vec3 at, const WorldText& theirs, int& side,
+                       float margin) const {
   Rect a, b;
   if (!WorldLabelRect(mine, a) || !WorldLabelRect(theirs, b)) {
     side = 0;
@@ -268,14 +268,11 @@ Vec3 UiSystem::ClearOf(const WorldText& mine, Vec3 at, const WorldText& theirs, 
   }
   if (side == 0) side = a.Center().y >= b.Center().y ? 1 : -1;
   const float down = side > 0 ? b.max.y + margin - a.min.y : b.min.y - margin - a.max.y;
-  // Pixels the label moves up the screen per world unit along the view's up.
-  const Vec3 up = cameras_.View().rotation * Vec3(0, 1, 0);
-  Vec2 p0, p1;
-  float ppu = 0;
-  if (!WorldToScreen(at, p0, ppu) || !WorldToScreen(at + up, p1, ppu)) return Vec3(0);
-  const float perUnit = p0.y - p1.y;
-  if (!(perUnit > 1e-3f)) return Vec3(0);
-  return up * (-down / perUnit);
+  // Along the view's own up the depth stays, so a world unit there is the point's pixels per unit.
+  Vec2 p;
+  float perUnit = 0;
+  if (!WorldToScreen(at, p, perUnit) || !(perUnit > 1e-3f)) return Vec3(0);
+  return cameras_.View().rotation * Vec3(0, 1, 0) * (-down / perUnit);
 }
 
 bool UiSystem::WorldLabelRect(const WorldText& label, Rect& out) const {

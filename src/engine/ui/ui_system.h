@@ -65,8 +65,10 @@ class UiSystem {
   // `theirs` on the screen: zero when they do not meet; `at` is the world point the move is
   // measured at. `side` is kept by the caller from frame to frame (1: below theirs, -1: above,
   // 0: not in the way), so a label never flips across.
-  Vec3 ClearOf(const WorldText& mine, Vec3 at, const WorldText& theirs, float margin,
-               int& side) const;
+  Vec3 ClearOf(const WorldText& mine, Vec3 at, const WorldText& theirs, int& side,
+               float margin = kLabelClearance) const;
+  // Screen pixels ClearOf keeps between two labels unless told otherwise.
+  static constexpr float kLabelClearance = 6.0f;
 
   // Immediate-mode widgets for OnGui.
   sky::Gui& Gui() { return gui_; }
