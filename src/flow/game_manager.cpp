@@ -91,8 +91,7 @@ void GameManager::NextStage() {
       progress.SetInt(randomizeStagesKey, 1);
     }
   }
-  reportPass_ = passed;
-  LeaveFor(next, progress);
+  LeaveFor(next, progress, passed);
 }
 
 void GameManager::GoToStage(int buildIndex) {
@@ -105,12 +104,11 @@ void GameManager::GoToStage(int buildIndex) {
   LeaveFor(std::clamp(buildIndex, kFirstStage, count - 1), progress);
 }
 
-void GameManager::LeaveFor(int stage, SettingsStore::Batch& progress) {
+void GameManager::LeaveFor(int stage, SettingsStore::Batch& progress, std::optional<int> passed) {
   progress.SetInt(lastPlayedStageKey, stage);
   progress.Commit();
   // Progress is written before the report, whose outbox row must never take its place.
-  if (reportPass_) Analytics::LevelPassed(*reportPass_, &Log());
-  reportPass_.reset();
+  if (passed) Analytics::LevelPassed(*passed, &Log());
   LevelAboutToChangeEvent.Raise();
   Scenes().LoadScene(stage);
 }

@@ -51,12 +51,10 @@ class GameManager : public MonoSingleton<GameManager> {
 
  private:
   int RandomScene();
-  // Stores `stage` as the one to reopen with the writes already in `progress`, then announces
-  // the change and loads it.
-  void LeaveFor(int stage, SettingsStore::Batch& progress);
-
-  // The level number NextStage reports as passed once its progress is written.
-  std::optional<int> reportPass_;
+  // Stores `stage` as the one to reopen with the writes already in `progress`, reports the level
+  // `passed` if there is one (after the progress, whose place its outbox row must never take),
+  // then announces the change and loads it.
+  void LeaveFor(int stage, SettingsStore::Batch& progress, std::optional<int> passed = {});
 };
 
 }  // namespace sky

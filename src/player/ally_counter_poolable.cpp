@@ -50,12 +50,6 @@ AllyCounterPoolable* AllyCounterPoolable::LentFor(const Pool* pool,
 
 void AllyCounterPoolable::AddAllies(const std::vector<Ref<StandardPoolable>>& allies) {
   const bool counting = !currentAllies.empty();
-  // Grown by doubling: landing after landing on one platform settles on one buffer.
-  const size_t needed = currentAllies.size() + allies.size();
-  if (needed > currentAllies.capacity())
-    currentAllies.reserve(std::max(needed, 2 * currentAllies.capacity()));
-  if (needed > returnTokens_.capacity())
-    returnTokens_.reserve(std::max(needed, 2 * returnTokens_.capacity()));
   for (const Ref<StandardPoolable>& ref : allies) {
     StandardPoolable* ally = ref.Get();
     // One still in its pool is not in play and would never be counted down.

@@ -88,8 +88,12 @@ TEST(LoggerTest, MessagesReachTheirWorldsLogAndTraceAtTheirLevel) {
   EXPECT_EQ(LogLines(path), expected);
 }
 
-TEST(LoggerTest, AMessageWithNoLogStandingIsDroppedSafely) {
-  { World gone; }
+TEST(LoggerTest, AMessageWithNoContextGoesToTheNewestLogStillStanding) {
+  {
+    World older;
+    { World newer; }
+    EXPECT_EQ(Log::Latest(), &older.Log()) << "the older world still stands";
+  }
   EXPECT_EQ(Log::Latest(), nullptr);
   Logger::Log("nobody hears this", Logger::LogLevel::Error);
 }

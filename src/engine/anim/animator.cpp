@@ -28,15 +28,6 @@ void Animator::Reflect(Fields& f) {
 
 // ---- parameters ---------------------------------------------------------------------------
 
-AnimParameter Animator::ParameterId(std::string_view name) {
-  // In id order.
-  static constexpr std::string_view kNames[kParameterCount] = {"Idle", "Run",    "RunEnd",
-                                                               "Win",  "Attack", "AttackIndex"};
-  for (uint32_t i = 0; i < static_cast<uint32_t>(kParameterCount); ++i)
-    if (kNames[i] == name) return {i, 1};
-  return {};
-}
-
 Animator::Parameter* Animator::FindParameter(AnimParameter id) {
   if (id.generation != 1 || id.index >= static_cast<uint32_t>(kParameterCount)) return nullptr;
   return &parameters_[id.index];

@@ -12,12 +12,10 @@
 //   trigger "Run", "Idle" not held    -> Run
 // A trigger is consumed by the transition it causes, or when it names the state already
 // playing; otherwise it waits (e.g. "Run" while "Idle" is held).
-// Parameters are named by ids (`Animator::kRun`, or `ParameterId("Run")` where a name comes from
-// data), so a misspelt parameter is caught where it is named instead of being set and never read.
+// Parameters are named by ids (`Animator::kRun`), so a misspelt parameter is a compile error
+// instead of a value set and never read.
 #pragma once
 
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/data/enum_names.h"
@@ -48,8 +46,6 @@ class Animator : public Component {
   static constexpr AnimParameter kAttack{4, 1};
   static constexpr AnimParameter kAttackIndex{5, 1};
   static constexpr int kParameterCount = 6;
-  // The id of a parameter by its name ("Run", "AttackIndex", ...); none for a name no state reads.
-  static AnimParameter ParameterId(std::string_view name);
 
   float speed = 1;          // playback rate of every state
   float crossFade = 0.15f;  // seconds from one state's pose to the next

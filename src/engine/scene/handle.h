@@ -79,8 +79,6 @@ class Ref {
   friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
   void Reset() { id_ = {}; }
-  // The id as stored; it may name a target that is gone.
-  Id<T> GetId() const { return id_; }
 
  private:
   Id<T> id_;

@@ -7,11 +7,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace sky {
 
 namespace {
-Log* latest = nullptr;
+// Every log standing, oldest first: when the newest goes, the one before it takes its lines.
+std::vector<Log*>& Standing() {
+  static std::vector<Log*> logs;
+  return logs;
+}
 
 // A page shows stderr as console.error, which reads as a fault; only errors go there, every
 // other line to stdout (console.log). Each line is flushed so the page sees it at once.
@@ -32,11 +37,11 @@ class ConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
 }  // namespace
 
 Log* Log::Latest() {
-  return latest;
+  return Standing().empty() ? nullptr : Standing().back();
 }
 
 Log::Log() {
-  latest = this;
+  Standing().push_back(this);
   // Not registered with spdlog's registry: several engines (and tests) may each own a Log.
 #ifdef __EMSCRIPTEN__
   logger_ = std::make_shared<spdlog::logger>("skydrop", std::make_shared<ConsoleSink>());
@@ -49,7 +54,8 @@ Log::Log() {
 }
 
 Log::~Log() {
-  if (latest == this) latest = nullptr;
+  std::vector<Log*>& logs = Standing();
+  logs.erase(std::remove(logs.begin(), logs.end(), this), logs.end());
 }
 
 void Log::Write(LogLevel level, std::string_view text) {

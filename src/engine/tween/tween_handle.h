@@ -43,7 +43,6 @@ class TweenHandle {
   // completion callback.
   void Kill(bool complete = false) const;
 
-  TweenId GetId() const { return id_; }
   friend bool operator==(const TweenHandle& a, const TweenHandle& b);
 
  private:

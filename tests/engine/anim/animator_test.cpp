@@ -78,18 +78,8 @@ TEST_F(AnimatorTest, TriggersAreConsumedOnceByTheStateTheyCause) {
   EXPECT_EQ(animator.State(), AnimState::Idle);
 }
 
-// Names from data resolve once to the ids the states read; a misspelt one resolves to none, and
-// none (or a made-up id) sets nothing that a state could later mistake for a real parameter.
-TEST_F(AnimatorTest, ParameterNamesResolveToTheIdsTheStatesRead) {
-  const std::pair<const char*, AnimParameter> known[] = {
-      {"Idle", Animator::kIdle},     {"Run", Animator::kRun},
-      {"RunEnd", Animator::kRunEnd}, {"Win", Animator::kWin},
-      {"Attack", Animator::kAttack}, {"AttackIndex", Animator::kAttackIndex},
-  };
-  for (const auto& [name, id] : known) EXPECT_EQ(Animator::ParameterId(name), id) << name;
-  for (const char* bad : {"run", "Attack ", "", "Jump"})
-    EXPECT_FALSE(Animator::ParameterId(bad)) << "'" << bad << "'";
-
+// No id (or a made-up one) sets nothing that a state could later mistake for a real parameter.
+TEST_F(AnimatorTest, AForgedParameterIdSetsNothing) {
   const AnimParameter forged[] = {AnimParameter{}, AnimParameter{Animator::kRun.index, 2},
                                   AnimParameter{Animator::kParameterCount, 1}};
   for (const AnimParameter id : forged) {
@@ -101,7 +91,7 @@ TEST_F(AnimatorTest, ParameterNamesResolveToTheIdsTheStatesRead) {
   Step();
   EXPECT_EQ(animator.State(), AnimState::Idle);
   EXPECT_FALSE(animator.GetBool(Animator::kRun)) << "a forged id never reaches the real one";
-  animator.SetTrigger(Animator::ParameterId("Run"));
+  animator.SetTrigger(Animator::kRun);
   Step();
   EXPECT_EQ(animator.State(), AnimState::Run);
 }
