@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/game_data.h"
+#include "engine/render/color_space.h"
 #include "engine/scene_manager.h"
 #include "engine/services/settings_store.h"
 #include "engine/ui/image.h"
@@ -29,11 +30,8 @@ const std::string kData = std::string(SKYDROP_SOURCE_DIR) + "/data";
 
 // Relative luminance of a gamma-encoded colour, as the accessibility guidelines define it.
 double Luminance(Color c) {
-  auto channel = [](float v) {
-    const double s = v;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+  const Color linear = LinearFromSrgb(c);
+  return 0.2126 * linear.r + 0.7152 * linear.g + 0.0722 * linear.b;
 }
 
 double Contrast(Color a, Color b) {

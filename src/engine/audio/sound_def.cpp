@@ -75,9 +75,9 @@ std::vector<std::string> CheckSound(const SoundDef& sound) {
   if (sound.maxPerFrame < 1 || sound.maxPerFrame > 8)
     out.push_back(n + ": maxPerFrame: expected a count from 1 to 8, found " +
                   std::to_string(sound.maxPerFrame));
-  if (sound.variants < 1 || sound.variants > 4)
-    out.push_back(n + ": variants: expected a count from 1 to 4, found " +
-                  std::to_string(sound.variants));
+  if (sound.variants < 1 || sound.variants > kMaxSoundVariants)
+    out.push_back(n + ": variants: expected a count from 1 to " +
+                  std::to_string(kMaxSoundVariants) + ", found " + std::to_string(sound.variants));
   if (sound.layers.empty() || sound.layers.size() > 6)
     out.push_back(n + ": layers: expected 1 to 6 layers, found " +
                   std::to_string(sound.layers.size()));
@@ -102,8 +102,8 @@ std::vector<std::string> CheckSound(const SoundDef& sound) {
 
 std::vector<float> RenderSound(const SoundDef& sound, int sampleRate, int variant) {
   // A variant is a few per cent off in pitch, alternately up and down, over noise of its own.
-  constexpr double kDetune[] = {1, 1.035, 0.965, 1.06};
-  const int v = std::clamp(variant, 0, 3);
+  constexpr double kDetune[kMaxSoundVariants] = {1, 1.035, 0.965, 1.06};
+  const int v = std::clamp(variant, 0, kMaxSoundVariants - 1);
   const auto rate = static_cast<float>(sampleRate);
   float seconds = 0;
   for (const SoundLayer& l : sound.layers) seconds = std::max(seconds, l.delay + l.length);

@@ -7,6 +7,9 @@
 
 namespace sky {
 
+// Renders an effect may have, each a few per cent off in pitch over noise of its own.
+inline constexpr int kMaxSoundVariants = 4;
+
 enum class Wave { Sine, Square, Saw, Triangle, Noise };
 enum class FilterKind { None, LowPass, HighPass, BandPass };
 
@@ -28,7 +31,8 @@ struct SoundDef {
   int maxPerFrame = 2;  // starts of this effect one frame may ask for
   std::vector<SoundLayer> layers;
   // Renders of the effect, each with its own noise and a slightly shifted pitch; every start
-  // picks one, so the many blows of a fight are not one sample over and over. 1 to 4.
+  // picks one, so the many blows of a fight are not one sample over and over. 1 to
+  // kMaxSoundVariants.
   int variants = 1;
 };
 
