@@ -139,22 +139,23 @@ struct GlRenderer::Impl {
   // the window from then on, when samples are off or the driver cannot make or resolve it.
   bool BindMultisampled(glm::ivec2 size) {
     if (samples <= 0) return false;
-    if (!msaaFbo || msaaSize != size) {
-      if (!MakeMultisampled(size)) {
-        DeleteMultisampled();
-        samples = 0;
-        return false;
-      }
-    }
+    if ((!msaaFbo || msaaSize != size) && !MakeMultisampled(size)) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
     return true;
   }
 
+  // Pending GL errors, taken (a few at most: a lost context repeats its own); whether any was.
+  static bool TakeGlErrors() {
+    bool any = false;
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) any = true;
+    return any;
+  }
+
+  // Makes the target for `size`; when the driver refuses it, deletes what was made and turns
+  // multisampling off, so the scene goes straight to the window.
   bool MakeMultisampled(glm::ivec2 size) {
     DeleteMultisampled();
-    // Errors left by others are not this target's.
-    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    TakeGlErrors();  // errors left by others are not this target's
     // The resolving blit needs the window's own colour format: with alpha or without.
     GLint alphaBits = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -181,9 +182,12 @@ struct GlRenderer::Impl {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // Every error the trial raised is taken here, so none is left for others to find.
-    bool failed = !complete;
-    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) failed = true;
-    if (failed) return false;
+    const bool failed = TakeGlErrors() || !complete;
+    if (failed) {
+      DeleteMultisampled();
+      samples = 0;
+      return false;
+    }
     msaaSize = size;
     return true;
   }
@@ -652,11 +656,7 @@ int GlRenderer::SetSamples(int samples, glm::ivec2 drawableSize) {
   GLint most = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &most);
   s.samples = std::clamp(samples, 0, std::max(most, 0));
-  if (s.samples > 0 && drawableSize.x > 0 && drawableSize.y > 0 &&
-      !s.MakeMultisampled(drawableSize)) {
-    s.DeleteMultisampled();
-    s.samples = 0;
-  }
+  if (s.samples > 0 && drawableSize.x > 0 && drawableSize.y > 0) s.MakeMultisampled(drawableSize);
   return s.samples;
 }
 
