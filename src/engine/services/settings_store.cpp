@@ -31,6 +31,7 @@ struct SettingsStore::Connection {
   sqlite3_stmt* append = nullptr;
   sqlite3_stmt* readOutbox = nullptr;
   sqlite3_stmt* trimOutbox = nullptr;
+  sqlite3_stmt* dropOldest = nullptr;
   sqlite3_stmt* addDropped = nullptr;
   sqlite3_stmt* readDropped = nullptr;
 
@@ -39,7 +40,7 @@ struct SettingsStore::Connection {
   Connection& operator=(const Connection&) = delete;
   ~Connection() {
     for (sqlite3_stmt* statement :
-         {get, set, remove, append, readOutbox, trimOutbox, addDropped, readDropped}) {
+         {get, set, remove, append, readOutbox, trimOutbox, dropOldest, addDropped, readDropped}) {
       sqlite3_finalize(statement);
     }
     sqlite3_close(db);
@@ -357,6 +358,8 @@ int SettingsStore::Connection::Prepare() {
       {&trimOutbox,
        "DELETE FROM outbox WHERE id <= "
        "(SELECT id FROM outbox ORDER BY id DESC LIMIT 1 OFFSET ?1)"},
+      // The oldest ?1 events.
+      {&dropOldest, "DELETE FROM outbox WHERE id IN (SELECT id FROM outbox ORDER BY id LIMIT ?1)"},
       {&addDropped,
        "INSERT INTO outbox_dropped (id, count) VALUES (0, ?1) "
        "ON CONFLICT (id) DO UPDATE SET count = count + excluded.count"},
@@ -671,6 +674,19 @@ int SettingsStore::WriteBatch(const std::vector<Write>& writes,
   }
 }
 
+bool SettingsStore::DropOldest(long long rows) {
+  StatementUse use(connection_->dropOldest);
+  use.BindInt(1, rows);
+  return use.Step() == SQLITE_DONE;
+}
+
+bool SettingsStore::CountDrops(long long dropped) {
+  if (dropped + uncountedDrops_ == 0) return true;
+  StatementUse use(connection_->addDropped);
+  use.BindInt(1, dropped + uncountedDrops_);
+  return use.Step() == SQLITE_DONE;
+}
+
 bool SettingsStore::OutboxGivesWay() {
   sqlite3* db = connection_->db;
   // Frames the file already took can be written over once they are copied back.
@@ -681,18 +697,7 @@ bool SettingsStore::OutboxGivesWay() {
   if (rows <= 0) return false;
   const long long dropped = std::max(1LL, rows / 2);
   bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  if (ok) {
-    const std::string sql =
-        "DELETE FROM outbox WHERE id IN (SELECT id FROM outbox ORDER BY id "
-        "LIMIT " +
-        std::to_string(dropped) + ")";
-    ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  if (ok) {
-    StatementUse use(connection_->addDropped);
-    use.BindInt(1, dropped + uncountedDrops_);
-    ok = use.Step() == SQLITE_DONE;
-  }
+  ok = ok && DropOldest(dropped) && CountDrops(dropped);
   if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
     uncountedDrops_ = 0;
     // Said once: on a full disk this happens at every save.
@@ -800,10 +805,7 @@ void SettingsStore::AppendOutbox(std::string_view channel, std::string_view payl
   const bool low = LowOnSpace();
   auto append = [&] {
     if (low) {
-      const std::string sql =
-          "DELETE FROM outbox WHERE id IN (SELECT id FROM outbox ORDER BY id LIMIT " +
-          std::to_string(kLowSpaceDrop) + ")";
-      if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+      if (!DropOldest(kLowSpaceDrop)) return false;
       dropped += sqlite3_changes64(db);
     }
     {
@@ -818,10 +820,7 @@ void SettingsStore::AppendOutbox(std::string_view channel, std::string_view payl
       if (use.Step() != SQLITE_DONE) return false;
       dropped += sqlite3_changes64(db);
     }
-    if (dropped + uncountedDrops_ == 0) return true;
-    StatementUse use(connection_->addDropped);
-    use.BindInt(1, dropped + uncountedDrops_);
-    return use.Step() == SQLITE_DONE;
+    return CountDrops(dropped);
   };
   // A full file makes the outbox give way to itself once; a busy one is not waited for: the
   // event is counted as dropped, since progress, not the outbox, has the frame's patience.

@@ -135,6 +135,10 @@ class SettingsStore {
                  std::vector<std::pair<std::string, int>>& written, std::string& error);
   // Drops the oldest part of the outbox, counted, to make room; false when nothing was freed.
   bool OutboxGivesWay();
+  // Inside a transaction: deletes the oldest `rows` outbox events; adds `dropped` and the drops
+  // not yet counted to the stored count of dropped events.
+  bool DropOldest(long long rows);
+  bool CountDrops(long long dropped);
   bool LowOnSpace() const;
   // Writes the oldest pending batches until one fails or none is left; true when all were.
   bool WritePending(bool logFailure);
