@@ -7,10 +7,12 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "engine/camera/cameras.h"
+#include "engine/render/frame_fences.h"
 #include "engine/render/gl_api.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/services/input.h"
@@ -18,6 +20,14 @@
 #include "engine/world.h"
 
 namespace sky {
+
+namespace {
+
+// Shown frames Mesa may still be drawing under the offscreen driver: two keep its rasteriser
+// busy while the next frame is made, and its memory to what two frames hold.
+constexpr int kOffscreenFramesInFlight = 2;
+
+}  // namespace
 
 struct Window::Sdl {
   SDL_Window* window = nullptr;
@@ -62,6 +72,10 @@ std::unique_ptr<Window> Window::Open(int width, int height, int samples, std::st
     return nullptr;
   }
   SDL_GL_SetSwapInterval(1);
+  // The offscreen driver's swap neither flushes nor waits: the window bounds the frames queued.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "offscreen") == 0)
+    w->fences_ = std::make_unique<FrameFences>(kOffscreenFramesInFlight);
   SDL_GL_GetDrawableSize(w->sdl_->window, &w->width_, &w->height_);
   w->renderer_ = GlRenderer::Create(error);
   if (!w->renderer_) return nullptr;
@@ -80,6 +94,7 @@ Window::~Window() {
   // GL objects go before the context that owns them.
   gui_.reset();
   renderer_.reset();
+  fences_.reset();
 }
 
 void Window::PollInput(Input& input) {
@@ -201,6 +216,7 @@ void Window::Rumble(float strength, int milliseconds) {
 
 void Window::Present() {
   SDL_GL_SwapWindow(sdl_->window);
+  if (fences_) fences_->EndFrame();
 }
 
 bool Window::SaveScreenshot(const std::string& path, std::string& error) {

@@ -10,6 +10,7 @@
 #include "engine/frame_backend.h"
 
 namespace sky {
+class FrameFences;
 class GlRenderer;
 class GuiBackend;
 }  // namespace sky
@@ -31,7 +32,8 @@ class Window final : public FrameBackend {
   bool CursorShown() const;
   // A pulse on the first rumble-capable controller, if one is plugged in.
   void Rumble(float strength, int milliseconds);
-  // Shows the frame; a requested screenshot is taken first.
+  // Shows the frame; a requested screenshot is taken first. Under SDL's offscreen driver it also
+  // waits until the driver is drawing at most two shown frames (elsewhere the swap paces them).
   void Present();
   bool SaveScreenshot(const std::string& path, std::string& error);
 
@@ -47,6 +49,7 @@ class Window final : public FrameBackend {
   std::unique_ptr<Sdl> sdl_;
   std::unique_ptr<GlRenderer> renderer_;
   std::unique_ptr<GuiBackend> gui_;
+  std::unique_ptr<FrameFences> fences_;  // only where the swap itself does not bound the frames
   int width_ = 0, height_ = 0;
   int samples_ = 0;
   bool quit_ = false;
