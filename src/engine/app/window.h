@@ -33,7 +33,8 @@ class Window final : public FrameBackend {
   // A pulse on the first rumble-capable controller, if one is plugged in.
   void Rumble(float strength, int milliseconds);
   // Shows the frame; a requested screenshot is taken first. Under SDL's offscreen driver it also
-  // waits until the driver is drawing at most two shown frames (elsewhere the swap paces them).
+  // waits until the driver has drawn every frame shown before this one (elsewhere the swap paces
+  // them).
   void Present();
   bool SaveScreenshot(const std::string& path, std::string& error);
 
