@@ -6,7 +6,13 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include "../../../bench/crowd_placement.h"
+#include "support/physics_test_world.h"
 
 namespace sky {
 namespace {
@@ -115,6 +121,42 @@ INSTANTIATE_TEST_SUITE_P(Crowds, NearestGridCrowdTest,
                                          Crowd{"AllOnOnePoint", 7, 50, 0, 1, kNoLimit},
                                          Crowd{"Platform", 8, 100, 4, 0, 1000}),
                          [](const testing::TestParamInfo<Crowd>& info) { return info.param.name; });
+
+// The crowd benchmark's claim as it was, a nearest query of the physics over living enemies, and
+// the grid agree claim after claim while the enemies are claimed and killed one by one.
+TEST(NearestGridTest, ClaimsWhatThePhysicsNearestQueryClaimsAsACrowdIsKilled) {
+  for (const auto& [allies, enemies] : {std::pair{100, 30}, {1000, 300}, {3000, 900}}) {
+    SCOPED_TRACE(allies);
+    test::PhysicsWorld w;
+    const crowd::Placement placement = crowd::PlaceCrowd(allies, enemies);
+    NearestGrid<const SceneObject*> grid;
+    std::vector<NearestGrid<const SceneObject*>::Slot> slots;
+    for (int i = 0; i < enemies; ++i) {
+      const Vec3 at = placement.enemies[static_cast<size_t>(i)];
+      const SceneObject& enemy =
+          w.Sphere("Enemy" + std::to_string(i), at, 0.5f, test::PhysicsWorld::kEnemy);
+      slots.push_back(grid.Add(&enemy, at));
+    }
+    w.Step();
+    std::unordered_set<const SceneObject*> dead;
+    const uint32_t mask = 1u << test::PhysicsWorld::kEnemy;
+    for (int i = 0; i < allies && dead.size() < static_cast<size_t>(enemies); ++i) {
+      const Vec3 from = placement.allies[static_cast<size_t>(i)];
+      const Collider* want =
+          w.Physics().FindNearest(from, mask, std::numeric_limits<float>::infinity(),
+                                  [&](const Collider& c) { return !dead.count(&c.Object()); });
+      const auto got = grid.Nearest(from);
+      ASSERT_NE(want, nullptr);
+      ASSERT_NE(got, NearestGrid<const SceneObject*>::kNone);
+      ASSERT_EQ(grid.Item(got), &want->Object()) << "ally " << i;
+      // Every third claim kills its enemy, as the fight thins the crowd.
+      if (i % 3 == 0) {
+        dead.insert(grid.Item(got));
+        grid.Remove(got);
+      }
+    }
+  }
+}
 
 // Equal distances go to the item added first; a removed and re-added one goes last, a moved one
 // keeps its place.
