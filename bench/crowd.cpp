@@ -11,13 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "crowd_placement.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/scene/nearest_grid.h"
 #include "engine/world.h"
 
 namespace sky::crowd {
@@ -34,8 +34,12 @@ constexpr float kSpeed = 5.0f;
 constexpr int kAllyLayer = 0;
 constexpr int kEnemyLayer = 1;
 
+class Figure;
+
 struct Tally {
   int frame = 0;
+  // The living enemies, where allies claim the nearest; a dead one leaves it at once.
+  NearestGrid<Figure*> enemies;
   int alliesAlive = 0;
   int enemiesAlive = 0;
   int64_t strikesByAllies = 0;
@@ -48,6 +52,7 @@ class Figure : public Component {
   int health = kHealth;
   int nextStrike = 0;
   Ref<Figure> target;
+  NearestGrid<Figure*>::Slot slot = NearestGrid<Figure*>::kNone;  // an enemy's, in the grid
   Tally* tally = nullptr;
   std::vector<Collider*>* hits = nullptr;  // shared query buffer
 
@@ -84,17 +89,10 @@ class Figure : public Component {
       Strike(1u << kEnemyLayer, tally->strikesByAllies);
   }
 
-  // Colliders sit at their figures' centres, so the nearest living collider on the enemy layer
-  // is the nearest living enemy.
+  // Enemies never move, so the grid holds them where they stand.
   Figure* ClaimNearest() {
-    if (tally->enemiesAlive == 0) return nullptr;
-    Collider* nearest =
-        Physics().FindNearest(Object().Position(), 1u << kEnemyLayer,
-                              std::numeric_limits<float>::infinity(), [](const Collider& c) {
-                                const Figure* f = FigureOf(&c);
-                                return f && f->Living();
-                              });
-    return nearest ? FigureOf(nearest) : nullptr;
+    const auto nearest = tally->enemies.Nearest(Object().Position());
+    return nearest == NearestGrid<Figure*>::kNone ? nullptr : tally->enemies.Item(nearest);
   }
 
   void Strike(uint32_t mask, int64_t& strikes) {
@@ -106,6 +104,7 @@ class Figure : public Component {
       ++strikes;
       if (!victim->Living()) {
         --(victim->ally ? tally->alliesAlive : tally->enemiesAlive);
+        if (!victim->ally) tally->enemies.Remove(victim->slot);
         Destroy(victim->Object());
       }
       nextStrike = tally->frame + kCooldownFrames;
@@ -149,6 +148,7 @@ Result RunOnce(int allies, int enemies) {
     f.tally = &tally;
     f.hits = &hits;
     o.AddComponent<SphereCollider>().radius = 0.5f;
+    if (!ally) f.slot = tally.enemies.Add(&f, position);
   };
   // Update order is creation order: allies first, as the rules want.
   for (int i = 0; i < allies; ++i) make(placement.allies[static_cast<size_t>(i)], true, i);

@@ -11,6 +11,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/clock.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/services/random.h"
 #include "engine/ui/image.h"
@@ -107,8 +108,10 @@ void Attacker::TakeDamage(float hit) {
   // Blows on the fallen body fell nothing more.
   if (wasAlive) deathSound.Play(*this);
   ally->Regdol(kUp * 0.1f);
-  // Every fatal hit starts one; the first to finish returns the ally, which stops the rest.
-  StartRoutine(ReturnToPool(Ref<StandingAllyPoolable>(ally)));
+  // One return at a time: a later blow's would end after it and be stopped by it, so it is not
+  // made (each is a coroutine frame, and a fallen body is struck many times).
+  if (!GetScene().IsRunning(returning_))
+    returning_ = StartRoutine(ReturnToPool(Ref<StandingAllyPoolable>(ally)));
 }
 
 StandingAllyPoolable* Attacker::FindAlly() {

@@ -28,6 +28,9 @@ void SpikeController::Reflect(Fields& f) {
 
 void SpikeController::OnCreate() {
   standingAllyLayer_ = Physics().Layers().NameToLayer("StandingAlly");
+  // Made when the level is built, so the first spike to go off in a fight grows nothing.
+  if (hits_.capacity() < kVictimRoom) hits_.reserve(kVictimRoom);
+  if (spareVictims_.capacity() < kVictimRoom) spareVictims_.reserve(kVictimRoom);
 }
 
 void SpikeController::OnTriggerEnter(Collider& other) {
@@ -36,14 +39,17 @@ void SpikeController::OnTriggerEnter(Collider& other) {
 
   Physics().OverlapSphere(Object().Position(), killRadius, killMask, hits_);
   // Handles first: an ally's death may take other objects out of play before their turn.
-  victims_.clear();
+  // Taken out of the shared scratch while the deaths run, in case one sets off another spike.
+  std::vector<Ref<StandingAllyPoolable>> victims;
+  victims.swap(spareVictims_);
+  victims.clear();
   for (Collider* hit : hits_)
-    if (auto* ally = hit->Object().GetComponent<StandingAllyPoolable>())
-      victims_.emplace_back(ally);
+    if (auto* ally = hit->Object().GetComponent<StandingAllyPoolable>()) victims.emplace_back(ally);
   hits_.clear();
-  for (const Ref<StandingAllyPoolable>& victim : victims_)
+  for (const Ref<StandingAllyPoolable>& victim : victims)
     if (StandingAllyPoolable* ally = victim.Get()) ally->GetSpiked();
-  victims_.clear();
+  victims.clear();
+  if (spareVictims_.capacity() < victims.capacity()) spareVictims_.swap(victims);
 
   isActive = false;
   Destroy(Object(), kLifeAfterFiring);

@@ -27,9 +27,11 @@ class SpikeController : public Component {
   void OnTriggerEnter(Collider& other) override;
 
  private:
-  int standingAllyLayer_ = -1;  // -1 while the layer table names no such layer
-  std::vector<Collider*> hits_;
-  std::vector<Ref<StandingAllyPoolable>> victims_;
+  int standingAllyLayer_ = -1;                 // -1 while the layer table names no such layer
+  static constexpr size_t kVictimRoom = 1024;  // three capped groups crowding one spike
+  // Scratch shared by every spike: each fires once, so its own would grow for every spike.
+  inline static std::vector<Collider*> hits_;
+  inline static std::vector<Ref<StandingAllyPoolable>> spareVictims_;
 };
 
 }  // namespace sky

@@ -107,13 +107,23 @@ void StandingAllyPoolable::RestoreFromTemplate() {
   }
   // A boss unit may have gone back while still growing; its tween must not reach the next life.
   Tweens().Kill(Object());
-  Object().SetLocalScale(Vec3(1));
-  // The look shown now is animated from here on, so it counts as posed for the next rest too.
+  // Setting the same size would still mark every part of every look for a new pose.
+  if (Object().LocalScale() != Vec3(1)) Object().SetLocalScale(Vec3(1));
+  // The look shown now is animated from here on, so it counts as posed for the next rest. What
+  // was posed before came to rest when the ally settled in its pool (or is every look, the first
+  // time).
+  RestPose(std::exchange(posedLooks_, ShownLooks()));
+}
+
+uint32_t StandingAllyPoolable::ShownLooks() const {
   uint32_t shown = 0;
   for (size_t i = 0; i < mutantList.size() && i < 32; ++i)
     if (const SceneObject* variant = mutantList[i].Get(); variant && variant->ActiveSelf())
       shown |= 1u << i;
-  const uint32_t looks = std::exchange(posedLooks_, shown) | shown;
+  return shown;
+}
+
+void StandingAllyPoolable::RestPose(uint32_t looks) {
   for (const LookRagdoll& entry : ragdolls_) {
     const bool posed = entry.look < 0 || entry.look >= 32 || (looks >> entry.look) & 1u;
     if (Ragdoll* ragdoll = entry.ragdoll.Get(); ragdoll && posed) ragdoll->Restore();
@@ -127,6 +137,12 @@ void StandingAllyPoolable::RestoreFromTemplate() {
         body->SetAngularVelocity(Vec3(0));
       }
   SetBonesLive(false);
+}
+
+void StandingAllyPoolable::OnPoolSettle() {
+  // Unseen in the pool: the looks shown or fallen in the last lending go back to rest now, so
+  // the next landing need not.
+  RestPose(std::exchange(posedLooks_, 0) | ShownLooks());
 }
 
 void StandingAllyPoolable::OnPoolLeave() {

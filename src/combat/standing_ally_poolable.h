@@ -60,6 +60,7 @@ class StandingAllyPoolable : public StandardPoolable {
   void OnUpdate() override;
   void OnPoolLeave() override;
   void OnPoolReturn() override;
+  void OnPoolSettle() override;
 
   // Removes the ally from play: a spike under it has fired.
   virtual void GetSpiked();
@@ -98,6 +99,10 @@ class StandingAllyPoolable : public StandardPoolable {
   Animator* LookUpAnimator();
   // Undoes what a death or the boss conversion left: health and reach, bar, bones and size.
   void RestoreFromTemplate();
+  // The looks shown now, one bit each.
+  uint32_t ShownLooks() const;
+  // Puts the ragdolls of `looks` back at rest (and every bone still, for every look).
+  void RestPose(uint32_t looks);
   void WarnOnce(Missing what, const char* message);
   void SetBonesLive(bool live);
 
@@ -109,7 +114,7 @@ class StandingAllyPoolable : public StandardPoolable {
   };
   std::vector<LookRagdoll> ragdolls_;
   // The looks whose figures may be off their rest pose: shown (so animated) or fallen since the
-  // last rest. Only those are put back bone by bone when the ally is lent again.
+  // last rest. Only those are put back bone by bone when the ally settles in its pool.
   static constexpr uint32_t kEveryLook = ~0u;
   uint32_t posedLooks_ = kEveryLook;
   bool bonesLive_ = true;

@@ -67,6 +67,8 @@ StandardPoolable* Pool::Request() {
     if (!poolable) poolable = CreatePoolable();
     if (!poolable) return nullptr;
   }
+  // Whatever its last return left is tidied before it is seen again.
+  poolable->Settle();
   // Listed first, so a leave handler that gives the object straight back finds it lent.
   actives.push_back(poolable);
   poolable->HandlePoolLeave();
@@ -77,8 +79,24 @@ void Pool::Reclaim(StandardPoolable& poolable) {
   if (poolable.insidePool || !poolable.BelongsTo(*this)) return;
   poolable.HandlePoolReturn();
   queue.push_back(&poolable);
+  // Still waiting from an earlier return: its entry is already in line.
+  if (!poolable.awaitsSettling_) unsettled.push_back(&poolable);
+  poolable.awaitsSettling_ = true;
   auto it = std::find(actives.begin(), actives.end(), &poolable);
   if (it != actives.end()) actives.erase(it);
+}
+
+int Pool::Settle(int budget) {
+  int settled = 0;
+  while (settled < budget && !unsettled.empty()) {
+    StandardPoolable* p = unsettled.front().Get();
+    unsettled.pop_front();
+    // Lent again meanwhile (settled then) or destroyed: nothing left to do.
+    if (!p || !p->awaitsSettling_) continue;
+    p->Settle();
+    ++settled;
+  }
+  return settled;
 }
 
 void Pool::ReclaimAll() {

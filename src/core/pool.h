@@ -28,9 +28,10 @@ class Pool {
 
   PoolType poolType = PoolType::Static;
   TemplateRef poolablePrefab;
-  Ref<SceneObject> poolableParent;           // the holder, "<template name>_Parent"
-  RingQueue<Ref<StandardPoolable>> queue;    // waiting, inactive, first in first out
-  RingQueue<Ref<StandardPoolable>> actives;  // lent out, oldest first
+  Ref<SceneObject> poolableParent;             // the holder, "<template name>_Parent"
+  RingQueue<Ref<StandardPoolable>> queue;      // waiting, inactive, first in first out
+  RingQueue<Ref<StandardPoolable>> actives;    // lent out, oldest first
+  RingQueue<Ref<StandardPoolable>> unsettled;  // back, their settling still to come, oldest first
 
   Pool(const PoolRecipe& recipe, SceneObject& manager);
   ~Pool();
@@ -43,6 +44,9 @@ class Pool {
   StandardPoolable* Request();
   void Reclaim(StandardPoolable& poolable);
   void ReclaimAll();
+  // Settles up to `budget` of the objects that came back, oldest first; returns how many. What a
+  // bulk return leaves to tidy is spread over frames this way instead of weighing on one.
+  int Settle(int budget);
 
  private:
   World& world_;

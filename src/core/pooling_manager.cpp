@@ -104,6 +104,14 @@ void PoolingManager::ReclaimPool(const PoolRecipe* recipe) {
   if (Pool* pool = FindPool(recipe)) pool->ReclaimAll();
 }
 
+void PoolingManager::OnLateUpdate() {
+  int budget = kSettlesPerFrame;
+  for (Pool* pool : buildOrder_) {
+    if (budget <= 0) break;
+    budget -= pool->Settle(budget);
+  }
+}
+
 void PoolingManager::ReclaimAllPools() {
   for (Pool* pool : buildOrder_) pool->ReclaimAll();
 }

@@ -28,6 +28,10 @@ class PoolingManager : public MonoSingleton<PoolingManager>,
 
   void Reflect(Fields& f) override;
   void OnCreate() override;
+  // Settles a few of the objects that came back (oldest pools first), so a platform's clearing
+  // does not leave all its tidying to one frame.
+  void OnLateUpdate() override;
+  static constexpr int kSettlesPerFrame = 64;
   // Data faults: a recipe listed twice or not at all.
   void Validate(Problems& problems) const override;
   void DeclareNeeds(Needs& needs) const override;

@@ -1,5 +1,6 @@
 // Base of every pooled object: knows its pool, reacts to leaving and returning, and gives itself
-// back with Dispose. Derived classes override OnPoolLeave and OnPoolReturn.
+// back with Dispose. Derived classes override OnPoolLeave and OnPoolReturn, and OnPoolSettle for
+// the unseen tidying that can wait.
 #pragma once
 
 #include "engine/fwd.h"
@@ -28,6 +29,12 @@ class StandardPoolable : public Component {
 
   virtual void OnPoolLeave() {}
   virtual void OnPoolReturn() {}
+  // Tidies what the last lending left that no one sees while the object waits in its pool (a
+  // fallen figure's bones put back at rest). The pool runs it a few objects a frame after they
+  // come back, and at the latest just before the object is lent again: once for each return.
+  virtual void OnPoolSettle() {}
+  // Back in its pool with its settling still to come.
+  bool AwaitsSettling() const { return awaitsSettling_; }
 
   bool BelongsTo(const Pool& owner) const { return pool == &owner; }
 
@@ -40,6 +47,12 @@ class StandardPoolable : public Component {
   void ForgetPool(const Pool& owner) {
     if (pool == &owner) pool = nullptr;
   }
+  void Settle() {
+    if (!awaitsSettling_) return;
+    awaitsSettling_ = false;
+    OnPoolSettle();
+  }
+  bool awaitsSettling_ = false;
 };
 
 }  // namespace sky

@@ -34,6 +34,9 @@ constexpr float kBossDropSeconds = 1.2f;
 constexpr float kSpikeInnerFactor = 1.5f;  // spikes keep out of the inner part of the aim ring
 constexpr float kGateTilt = -75;           // about the gate's own x: its face tips up
 constexpr int kRingCount = 3;
+// Room in the cleared event made when the platform becomes the active one: three capped groups
+// and the few others that listen.
+constexpr size_t kClearListeners = 3 * 300 + 64;
 constexpr float kClaimReach = 1000;     // squared distance within which an ally may claim an enemy
 constexpr int32_t kHealthPerUnit = 10;  // a boss unit's health per ally or enemy merged into it
 constexpr float kBossGrowth = 3;        // a boss unit's scale and reach factor
@@ -152,6 +155,8 @@ void PlatformController::InitEnemies() {
 }
 
 void PlatformController::Activate() {
+  // Every ally that lands here listens for the clear; joining must not grow the list mid-fight.
+  PlatformClearedEvent.Reserve(kClearListeners);
   SetContainersActive(true);
 }
 

@@ -23,14 +23,29 @@ namespace {
 using test::TempDataDir;
 constexpr float kDt = 1.0f / 60;
 
-// Counts its own pool notifications and the events it raised.
+// Counts its own pool notifications and the events it raised, and writes them to a shared log.
 class CountingPoolable : public StandardPoolable {
  public:
-  int leaves = 0, returns = 0, returnEvents = 0;
+  struct Note {
+    const char* what;
+    const CountingPoolable* who;
+    int64_t frame;
+    friend bool operator==(const Note&, const Note&) = default;
+  };
+  inline static std::vector<Note> log;
+
+  int leaves = 0, returns = 0, returnEvents = 0, settles = 0;
   void OnCreate() override { PoolReturnEvent.Subscribe(this, &CountingPoolable::OnReturnEvent); }
-  void OnPoolLeave() override { ++leaves; }
-  void OnPoolReturn() override { ++returns; }
-  void OnReturnEvent() { ++returnEvents; }
+  void OnPoolLeave() override { Write("leave", leaves); }
+  void OnPoolReturn() override { Write("return", returns); }
+  void OnPoolSettle() override { Write("settle", settles); }
+  void OnReturnEvent() { Write("return event", returnEvents); }
+
+ private:
+  void Write(const char* what, int& count) {
+    ++count;
+    log.push_back({what, this, Time().FrameCount()});
+  }
 };
 SKY_REGISTER_COMPONENT(CountingPoolable);
 
@@ -122,6 +137,63 @@ TEST_F(PoolTest, LendAndGiveBackRunEachHandlingOnceAndASecondDisposeIsIgnored) {
   EXPECT_TRUE(pool.actives.empty());
   EXPECT_EQ(pool.queue.size(), 2u);
   EXPECT_EQ(pool.queue.back(), ally) << "returns go to the back of the queue";
+}
+
+// A platform's clearing gives back more objects than a frame settles: each goes back and raises
+// its event at once, in the order given; the unseen tidying follows a frame's budget at a time,
+// oldest first, once each; one lent again before its turn is settled just before it leaves.
+TEST_F(PoolTest, ABulkReturnIsSettledOverFramesOnceEachAndBeforeAnyLendingAgain) {
+  Load();
+  Pool& pool = PoolOf("Allies");
+  constexpr int kBudget = PoolingManager::kSettlesPerFrame;
+  std::vector<CountingPoolable*> allies;
+  for (int i = 0; i < 2 * kBudget + 10; ++i) allies.push_back(Lend("Allies"));
+  ASSERT_NE(allies.back(), nullptr);
+  world.Step(kDt);
+  CountingPoolable::log.clear();
+  const int64_t clearFrame = world.Scene().Time().FrameCount();
+  for (CountingPoolable* ally : allies) ally->Dispose();
+
+  std::vector<CountingPoolable::Note> expected;
+  for (const CountingPoolable* ally : allies) {
+    expected.push_back({"return", ally, clearFrame});
+    expected.push_back({"return event", ally, clearFrame});
+  }
+  EXPECT_EQ(CountingPoolable::log, expected)
+      << "every return and its event in the clearing's frame";
+  for (const CountingPoolable* ally : allies) {
+    EXPECT_TRUE(ally->insidePool);
+    EXPECT_FALSE(ally->Object().ActiveSelf());
+    EXPECT_TRUE(ally->AwaitsSettling());
+  }
+
+  CountingPoolable::log.clear();
+  world.Step(kDt);
+  ASSERT_EQ(CountingPoolable::log.size(), static_cast<size_t>(kBudget)) << "one frame's budget";
+  for (int i = 0; i < kBudget; ++i)
+    EXPECT_EQ(CountingPoolable::log[static_cast<size_t>(i)].who, allies[static_cast<size_t>(i)])
+        << "oldest first";
+
+  // Lent again: the queue's order reaches one not yet settled.
+  CountingPoolable::log.clear();
+  std::vector<CountingPoolable*> again;
+  for (int i = 0; i <= kBudget; ++i) again.push_back(Lend("Allies"));
+  CountingPoolable* early = again.back();
+  ASSERT_EQ(early, allies[static_cast<size_t>(kBudget)]);
+  const int64_t frame = world.Scene().Time().FrameCount();
+  ASSERT_GE(CountingPoolable::log.size(), 2u);
+  const std::vector<CountingPoolable::Note> tail(CountingPoolable::log.end() - 2,
+                                                 CountingPoolable::log.end());
+  EXPECT_EQ(tail, (std::vector<CountingPoolable::Note>{{"settle", early, frame},
+                                                       {"leave", early, frame}}));
+
+  for (int i = 0; i < 10 && !pool.unsettled.empty(); ++i) world.Step(kDt);
+  EXPECT_TRUE(pool.unsettled.empty());
+  for (const CountingPoolable* ally : allies) {
+    EXPECT_EQ(ally->settles, 1) << "once for its one return";
+    EXPECT_FALSE(ally->AwaitsSettling());
+  }
+  EXPECT_EQ(pool.queue.size() + pool.actives.size(), allies.size()) << "no object lost or made";
 }
 
 TEST_F(PoolTest, AnExhaustedPoolGrowsWhenDynamicAndTakesTheOldestWhenStatic) {

@@ -170,6 +170,9 @@ class Event {
     if (--raising_ == 0) Compact();
   }
 
+  // Room for `subscribers` without growing: for an event that many join during play.
+  void Reserve(size_t subscribers) { entries_.reserve(subscribers); }
+
   size_t SubscriberCount() const {
     size_t n = 0;
     for (const Entry& e : entries_) n += e.removedAt == 0 ? 1 : 0;

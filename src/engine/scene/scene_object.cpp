@@ -74,6 +74,10 @@ void SceneObject::RefreshActive(bool parentActive) {
   const bool now = parentActive && activeSelf_ && !prototype_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  // A figure's parts and their components lie all over the heap: asked for together, their
+  // loads overlap instead of waiting for one another.
+  for (const Component* c : components_) __builtin_prefetch(c);
+  for (const SceneObject* c : children_) __builtin_prefetch(c);
   if (!now) {
     // Routines end with their object's activity, before the components hear of it.
     for (Component* c : components_) scene_->StopRoutinesOf(*c);
