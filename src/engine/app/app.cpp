@@ -40,15 +40,15 @@ namespace sky {
 namespace {
 
 #ifdef __EMSCRIPTEN__
-// A page has no folder to look in: the recording is offered as a download of `name`.
-EM_JS(void, OfferDownload, (const char* name, const char* text, int size), {
+// A page has no folder to look in: the recording is offered as a download named `name`.
+EM_JS(void, OfferDownload, (const char* name, int nameSize, const char* text, int size), {
   const blob = new Blob([HEAPU8.slice(text, text + size)], {
     type:
       'application/json'
   });
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
-  link.download = UTF8ToString(name).split('/').pop();
+  link.download = new TextDecoder().decode(HEAPU8.slice(name, name + nameSize));
   document.body.appendChild(link);
   link.click();
   link.remove();
@@ -381,7 +381,9 @@ class PlayRun {
 #ifdef __EMSCRIPTEN__
     if (started_) {
       const std::string text = recording_->Text();
-      OfferDownload(recording_->Path().c_str(), text.data(), static_cast<int>(text.size()));
+      const std::string name = std::filesystem::path(recording_->Path()).filename().string();
+      OfferDownload(name.data(), static_cast<int>(name.size()), text.data(),
+                    static_cast<int>(text.size()));
     }
 #endif
     return true;
