@@ -172,7 +172,8 @@ def main():
     write_dict("input_script", JSON_TOKENS + ['"frame"', '"type"', '"x"', '"y"', '"down"',
                                               '"move"', '"up"', "9223372036854775807", "1e400",
                                               '"seed"', '"stage"', '"size"', '"fixedDt"',
-                                              '"frames"', '"events"', '"dts"'])
+                                              '"frames"', '"events"', '"dts"',
+                                              '"sizes"'])
     layer_names = json.loads((data / "layers.json").read_text()).get("layers", [])
     write_dict("layers", JSON_TOKENS + ['"layers"', '"collisions"', '"outlines"', '"layer"',
                                         '"color"', '"width"', "31", "32"] +

@@ -73,6 +73,9 @@ class AppBackend final : public FrameBackend {
     if (window_) {
       window_->PollInput(input);
     } else {
+      // A recording's screen changes size where the recorded one did.
+      if (script_)
+        if (const glm::ivec2* size = script_->SizeFrom(frame_)) size_ = *size;
       input.SetScreenSize(size_);
     }
     if (insets_) input.SetSafeInsets(*insets_);

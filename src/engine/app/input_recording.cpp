@@ -35,9 +35,10 @@ void InputRecording::AddFrame(float dt, glm::ivec2 screenSize,
                               const std::vector<PointerEvent>& events) {
   if (frames_ == 0) {
     size_ = screenSize;
-  } else if (screenSize != size_) {
-    resized_ = true;
+  } else if (screenSize != lastSize_) {
+    resizes_.push_back({frames_, screenSize});
   }
+  lastSize_ = screenSize;
   if (!header_.fixedDt) dts_.push_back(dt);
   for (const PointerEvent& event : events) entries_.push_back({frames_, event});
   ++frames_;
@@ -56,6 +57,15 @@ std::string InputRecording::Text() const {
             "\",\"x\":" + Number(e.event.position.x) + ",\"y\":" + Number(e.event.position.y) + "}";
   }
   text += "]";
+  if (!resizes_.empty()) {
+    text += ",\n\"sizes\":[";
+    for (size_t i = 0; i < resizes_.size(); ++i) {
+      const Resize& r = resizes_[i];
+      text += (i ? ",[" : "[") + std::to_string(r.frame) + "," + std::to_string(r.size.x) + "," +
+              std::to_string(r.size.y) + "]";
+    }
+    text += "]";
+  }
   if (!header_.fixedDt) {
     text += ",\n\"dts\":[";
     for (size_t i = 0; i < dts_.size(); ++i) {

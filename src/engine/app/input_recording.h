@@ -27,12 +27,11 @@ class InputRecording {
   InputRecording(std::string path, const Header& header)
       : path_(std::move(path)), header_(header) {}
 
-  // One stepped frame: its dt and the events Input took during it, in the order it took them.
-  // The first frame's screen size is the recording's.
+  // One stepped frame: its dt, the screen size it ended with and the events Input took during
+  // it, in the order it took them. The first frame's size is the recording's; a later change
+  // (a window resized, a phone turned) is kept with the frame it came in.
   void AddFrame(float dt, glm::ivec2 screenSize, const std::vector<PointerEvent>& events);
   int64_t Frames() const { return frames_; }
-  // Whether the screen size changed after the first frame (a replay keeps the first).
-  bool Resized() const { return resized_; }
 
   // The recording as text: one JSON object, an event to a line.
   std::string Text() const;
@@ -50,7 +49,12 @@ class InputRecording {
   std::string path_;
   Header header_;
   glm::ivec2 size_{0};
-  bool resized_ = false;
+  glm::ivec2 lastSize_{0};
+  struct Resize {
+    int64_t frame;
+    glm::ivec2 size;
+  };
+  std::vector<Resize> resizes_;
   int64_t frames_ = 0;
   std::vector<Entry> entries_;
   std::vector<float> dts_;

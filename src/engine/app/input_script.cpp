@@ -96,8 +96,8 @@ std::optional<InputScript> InputScript::FromJson(const json& root, std::string& 
 }
 
 bool InputScript::ReadRecorded(const json& root, std::string& error) {
-  static constexpr std::array<std::string_view, 7> kKeys = {"seed",   "stage",  "size", "fixedDt",
-                                                            "frames", "events", "dts"};
+  static constexpr std::array<std::string_view, 8> kKeys = {"seed",   "stage",  "size", "fixedDt",
+                                                            "frames", "events", "dts",  "sizes"};
   // An object without events is no script of either form.
   if (!root.contains("events")) {
     error = R"(expected an array of events or a recorded run's object with "events", found )" +
@@ -108,7 +108,7 @@ bool InputScript::ReadRecorded(const json& root, std::string& error) {
     if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
       error =
           JsonPointer("", ShortText(key)) +
-          R"(: unknown key (expected "seed", "stage", "size", "fixedDt", "frames", "events", "dts"))";
+          R"(: unknown key (expected "seed", "stage", "size", "fixedDt", "frames", "events", "dts", "sizes"))";
       return false;
     }
   }
@@ -143,20 +143,44 @@ bool InputScript::ReadRecorded(const json& root, std::string& error) {
     }
     recorded_.frames = *frames;
   }
+  // Pixels of a screen's side, as --size takes them.
+  auto side = [](const json& value, int& pixels) {
+    const std::optional<int64_t> read = AsFrame(value);
+    if (!read || *read < 16 || *read > 8192) return false;
+    pixels = static_cast<int>(*read);
+    return true;
+  };
   if (const auto it = root.find("size"); it != root.end()) {
     glm::ivec2 size{0};
-    bool good = it->is_array() && it->size() == 2;
-    for (size_t axis = 0; good && axis < 2; ++axis) {
-      const std::optional<int64_t> pixels = AsFrame((*it)[axis]);
-      good = pixels && *pixels >= 16 && *pixels <= 8192;
-      if (good) size[static_cast<int>(axis)] = static_cast<int>(*pixels);
-    }
-    if (!good) {
+    if (!it->is_array() || it->size() != 2 || !side((*it)[0], size.x) || !side((*it)[1], size.y)) {
       error =
           "/size: expected [width, height], each from 16 to 8192 pixels, found " + Describe(*it);
       return false;
     }
     recorded_.size = size;
+  }
+  if (const auto it = root.find("sizes"); it != root.end()) {
+    if (!it->is_array()) {
+      error = "/sizes: expected an array of [frame, width, height], found " + Describe(*it);
+      return false;
+    }
+    for (size_t i = 0; i < it->size(); ++i) {
+      const json& item = (*it)[i];
+      Recorded::Resize resize{0, glm::ivec2(0)};
+      const std::optional<int64_t> frame =
+          item.is_array() && item.size() == 3 ? AsFrame(item[0]) : std::nullopt;
+      const bool rising =
+          frame && (recorded_.sizes.empty() || *frame > recorded_.sizes.back().frame);
+      if (!rising || !side(item[1], resize.size.x) || !side(item[2], resize.size.y)) {
+        error = JsonPointer("/sizes", i) +
+                ": expected [frame, width, height], frames rising and sides from 16 to 8192 "
+                "pixels, found " +
+                Describe(item);
+        return false;
+      }
+      resize.frame = *frame;
+      recorded_.sizes.push_back(resize);
+    }
   }
   // A frame's time as the app steps it: positive and at most a second.
   auto seconds = [](const json& value) -> std::optional<float> {
@@ -260,6 +284,13 @@ std::optional<InputScript> InputScript::LoadFile(const std::string& path, std::s
   }
   if (!script) error = path + ": " + error;
   return script;
+}
+
+const glm::ivec2* InputScript::SizeFrom(int64_t frame) const {
+  const auto& sizes = recorded_.sizes;
+  auto it = std::lower_bound(sizes.begin(), sizes.end(), frame,
+                             [](const Recorded::Resize& r, int64_t f) { return r.frame < f; });
+  return it != sizes.end() && it->frame == frame ? &it->size : nullptr;
 }
 
 void InputScript::FeedFrame(int64_t frame, Input& input) const {

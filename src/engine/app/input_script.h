@@ -2,8 +2,9 @@
 // (down, move or up) and a pixel position, fed into Input on its frame. A recorded run
 // (engine/app/input_recording.h) is an object holding that array as "events" with what the run
 // was played with: {"seed":S,"stage":N,"size":[W,H],"fixedDt":DT,"frames":F,"events":[...]},
-// "dts":[...] (each frame's dt) in place of "fixedDt" for frames of varying time; all but
-// "events" may be left out.
+// "dts":[...] (each frame's dt) in place of "fixedDt" for frames of varying time and
+// "sizes":[[FRAME,W,H],...] for a screen that changed size from FRAME on; all but "events" may
+// be left out.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,11 @@ class InputScript {
     std::optional<float> fixedDt;
     std::optional<int64_t> frames;  // frames the run stepped
     std::vector<float> dts;         // each frame's dt, from frame 0; empty for fixed frames
+    struct Resize {
+      int64_t frame;
+      glm::ivec2 size;
+    };
+    std::vector<Resize> sizes;  // the screen's size from each of these frames on, by frame
   };
 
   // On failure returns nullopt and sets `error` to the JSON pointer of the bad value and why,
@@ -49,6 +55,8 @@ class InputScript {
   // The last frame with an event, or -1 for an empty script.
   int64_t LastFrame() const { return entries_.empty() ? -1 : entries_.back().frame; }
   const Recorded& Recording() const { return recorded_; }
+  // The screen size recorded to begin at `frame`, or null for none.
+  const glm::ivec2* SizeFrom(int64_t frame) const;
   // The dt recorded for `frame`, or null beyond the recorded ones (or for fixed frames).
   const float* RecordedDt(int64_t frame) const {
     return frame >= 0 && static_cast<size_t>(frame) < recorded_.dts.size()

@@ -60,6 +60,11 @@ TEST(InputScriptTest, BadScriptsNameTheProblem) {
       {R"({"events": [], "dts": [0.016, 0.02, -0.01]})",
        "/dts/2: expected seconds above 0 and at most 1, found -0.01"},
       {R"({"events": [], "dts": 0.016})", "/dts: expected an array of each frame's seconds"},
+      {R"({"events": [], "sizes": [[5, 720, 1280], [5, 1280, 720]]})",
+       "/sizes/1: expected [frame, width, height], frames rising"},
+      {R"({"events": [], "sizes": [[5, 720, 8]]})", "/sizes/0: expected [frame, width, height]"},
+      {R"({"events": [], "sizes": [[5, 720]]})", "/sizes/0: expected [frame, width, height]"},
+      {R"({"events": [], "sizes": {}})", "/sizes: expected an array of [frame, width, height]"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -182,8 +187,7 @@ TEST(InputScriptTest, ARecordingReadsBackExactly) {
     const float dts[] = {0.016666668f, 0.1f, 1.0f / 144};
     recording.AddFrame(dts[0], {720, 1280}, press);
     recording.AddFrame(dts[1], {720, 1280}, none);
-    recording.AddFrame(dts[2], {720, 1280}, lift);
-    EXPECT_FALSE(recording.Resized());
+    recording.AddFrame(dts[2], {1280, 720}, lift);  // the phone turned
 
     std::string error;
     const std::optional<InputScript> script = InputScript::Parse(recording.Text(), error);
@@ -193,6 +197,12 @@ TEST(InputScriptTest, ARecordingReadsBackExactly) {
     EXPECT_EQ(r.stage, 3);
     EXPECT_EQ(r.size, glm::ivec2(720, 1280));
     EXPECT_EQ(r.frames, 3);
+    ASSERT_EQ(r.sizes.size(), 1u);
+    EXPECT_EQ(r.sizes[0].frame, 2);
+    EXPECT_EQ(r.sizes[0].size, glm::ivec2(1280, 720));
+    ASSERT_NE(script->SizeFrom(2), nullptr);
+    EXPECT_EQ(*script->SizeFrom(2), glm::ivec2(1280, 720));
+    EXPECT_EQ(script->SizeFrom(1), nullptr);
     EXPECT_EQ(r.fixedDt, c.fixedDt);
     if (c.fixedDt) {
       EXPECT_TRUE(r.dts.empty());

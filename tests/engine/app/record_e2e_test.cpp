@@ -86,13 +86,16 @@ TEST_F(RecordTest, ARecordedRunReplaysIntoTheSameTrace) {
   }
 }
 
-// A window's frames each take the clock's time; the recording keeps them and a replay steps them.
-TEST_F(RecordTest, AReplayStepsTheRecordedFrameTimes) {
+// A window's frames each take the clock's time and its size may change; the recording keeps both
+// and a replay steps those times on a screen of those sizes.
+TEST_F(RecordTest, AReplayStepsTheRecordedFrameTimesAndScreenSizes) {
   nlohmann::json script = {
       {"seed", 4}, {"stage", 0}, {"frames", 90}, {"events", nlohmann::json::array()}};
   std::vector<float> dts;
   for (int i = 0; i < 90; ++i) dts.push_back(i % 3 == 0 ? 0.031f : 0.0125f + 0.001f * (i % 7));
   script["dts"] = dts;
+  const nlohmann::json sizes = {{30, 1280, 720}, {61, 720, 1280}};
+  script["sizes"] = sizes;
   std::ofstream(File("uneven.json")) << script.dump();
 
   ASSERT_EQ(Run("--input " + File("uneven.json") + " --record " + File("again.json")), 0) << err;
@@ -102,6 +105,7 @@ TEST_F(RecordTest, AReplayStepsTheRecordedFrameTimes) {
   EXPECT_EQ(again.value("frames", -1), 90);
   EXPECT_FALSE(again.contains("fixedDt"));
   EXPECT_EQ(again["dts"].get<std::vector<float>>(), dts);
+  EXPECT_EQ(again["sizes"], sizes);
   // The game's clock in a frame is the sum of the frame times stepped up to it; the boot scene's
   // timed move to the first stage shows it past frame 0.
   double sum = 0;
