@@ -41,20 +41,18 @@ namespace {
 
 #ifdef __EMSCRIPTEN__
 // A page has no folder to look in: the recording is offered as a download named `name`.
+// clang-format off
 EM_JS(void, OfferDownload, (const char* name, int nameSize, const char* text, int size), {
-  const blob = new Blob([HEAPU8.slice(text, text + size)], {
-    type:
-      'application/json'
-  });
+  const blob = new Blob([HEAPU8.slice(text, text + size)], {type: 'application/json'});
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
   link.download = new TextDecoder().decode(HEAPU8.slice(name, name + nameSize));
   document.body.appendChild(link);
   link.click();
   link.remove();
-  setTimeout(
-      function() { URL.revokeObjectURL(link.href); }, 10000);
+  setTimeout(function() { URL.revokeObjectURL(link.href); }, 10000);
 });
+// clang-format on
 #endif
 
 volatile std::sig_atomic_t stopRequested = 0;
