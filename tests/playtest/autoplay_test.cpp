@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -130,9 +132,18 @@ class AutoplayRunTest : public testing::Test {
 // platform while the next group was being aimed: the release the aim line never took once left
 // the autoplay waiting for a shot that was not coming.
 TEST_F(AutoplayRunTest, ClearsTheFirstStageAndEntersTheNext) {
-  for (const char* start : {"--stage 1 --seed 3", "--seed 5"}) {
-    SCOPED_TRACE(start);
-    ASSERT_EQ(Run(std::string("--levels 1 ") + start + " --data " + kData), 0);
+  struct Case {
+    const char* player;  // the value after --autoplay
+    const char* start;
+  } cases[] = {
+      {"", "--stage 1 --seed 3"},
+      {"", "--seed 5"},
+      {"human", "--stage 1 --seed 3"},
+      {"human", "--seed 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.player) + " " + c.start);
+    ASSERT_EQ(Run(std::string(c.player) + " --levels 1 " + c.start + " --data " + kData), 0);
     // In order: the level's success, its one autoplay line, then the next stage's scene.
     size_t success = trace.size(), report = trace.size(), next = trace.size();
     for (size_t i = 0; i < trace.size(); ++i) {
@@ -154,6 +165,7 @@ TEST_F(AutoplayRunTest, ClearsTheFirstStageAndEntersTheNext) {
     const nlohmann::json& r = reports[0];
     EXPECT_EQ(r.value("stage", -1), 1);
     EXPECT_EQ(r.value("outcome", ""), "success");
+    EXPECT_EQ(r.value("player", ""), *c.player ? c.player : "best");
     EXPECT_TRUE(r.contains("frame") && r.contains("t"));
     // Every shot the program fired was one the player released, and the count says so.
     EXPECT_EQ(r.value("shots", -1), static_cast<int>(Lines("shot").size()));
@@ -162,6 +174,60 @@ TEST_F(AutoplayRunTest, ClearsTheFirstStageAndEntersTheNext) {
     EXPECT_EQ(r.value("retries", -1), static_cast<int>(Lines("retry").size()));
     EXPECT_GT(r.value("frames", 0), 0);
   }
+}
+
+// The human player's reactions, drags and aim errors are drawn from the run's seed alone.
+TEST_F(AutoplayRunTest, TheHumanPlayerPlaysASeedTheSameWayEachTimeAndAnotherSeedOtherwise) {
+  const std::string options = "human --levels 1 --stage 1 --data " + kData + " --seed ";
+  ASSERT_EQ(Run(options + "3"), 0);
+  const std::vector<nlohmann::json> first = trace;
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(Run(options + "3"), 0);
+  EXPECT_EQ(trace, first);
+  ASSERT_EQ(Run(options + "4"), 0);
+  EXPECT_NE(trace, first);
+}
+
+// A person's finger: each aim drag lasts from touching down to letting go at least the shortest
+// drag time, and is released within the longest a drag may take; a tap is held for some frames.
+// Read from the recording of the pointer events the game took.
+TEST_F(AutoplayRunTest, TheHumanPlayersDragsAndTapsTakeAFingersTime) {
+  const std::string recording = (dir.Path() / "human.json").string();
+  ASSERT_EQ(Run("human --levels 1 --stage 1 --seed 2 --data " + kData + " --record " + recording),
+            0);
+  std::ifstream in(recording);
+  const nlohmann::json events =
+      nlohmann::json::parse(in, nullptr, false).value("events", nlohmann::json());
+  ASSERT_TRUE(events.is_array());
+  const Autoplay defaults;
+  const int64_t shortest = static_cast<int64_t>(std::floor(defaults.dragMin * 60));
+  int drags = 0, taps = 0;
+  int64_t down = -1;
+  int moves = 0;
+  for (const nlohmann::json& e : events) {
+    const std::string type = e.value("type", "");
+    const int64_t frame = e.value("frame", int64_t{-1});
+    if (type == "down") {
+      down = frame;
+      moves = 0;
+    } else if (type == "move") {
+      ++moves;
+    } else if (type == "up" && down >= 0) {
+      const int64_t held = frame - down;
+      if (moves > 0) {
+        ++drags;
+        EXPECT_GE(held, shortest) << "a drag let go at frame " << frame;
+        EXPECT_LE(held, defaults.maxAimFrames + 1) << "a drag let go at frame " << frame;
+      } else {
+        ++taps;
+        EXPECT_GE(held, 1) << "a tap lifted in the frame it went down, at " << frame;
+      }
+      down = -1;
+    }
+  }
+  EXPECT_GE(drags, static_cast<int>(Lines("shot").size()));
+  EXPECT_GT(drags, 0);
+  EXPECT_GE(taps, 2);  // start and continue
 }
 
 TEST_F(AutoplayRunTest, AScenePlayedTenMinutesWithoutSuccessIsStuckAndFailsTheRun) {

@@ -15,13 +15,18 @@ struct AppOptions {
   bool headless = false;
   std::optional<int64_t> frames;
   uint64_t seed = 0;
+  bool seedGiven = false;  // --seed was on the command line (a recorded run's seed yields to it)
   std::optional<float> fixedDt;
   std::string inputFile;
+  // --record FILE: the run's pointer input, written as an input script at each level's end and
+  // at the end of the run.
+  std::string recordFile;
   std::string traceFile;
   std::string dataDir;
   std::string settingsFile;
   std::optional<int> stage;
   int width = 720, height = 1280;
+  bool sizeGiven = false;
   // --safe-area T,R,B,L: pixels of the screen's edges the UI keeps out of, as a phone's notch and
   // home bar would have it; none by default on the desktop.
   std::optional<std::array<int, 4>> safeArea;
@@ -37,6 +42,9 @@ struct AppOptions {
   std::string inspect;
   std::string socialInit = "ok";  // how the social client's initialisation ends: ok, fail, never
   bool autoplay = false;          // a player driven from code plays the stages
+  // With autoplay: which player, "best" (waits for the best shot, aims exactly) or "human".
+  std::string autoplayPlayer = "best";
+  std::optional<float> aimNoise;  // with the human player: its release error in pixels (sigma)
   std::optional<int> levels;      // with autoplay: levels to play before the run ends
   std::optional<int> crowd;       // allies of the one big group fired at the first platform
 };
