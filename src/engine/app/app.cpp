@@ -201,7 +201,8 @@ class PlayRun {
   // more than many steps: there one call steps the game for kCatchUpBudget and draws only the
   // step after.
   bool StepFrame() {
-    if (!catchUp_) return StepOnce();
+    // A held game has nothing to catch up on: one drawn frame waits for the tap.
+    if (!catchUp_ || world_->Suspended()) return StepOnce();
     const auto begun = Clock::now();
     backend_->SetDrawing(false);
     while (Clock::now() - begun < kCatchUpBudget) {
@@ -230,11 +231,9 @@ class PlayRun {
       if (const int code = WriteDump(world, *dump_); code && !exitCode_) exitCode_ = code;
     }
     if (window_) {
-      if (const int change = window_->TakePauseChange()) {
-        world.NotifyAppPause(change < 0);
-        // A hidden or minimised game goes quiet, music included, and picks up where it was.
-        world.Audio().SetDevicePaused(change < 0);
-      }
+      // A hidden or minimised game holds still and quiet until the player taps to resume.
+      if (window_->TakeHidden()) world.SuspendUntilTap();
+      ReportContext(world);
       if (frame_ == options_.screenshotFrame && !options_.screenshotFile.empty()) {
         std::string error;
         if (!window_->SaveScreenshot(options_.screenshotFile, error)) {
@@ -246,6 +245,24 @@ class PlayRun {
     }
     ++frame_;
     return true;
+  }
+
+  // The GL context's loss and restoration, in the log (so on the trace too).
+  void ReportContext(World& world) {
+    std::string error;
+    switch (window_->TakeContextEvent(error)) {
+      case Window::ContextEvent::None:
+        break;
+      case Window::ContextEvent::Lost:
+        world.Log().Info("graphics: the GL context was lost; the game draws again once it is back");
+        break;
+      case Window::ContextEvent::Restored:
+        world.Log().Info("graphics: the GL context is back; drawing again");
+        break;
+      case Window::ContextEvent::RestoreFailed:
+        world.Log().Error("graphics: cannot draw on the new GL context: " + error);
+        break;
+    }
   }
 
   // What is left of the frame's time budget at the target frame rate, for a loop that paces

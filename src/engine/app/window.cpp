@@ -82,7 +82,47 @@ Window::~Window() {
   renderer_.reset();
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's own listeners (shell.html) count what SDL's events would tell late or not at all:
+// a hide (visibilitychange, pagehide, blur) as it happens, while frames may be stopped, and the
+// WebGL context's loss and restorations.
+void Window::PollPage() {
+  // clang-format off
+  const int hides = EM_ASM_INT({ return Module.pageHides | 0; });
+  const int gl = EM_ASM_INT({
+    return (Module.glContextLost ? 1 : 0) | ((Module.glContextRestores | 0) << 1);
+  });
+  // clang-format on
+  if (hides != pageHides_) hidden_ = true, pageHides_ = hides;
+  const bool lostNow = (gl & 1) != 0;
+  const int restores = gl >> 1;
+  // A loss and its restoration may both fall between two frames: the count tells.
+  if (!contextLost_ && (lostNow || restores != contextRestores_)) {
+    renderer_->Lose();
+    if (gui_) gui_->Lose();
+    contextLost_ = true;
+    contextEvent_ = ContextEvent::Lost;
+  }
+  if (contextLost_ && !lostNow && !restoreFailed_) {
+    contextRestores_ = restores;
+    std::string error;
+    if (renderer_->Restore(error) && (!gui_ || gui_->Restore(error))) {
+      contextLost_ = false;
+      contextEvent_ = ContextEvent::Restored;
+    } else {
+      // Tried once: the same context would refuse the same objects again.
+      restoreFailed_ = true;
+      contextError_ = error;
+      contextEvent_ = ContextEvent::RestoreFailed;
+    }
+  }
+}
+#endif
+
 void Window::PollInput(Input& input) {
+#ifdef __EMSCRIPTEN__
+  PollPage();
+#endif
   SDL_Event e;
   auto size = [&] { return glm::vec2(width_, height_); };
   // Mouse events come in window points, the screen is measured in drawable pixels; on a HiDPI
@@ -104,10 +144,8 @@ void Window::PollInput(Input& input) {
           SDL_GL_GetDrawableSize(sdl_->window, &width_, &height_);
         } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                    e.window.event == SDL_WINDOWEVENT_HIDDEN) {
-          if (!paused_) pauseChange_ = -1, paused_ = true;
-        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                   e.window.event == SDL_WINDOWEVENT_SHOWN) {
-          if (paused_) pauseChange_ = +1, paused_ = false;
+          // Offscreen and headless runs never see these, so they are never held.
+          hidden_ = true;
         }
         break;
       case SDL_KEYDOWN:
@@ -189,9 +227,13 @@ void Window::EndGui() {
 
 void Window::Rumble(float strength, int milliseconds) {
 #ifdef __EMSCRIPTEN__
-  // A phone's browser has no controller but may vibrate, for as long as the pulse lasts.
+  // A phone's browser has no controller but may vibrate, for as long as the pulse lasts. Only
+  // once the player touched the page: before that the browser refuses, with a console warning.
   // clang-format off
-  EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, milliseconds);
+  EM_ASM({
+    var activation = navigator.userActivation;
+    if (navigator.vibrate && (!activation || activation.hasBeenActive)) navigator.vibrate($0);
+  }, milliseconds);
   // clang-format on
 #endif
   if (!sdl_->controller) return;
@@ -221,8 +263,13 @@ bool Window::SaveScreenshot(const std::string& path, std::string& error) {
   return true;
 }
 
-int Window::TakePauseChange() {
-  return std::exchange(pauseChange_, 0);
+bool Window::TakeHidden() {
+  return std::exchange(hidden_, false);
+}
+
+Window::ContextEvent Window::TakeContextEvent(std::string& error) {
+  if (contextEvent_ == ContextEvent::RestoreFailed) error = contextError_;
+  return std::exchange(contextEvent_, ContextEvent::None);
 }
 
 }  // namespace sky

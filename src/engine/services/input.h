@@ -59,6 +59,9 @@ class Input {
   // frame's input, after the platform's own, so buttons and aiming see them as a finger's.
   void Queue(const PointerEvent& event) { queued_.push_back(event); }
   void FeedQueued();
+  // While held (the game suspended), queued events wait: they are the game's, not a tap on the
+  // prompt that holds it.
+  void HoldQueued(bool held) { queueHeld_ = held; }
 
  private:
   bool pressed_ = false;
@@ -69,6 +72,7 @@ class Input {
   ScreenInsets safeInsets_;
   float pixelsPerDp_ = 0;
   std::vector<PointerEvent> queued_;
+  bool queueHeld_ = false;
   bool keysPressed_[static_cast<int>(Key::Count)] = {};
 };
 

@@ -454,6 +454,8 @@ class GuiFrames final : public FrameBackend {
     gui_.reset();
   }
   bool Started() const { return gui_ != nullptr; }
+  void Lose() { gui_->Lose(); }
+  bool Restore(std::string& error) { return gui_->Restore(error); }
   void PollInput(Input& input) override { input.SetScreenSize({kWidth, kHeight}); }
   void Render(World& world) override {
     renderer_.Render(world.Graphics(), world.Cameras().View(), {kWidth, kHeight});
@@ -555,6 +557,53 @@ TEST_F(RenderTest, GuiAreaBackgroundCanBeAPixelPictureThroughATexture) {
   EXPECT_TRUE(IsMagenta(image.At(180, 180)));
   EXPECT_FALSE(isGreen(image.At(20, 180)) || IsMagenta(image.At(20, 180))) << "left of the area";
   EXPECT_FALSE(isGreen(image.At(120, 300)) || IsMagenta(image.At(120, 300))) << "below it";
+}
+
+// A browser may drop the GL context; the renderer and the GUI then forget every GL object, draw
+// nothing, and once the context is back build them all again from what they keep on the CPU:
+// meshes, programs, the multisampled target, the font and the sprite textures. The next frame is
+// the same picture as before the loss.
+TEST_F(RenderTest, LostContextIsRebuiltIntoTheSamePicture) {
+  ASSERT_TRUE(halvesRegistered);
+  ASSERT_EQ(renderer->SetSamples(4, {kWidth, kHeight}), 4);
+  GuiFrames frames(world, *renderer);
+  ASSERT_TRUE(frames.Started());
+  AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
+  AddFigures(world, 9, "Enemy");
+  auto& panel = world.Scene().CreateObject("Overlay").AddComponent<TexturedPanel>();
+  panel.style.backgroundSprite = Sprite{"TestHalves"};
+  panel.style.background = {1, 1, 1, 1};
+  const auto frame = [&] {
+    world.Step(1.0f / 60);
+    return ReadFrame();
+  };
+  const Image before = frame();
+  ASSERT_GT(before.Count(IsRed), 200);
+  ASSERT_TRUE(IsMagenta(before.At(180, 180))) << "the sprite's right half";
+
+  // The context is taken away between frames: nothing is drawn, and no GL call fails.
+  renderer->Lose();
+  frames.Lose();
+  EXPECT_TRUE(renderer->Lost());
+  EXPECT_EQ(SpriteLibrary::Texture("TestHalves"), 0u) << "forgotten with the context";
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const Image lost = frame();
+  EXPECT_EQ(renderer->Stats().drawCalls, 0);
+  EXPECT_EQ(lost.DistinctColors(), 1u) << "a lost context gets no draws";
+
+  std::string error;
+  ASSERT_TRUE(renderer->Restore(error)) << error;
+  ASSERT_TRUE(frames.Restore(error)) << error;
+  EXPECT_FALSE(renderer->Lost());
+  const Image after = frame();
+  EXPECT_EQ(renderer->Samples(), 4) << "multisampled as before";
+  EXPECT_NE(SpriteLibrary::Texture("TestHalves"), 0u);
+  int differing = 0;
+  for (size_t i = 0; i < before.pixels.size(); ++i)
+    differing += before.pixels[i] != after.pixels[i];
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace
