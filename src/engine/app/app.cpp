@@ -26,6 +26,10 @@
 #include "engine/services/trace.h"
 #include "engine/world.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #ifndef SKYDROP_SOURCE_DATA_DIR
 #define SKYDROP_SOURCE_DATA_DIR "data"
 #endif
@@ -230,6 +234,13 @@ class PlayRun {
     if (dump_ && frame_ == options_.screenshotFrame) {
       if (const int code = WriteDump(world, *dump_); code && !exitCode_) exitCode_ = code;
     }
+#ifdef __EMSCRIPTEN__
+    // The game's own frame count and time, for the page's checks (a held game's stand still).
+    // clang-format off
+    EM_ASM({ Module.gameFrame = $0; Module.gameTime = $1; },
+           static_cast<double>(world.Time().FrameCount()), world.Time().Time());
+    // clang-format on
+#endif
     if (window_) {
       // A hidden or minimised game holds still and quiet until the player taps to resume.
       if (window_->TakeHidden()) world.SuspendUntilTap();
