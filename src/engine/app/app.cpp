@@ -225,6 +225,9 @@ class PlayRun {
     float dt = fixedDt_ > 0 ? fixedDt_ : std::chrono::duration<float>(now - last_).count();
     last_ = now;
     dt = std::min(dt, 0.1f);  // a stall (debugger, dragged window) is not a jump in game time
+    // A hidden or minimised game holds still and quiet until the player taps to resume; a
+    // browser's page that was hidden between frames holds from this frame on.
+    if (window_ && window_->TakeHidden()) world.SuspendUntilTap();
     world.Step(dt);
     if (!traceReported_ && world.Trace() && world.Trace()->Failed()) {
       traceReported_ = true;
@@ -242,8 +245,6 @@ class PlayRun {
     // clang-format on
 #endif
     if (window_) {
-      // A hidden or minimised game holds still and quiet until the player taps to resume.
-      if (window_->TakeHidden()) world.SuspendUntilTap();
       ReportContext(world);
       if (frame_ == options_.screenshotFrame && !options_.screenshotFile.empty()) {
         std::string error;

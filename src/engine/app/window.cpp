@@ -83,17 +83,14 @@ Window::~Window() {
 }
 
 #ifdef __EMSCRIPTEN__
-// The page's own listeners (shell.html) count what SDL's events would tell late or not at all:
-// a hide (visibilitychange, pagehide, blur) as it happens, while frames may be stopped, and the
-// WebGL context's loss and restorations.
-void Window::PollPage() {
+// The page's own listeners (shell.html) count what SDL's events tell late or not at all: the
+// WebGL context's loss and restorations (and, read by TakeHidden, the page's hides).
+void Window::PollContext() {
   // clang-format off
-  const int hides = EM_ASM_INT({ return Module.pageHides | 0; });
   const int gl = EM_ASM_INT({
     return (Module.glContextLost ? 1 : 0) | ((Module.glContextRestores | 0) << 1);
   });
   // clang-format on
-  if (hides != pageHides_) hidden_ = true, pageHides_ = hides;
   const bool lostNow = (gl & 1) != 0;
   const int restores = gl >> 1;
   // A loss and its restoration may both fall between two frames: the count tells.
@@ -121,7 +118,7 @@ void Window::PollPage() {
 
 void Window::PollInput(Input& input) {
 #ifdef __EMSCRIPTEN__
-  PollPage();
+  PollContext();
 #endif
   SDL_Event e;
   auto size = [&] { return glm::vec2(width_, height_); };
@@ -264,6 +261,12 @@ bool Window::SaveScreenshot(const std::string& path, std::string& error) {
 }
 
 bool Window::TakeHidden() {
+#ifdef __EMSCRIPTEN__
+  // clang-format off
+  const int hides = EM_ASM_INT({ return Module.pageHides | 0; });
+  // clang-format on
+  if (hides != pageHides_) hidden_ = true, pageHides_ = hides;
+#endif
   return std::exchange(hidden_, false);
 }
 

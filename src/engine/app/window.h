@@ -39,7 +39,8 @@ class Window final : public FrameBackend {
   int Samples() const { return samples_; }
   bool QuitRequested() const { return quit_; }
   // True once after the window (or the browser's page) was hidden or minimised, or, in a
-  // browser, lost the focus; showing it again says nothing: the game resumes on a tap.
+  // browser, lost the focus; showing it again says nothing: the game resumes on a tap. A page's
+  // hide is known before the frame's events are read, so the first frame back can hold still.
   bool TakeHidden();
 
   // What became of the GL context since the last call. A browser may drop the WebGL context and
@@ -59,7 +60,7 @@ class Window final : public FrameBackend {
   bool quit_ = false;
   bool hidden_ = false;
 #ifdef __EMSCRIPTEN__
-  void PollPage();
+  void PollContext();
   int pageHides_ = 0;
   int contextRestores_ = 0;
 #endif

@@ -8,6 +8,7 @@
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
+#include <SDL2/SDL.h>
 #include <imgui.h>
 
 #include <cmath>
@@ -411,6 +412,33 @@ TEST_F(RenderTest, WindowAppliesTheCursorTheGameAsks) {
   EXPECT_FALSE(window_->CursorShown());
   world.SetCursorVisible(true);
   world.SetBackend(nullptr);
+}
+
+// Minimised or hidden, the window says so once, for the game to hold still; shown again, it says
+// nothing (a tap resumes), and other window events are no hide.
+TEST_F(RenderTest, WindowTellsOfAHideOnce) {
+  const auto feed = [](Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  };
+  Input input;
+  const struct {
+    std::vector<Uint8> events;
+    bool hidden;
+  } cases[] = {
+      {{SDL_WINDOWEVENT_MINIMIZED}, true},
+      {{SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}, true},
+      {{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_MINIMIZED}, true},
+      {{SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_MOVED}, false},
+  };
+  for (const auto& c : cases) {
+    for (Uint8 event : c.events) feed(event);
+    window_->PollInput(input);
+    EXPECT_EQ(window_->TakeHidden(), c.hidden);
+    EXPECT_FALSE(window_->TakeHidden()) << "told once";
+  }
 }
 
 }  // namespace
