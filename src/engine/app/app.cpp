@@ -238,7 +238,7 @@ class PlayRun {
       if (const int code = WriteDump(world, *dump_); code && !exitCode_) exitCode_ = code;
     }
 #ifdef __EMSCRIPTEN__
-    // The game's own frame count and time, for the page's checks (a held game's stand still).
+    // The game's own frame count and time, for the page's checks (a held game's stay put).
     // clang-format off
     EM_ASM({ Module.gameFrame = $0; Module.gameTime = $1; },
            static_cast<double>(world.Time().FrameCount()), world.Time().Time());
