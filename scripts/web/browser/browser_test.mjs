@@ -126,7 +126,9 @@ async function checkHeldWhileHidden(game, summary) {
   await game.page.waitForTimeout(500);
   const after = await gameClock(game);
   if (!(after.frame > held.frame)) throw new Error(`no frame after the resuming tap: ${JSON.stringify(after)}`);
-  summary.held = { frame: held.frame, heldMs: 3000, audio, resumedAt: after.frame };
+  const resumedAudio = await game.page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
+  if (resumedAudio !== 'running') throw new Error(`the page's audio is ${resumedAudio} after the resuming tap`);
+  summary.held = { frame: held.frame, heldMs: 3000, audio, resumedAt: after.frame, resumedAudio };
 }
 
 // The browser drops the WebGL context and later gives it back: the game keeps its frames
