@@ -620,6 +620,15 @@ TEST_F(RenderTest, LostContextIsRebuiltIntoTheSamePicture) {
   EXPECT_EQ(renderer->Stats().drawCalls, 0);
   EXPECT_EQ(lost.DistinctColors(), 1u) << "a lost context gets no draws";
 
+  // The new context is another one, as a browser's is: a name kept from the old one would draw
+  // nothing or the wrong thing there.
+  SDL_Window* oldWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext oldContext = SDL_GL_GetCurrentContext();
+  SDL_Window* newWindow = SDL_CreateWindow("restored", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+  ASSERT_NE(newWindow, nullptr) << SDL_GetError();
+  SDL_GLContext newContext = SDL_GL_CreateContext(newWindow);
+  ASSERT_NE(newContext, nullptr) << SDL_GetError();
+  ASSERT_EQ(SDL_GL_MakeCurrent(newWindow, newContext), 0);
   std::string error;
   ASSERT_TRUE(renderer->Restore(error)) << error;
   ASSERT_TRUE(frames.Restore(error)) << error;
@@ -631,6 +640,16 @@ TEST_F(RenderTest, LostContextIsRebuiltIntoTheSamePicture) {
   for (size_t i = 0; i < before.pixels.size(); ++i)
     differing += before.pixels[i] != after.pixels[i];
   EXPECT_EQ(differing, 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  // Back to the suite's context, so what follows deletes its objects in the context they are in.
+  renderer->Lose();
+  frames.Lose();
+  SDL_GL_MakeCurrent(oldWindow, oldContext);
+  SDL_GL_DeleteContext(newContext);
+  SDL_DestroyWindow(newWindow);
+  ASSERT_TRUE(renderer->Restore(error)) << error;
+  ASSERT_TRUE(frames.Restore(error)) << error;
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
