@@ -141,6 +141,8 @@ void World::Step(float dt) {
   if (backend_) backend_->PollInput(*input_);
   ui_->ProcessInput(*input_);
   social_->Pump();
+  // The last frame's own draws go only now, so a held world still shows them.
+  graphics_->EndFrame();
   physics_->Step(dt);
   scene_.RunStarts();
   scene_.RunUpdates();
@@ -155,7 +157,6 @@ void World::Step(float dt) {
   if (backend_) backend_->DrawTools(*this);
   ui_->EndGui();
   if (backend_) backend_->EndGui();
-  graphics_->EndFrame();
   audio_->EndFrame(dt);
   scene_.ProcessDestroyQueue();
   scenes_.PerformPendingLoad();
