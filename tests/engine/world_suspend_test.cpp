@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/graphics.h"
+#include "engine/render/material_library.h"
 #include "engine/scene/component.h"
 #include "engine/scene/routine.h"
 #include "engine/services/input.h"
@@ -27,6 +29,8 @@ class PlayProbe : public Component {
   void OnStart() override { StartRoutine(Loop()); }
   void OnUpdate() override {
     ++updates;
+    // An immediate draw, as particles make: the held picture must keep it.
+    Graphics().DrawMesh(Graphics().FindMesh("Cube"), MaterialLibrary::At(0), Mat4(1));
     if (Input().Pressed()) pointer.push_back("down");
     if (Input().Released()) pointer.push_back("up");
   }
@@ -43,6 +47,8 @@ class PlayProbe : public Component {
 class FingerBackend final : public FrameBackend {
  public:
   std::map<int, std::vector<PointerEventType>> next;  // by PollInput call
+  std::vector<size_t> drawn;                          // immediate draws each Render saw
+  void Render(World& world) override { drawn.push_back(world.Graphics().Instances().size()); }
   void PollInput(Input& input) override {
     input.SetScreenSize({200, 300});
     for (PointerEventType type : next[calls_]) input.Feed({type, {100, 150}});
@@ -78,8 +84,10 @@ TEST(WorldSuspendTest, PlayStandsStillUntilATapThatTheGameNeverSees) {
   world.Input().Queue({PointerEventType::Down, {10, 10}});
   // A finger lifted from a drag begun before the pause is no tap on the prompt.
   backend.next[backend.Calls()] = {PointerEventType::Up};
+  backend.drawn.clear();
   for (int i = 0; i < 30; ++i) world.Step(1.0f / 60);
   EXPECT_TRUE(world.Suspended());
+  EXPECT_EQ(backend.drawn, std::vector<size_t>(30, 1)) << "the still scene is drawn as it was";
   EXPECT_EQ(world.Time().Time(), time);
   EXPECT_EQ(world.Time().FrameCount(), frames);
   EXPECT_EQ(probe.updates, updates);
