@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The browser test: builds the WebAssembly game (./web.sh --build-only), then plays it in Debian's
-# headless Chromium as a 720x1280 touch phone (scripts/web/browser/browser_test.mjs). Screenshots
+# headless Chromium as a 720x1280 touch phone (scripts/web/browser/browser_test.mjs), then opens it
+# as an installed app and updates it (install_check.mjs). Screenshots
 # and the page's console go to /tmp/skydrop-web/ unless --shots DIR says otherwise.
 #   scripts/web/browser_test.sh [--shots DIR] [--timeout SECONDS]
 set -euo pipefail
@@ -12,4 +13,11 @@ browser="$SKYDROP_ROOT/scripts/web/browser"
 if [ ! -d "$browser/node_modules/playwright-core" ]; then
   (cd "$browser" && npm ci --no-audit --no-fund --silent)
 fi
-exec node "$browser/browser_test.mjs" --site "$SKYDROP_WEB_OUT" "$@"
+node "$browser/browser_test.mjs" --site "$SKYDROP_WEB_OUT" "$@"
+# Installed as an app: a standalone window, and a newer build taking over at the next start.
+shots=/tmp/skydrop-web
+args=("$@")
+for ((i = 0; i + 1 < ${#args[@]}; ++i)); do
+  if [ "${args[i]}" = --shots ]; then shots="${args[i + 1]}"; fi
+done
+exec node "$browser/install_check.mjs" --site "$SKYDROP_WEB_OUT" --shot "$shots/web_app_window.png"

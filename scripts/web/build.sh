@@ -26,3 +26,32 @@ cat >"$SKYDROP_WEB_OUT/index.html" <<'HTML'
 <meta http-equiv="refresh" content="0; url=skydrop.html">
 <a href="skydrop.html">Skydrop</a>
 HTML
+
+# ---- installable and offline: icons, manifest, service worker ----
+# The home-screen icons, painted from the game's own sprites by a tool of this build.
+node --no-experimental-fetch "$SKYDROP_WEB_OUT/cmake/app_icons.js" "$SKYDROP_WEB_OUT"
+cat >"$SKYDROP_WEB_OUT/manifest.webmanifest" <<'JSON'
+{
+  "name": "Skydrop",
+  "short_name": "Skydrop",
+  "start_url": "skydrop.html",
+  "scope": "./",
+  "display": "standalone",
+  "orientation": "portrait",
+  "background_color": "#000000",
+  "theme_color": "#3d8fe0",
+  "icons": [
+    { "src": "icon-192.png", "sizes": "192x192", "type": "image/png", "purpose": "any" },
+    { "src": "icon-512.png", "sizes": "512x512", "type": "image/png", "purpose": "any" },
+    { "src": "icon-512.png", "sizes": "512x512", "type": "image/png", "purpose": "maskable" }
+  ]
+}
+JSON
+# The cache is named after the hashes of the files it keeps, so any change makes a new one.
+cached=(index.html skydrop.html skydrop.js skydrop.wasm skydrop.data manifest.webmanifest
+  icon-192.png icon-512.png)
+version="$(cd "$SKYDROP_WEB_OUT" && sha256sum "${cached[@]}" | sha256sum | cut -c1-16)"
+files="$(printf "'%s', " "${cached[@]}")"
+sed -e "s/@CACHE_VERSION@/$version/" -e "s/@CACHE_FILES@/${files%, }/" \
+  "$SKYDROP_ROOT/scripts/web/service_worker.js" >"$SKYDROP_WEB_OUT/sw.js"
+web_log "offline cache skydrop-$version"

@@ -129,6 +129,10 @@ void World::SetCursorVisible(bool visible) {
 
 // The frame's order, written down once.
 void World::Step(float dt) {
+  if (suspended_) {
+    StepSuspended();
+    return;
+  }
   Clock& clock = scene_.Time();
   clock.Advance(dt);
   if (trace_) trace_->SetClock(clock.FrameCount(), clock.Time());
@@ -137,6 +141,8 @@ void World::Step(float dt) {
   if (backend_) backend_->PollInput(*input_);
   ui_->ProcessInput(*input_);
   social_->Pump();
+  // The last frame's own draws go only now, so a held world still shows them.
+  graphics_->EndFrame();
   physics_->Step(dt);
   scene_.RunStarts();
   scene_.RunUpdates();
@@ -151,7 +157,6 @@ void World::Step(float dt) {
   if (backend_) backend_->DrawTools(*this);
   ui_->EndGui();
   if (backend_) backend_->EndGui();
-  graphics_->EndFrame();
   audio_->EndFrame(dt);
   scene_.ProcessDestroyQueue();
   scenes_.PerformPendingLoad();
@@ -161,6 +166,39 @@ void World::Step(float dt) {
 
 void World::NotifyAppPause(bool paused) {
   scene_.NotifyAppPause(paused);
+}
+
+void World::SuspendUntilTap() {
+  if (suspended_) return;
+  suspended_ = true;
+  resumeTapDown_ = false;
+  input_->HoldQueued(true);
+  if (trace_) trace_->Record("pause", {{"paused", true}});
+  audio_->SetDevicePaused(true);
+  NotifyAppPause(true);
+}
+
+void World::Resume() {
+  suspended_ = false;
+  input_->HoldQueued(false);
+  if (trace_) trace_->Record("pause", {{"paused", false}});
+  audio_->SetDevicePaused(false);
+  NotifyAppPause(false);
+}
+
+// No clock, physics, updates, routines, tweens or queued calls: nothing of play moves. The
+// scene is drawn as it stands, which also repaints it after the window lost its picture.
+void World::StepSuspended() {
+  input_->BeginFrame();
+  if (backend_) backend_->PollInput(*input_);
+  if (input_->Pressed()) resumeTapDown_ = true;
+  if (backend_) backend_->Render(*this);
+  if (backend_) backend_->BeginGui();
+  ui_->BeginGui();
+  ui_->DrawScreenPrompt("Tap to resume");
+  ui_->EndGui();
+  if (backend_) backend_->EndGui();
+  if (resumeTapDown_ && input_->Released()) Resume();
 }
 
 void World::RecordService(const char* channel, const nlohmann::json& record) {

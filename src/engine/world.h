@@ -40,6 +40,11 @@ class World final : private SceneHost {
   // One frame in the fixed order of the frame loop.
   void Step(float dt);
   void NotifyAppPause(bool paused);
+  // The app was hidden: game time stops, sound pauses, components hear the pause, and each
+  // Step only draws the still scene under a "Tap to resume" prompt until a tap (down and up
+  // while held) resumes it. The tap is the prompt's alone; the game never sees it.
+  void SuspendUntilTap();
+  bool Suspended() const { return suspended_; }
   void SetBackend(FrameBackend* backend);
 
   // Services.
@@ -85,6 +90,10 @@ class World final : private SceneHost {
   void InvokeRan(const Component& target, std::string_view method) override;
   void Warn(const std::string& line) override;
 
+  // A held frame: input for the resuming tap, the still scene, the canvases and the prompt.
+  void StepSuspended();
+  void Resume();
+
   // A service client's call, to the trace and the settings outbox.
   void RecordService(const char* channel, const nlohmann::json& record);
 
@@ -104,6 +113,8 @@ class World final : private SceneHost {
   sky::Trace* trace_ = nullptr;
   FrameBackend* backend_ = nullptr;
   bool cursorVisible_ = true;
+  bool suspended_ = false;
+  bool resumeTapDown_ = false;  // the resuming tap went down while held
   std::optional<int> stopCode_;
   bool checkpoint_ = false;
   // Declared last: its objects go first, while the services they call still stand.

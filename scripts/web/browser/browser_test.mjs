@@ -4,6 +4,9 @@
 // haptic pulse reaching navigator.vibrate, and a reload opens the next level from the progress
 // kept in IndexedDB. The game's log lines reach the console as console.log, and only its errors
 // as console.error. Screenshots must show a picture, not a blank or one-colour canvas.
+// Then, as an app: a hidden page holds the game still until a tap, a lost WebGL context is
+// rebuilt and the game goes on, the console stays free of warnings and errors, and after one
+// visit the game starts and plays with the network off.
 //   node browser_test.mjs [--site DIR] [--shots DIR] [--timeout SECONDS (the autoplay's level)]
 // Prints one JSON summary with the load times; exits 1 on the first failed check.
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -25,9 +28,11 @@ class GamePage {
     this.trace = [];
     this.problems = [];
     this.console = [];
+    this.noisy = [];
     page.on('console', (message) => {
       const text = message.text();
       this.console.push(`${message.type()}: ${text}`);
+      if (isNoisy(message.type(), text)) this.noisy.push(`${message.type()}: ${text}`);
       if (/Aborted|RuntimeError|exception thrown|cannot keep the saved/.test(text)) {
         this.problems.push(text);
       }
@@ -77,6 +82,117 @@ class GamePage {
 }
 
 const isLog = (text) => (line) => line.kind === 'log' && line.text === text;
+
+// ---- the app checks: quiet console, held when hidden, lost context, offline ----
+
+// The browser's own messages that the page cannot avoid, each named exactly: SDL's audio
+// still plays through a ScriptProcessorNode.
+const browserOwnMessages = [
+  /^The ScriptProcessorNode is deprecated\. Use AudioWorkletNode instead\. \(https:\/\/bit\.ly\/audio-worklet\)$/,
+];
+function isNoisy(type, text) {
+  if (type !== 'warning' && type !== 'error') return false;
+  return !browserOwnMessages.some((known) => known.test(text));
+}
+
+// The game's frame count and time as its last frame published them.
+const gameClock = (game) => game.page.evaluate(() => ({ frame: Module.gameFrame, time: Module.gameTime }));
+
+// Hidden (as a tab switched away), then shown again: the game holds still meanwhile and after,
+// its sound suspended, until a tap on its prompt; then it goes on from the frame it left.
+async function checkHeldWhileHidden(game, summary) {
+  const setVisibility = (state) => game.page.evaluate((hidden) => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => hidden ? 'hidden' : 'visible' });
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, state);
+  const from = game.trace.length;
+  await setVisibility(true);
+  const paused = await game.line('pause when hidden', (l) => l.kind === 'pause' && l.paused, from);
+  const held = await gameClock(game);
+  await game.page.waitForTimeout(1500);
+  await setVisibility(false);
+  await game.page.waitForTimeout(1500);
+  const still = await gameClock(game);
+  const audio = await game.page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
+  if (still.frame !== held.frame || still.time !== held.time || held.frame !== paused.frame) {
+    throw new Error(`the game moved while held: ${JSON.stringify({ paused: paused.frame, held, still })}`);
+  }
+  if (audio !== 'suspended') throw new Error(`the page's audio is ${audio} while the game is held`);
+  summary.pausedShot = await game.shot('web_paused.png');
+  const beforeTap = game.trace.length;
+  await game.page.touchscreen.tap(360, 640);
+  await game.line('a tap resumes', (l) => l.kind === 'pause' && !l.paused, beforeTap);
+  await game.page.waitForTimeout(500);
+  const after = await gameClock(game);
+  if (!(after.frame > held.frame)) throw new Error(`no frame after the resuming tap: ${JSON.stringify(after)}`);
+  const resumedAudio = await game.page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
+  if (resumedAudio !== 'running') throw new Error(`the page's audio is ${resumedAudio} after the resuming tap`);
+  summary.held = { frame: held.frame, heldMs: 3000, audio, resumedAt: after.frame, resumedAudio };
+}
+
+// The browser drops the WebGL context and later gives it back: the game keeps its frames
+// going, rebuilds what it draws with and shows the scene again, with no reload.
+async function checkContextLoss(game, summary) {
+  const from = game.trace.length;
+  await game.page.evaluate(() => {
+    window.loseContext = document.getElementById('canvas').getContext('webgl2')
+      .getExtension('WEBGL_lose_context');
+    window.loseContext.loseContext();
+  });
+  await game.line('context lost', (l) => l.kind === 'log' && l.text.startsWith('graphics: the GL context was lost'), from);
+  const lost = await gameClock(game);
+  await game.page.waitForTimeout(1000);
+  const restoredFrom = game.trace.length;
+  await game.page.evaluate(() => window.loseContext.restoreContext());
+  await game.line('context restored', (l) => l.kind === 'log' && l.text === 'graphics: the GL context is back; drawing again', restoredFrom);
+  await game.page.waitForTimeout(1000);
+  const after = await gameClock(game);
+  if (!(after.frame > lost.frame)) throw new Error(`the game stopped with its context: ${JSON.stringify({ lost, after })}`);
+  summary.contextShot = await game.shot('web_context_restored.png');
+  summary.contextLoss = { lostAt: lost.frame, drawingAgainAt: after.frame };
+}
+
+// The service worker keeps the build: with the network off a reload still reaches the menu and a
+// tap starts the level.
+async function checkOffline(game, context, summary) {
+  await game.page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((done) => navigator.serviceWorker.addEventListener('controllerchange', done, { once: true }));
+    }
+  });
+  await context.setOffline(true);
+  try {
+    const opened = Date.now();
+    await game.open('trace=1');
+    await game.line('menu offline', isLog(menuLine));
+    summary.offline = { menuMs: Date.now() - opened };
+    summary.offline.firstFrameMs = Math.round(await game.page.evaluate(() => Module.firstFrameAt ?? NaN));
+    await game.page.waitForTimeout(1000);
+    const beforeTap = game.trace.length;
+    await game.page.touchscreen.tap(360, 900);
+    await game.line('offline tap starts the level', (l) => l.kind === 'event' &&
+                    l.name === 'GameManager.LevelStartedEvent', beforeTap);
+    summary.offline.shot = await game.shot('web_offline.png');
+  } finally {
+    await context.setOffline(false);
+  }
+}
+
+// The manifest the page names, as a browser would install it.
+async function checkManifest(game, summary) {
+  const manifest = await game.page.evaluate(async () => {
+    const link = document.querySelector('link[rel=manifest]');
+    return (await fetch(link.href)).json();
+  });
+  const sizes = manifest.icons.map((icon) => icon.sizes);
+  if (manifest.name !== 'Skydrop' || manifest.display !== 'standalone' ||
+      manifest.orientation !== 'portrait' || !sizes.includes('192x192') || !sizes.includes('512x512')) {
+    throw new Error(`the manifest is not an installable portrait app: ${JSON.stringify(manifest)}`);
+  }
+  summary.manifest = { name: manifest.name, display: manifest.display, icons: sizes };
+}
 
 const server = await serve(site);
 const browser = await launch();
@@ -156,6 +272,11 @@ try {
   if (!shotLine) throw new Error('a drag and release fired no shot');
   summary.checks.push('drag fires a shot');
 
+  await checkHeldWhileHidden(game, summary);
+  summary.checks.push('held while hidden, resumed by a tap');
+  await checkContextLoss(game, summary);
+  summary.checks.push('lost context rebuilt');
+
   // The autoplay clears stage 1 in a fresh store (the context's progress so far is wiped).
   await game.page.evaluate(() => new Promise((done) => {
     const request = indexedDB.deleteDatabase('/home/web_user/.local/share/skydrop');
@@ -164,6 +285,14 @@ try {
   const autoplayStarted = Date.now();
   await game.open('autoplay=1&levels=1&trace=1');
   await game.line('autoplay stage', (l) => l.kind === 'scene' && l.index > 0);
+  // No one has touched this page yet, and a browser refuses to vibrate before that (with a
+  // console warning): the first pulses are traced but none is asked of the phone. After a key
+  // press (the player's first gesture here) every pulse is.
+  await game.line('a haptic pulse', (l) => l.kind === 'haptic', 0, timeoutMs);
+  const untouched = await game.page.evaluate(() => window.vibrations.length);
+  await game.page.keyboard.press('KeyA');
+  await game.page.waitForTimeout(300);
+  const touched = await game.page.evaluate(() => ({ vibrated: window.vibrations.length, frame: Module.gameFrame }));
   await game.line('stage 1 cleared', (l) => l.kind === 'event' &&
                   l.name === 'GameManager.LevelSuccessEvent', 0, timeoutMs);
   const saved = await game.line('progress saved', (l) => l.kind === 'settings' &&
@@ -175,14 +304,17 @@ try {
     throw new Error(`the autoplay's level ended as ${JSON.stringify(played)}`);
   }
   summary.checks.push('autoplay clears stage 1');
-  // Each haptic pulse of the level reached the phone's vibration.
+  const pulses = game.trace.filter((l) => l.kind === 'haptic');
   summary.haptics = {
-    traced: game.trace.filter((l) => l.kind === 'haptic').length,
-    vibrated: await game.page.evaluate(() => window.vibrations.length),
+    traced: pulses.length, vibratedUntouched: untouched,
+    tracedAfterTouch: pulses.filter((l) => l.frame > touched.frame).length,
+    vibratedAfterTouch: await game.page.evaluate(() => window.vibrations.length) - touched.vibrated,
   };
-  if (summary.haptics.traced !== summary.haptics.vibrated) {
+  if (untouched !== 0 || summary.haptics.tracedAfterTouch === 0 ||
+      summary.haptics.tracedAfterTouch !== summary.haptics.vibratedAfterTouch) {
     throw new Error(`haptic pulses: ${JSON.stringify(summary.haptics)}`);
   }
+  summary.checks.push('vibration only after a gesture');
   // The last write reaches IndexedDB a moment after the commit.
   await game.page.waitForTimeout(1000);
 
@@ -201,6 +333,15 @@ try {
   if (level.text !== 'Level 2') throw new Error(`after a reload the menu shows ${level.text}`);
   summary.checks.push('reload shows Level 2');
   summary.saved = saved;
+
+  // Over all of the above (a level played by hand and one by the autoplay): no warning or error.
+  if (game.noisy.length) throw new Error(`the console has warnings or errors: ${game.noisy.slice(0, 5).join(' | ')}`);
+  summary.checks.push('quiet console');
+  await checkManifest(game, summary);
+  summary.checks.push('installable manifest');
+  await checkOffline(game, context, summary);
+  summary.checks.push('offline start plays');
+  if (game.noisy.length) throw new Error(`the console has warnings or errors: ${game.noisy.slice(0, 5).join(' | ')}`);
   failed = false;
 } catch (error) {
   summary.error = error.message;

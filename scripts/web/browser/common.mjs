@@ -26,6 +26,7 @@ export const menuLine = '(Analytics) Begin game.';
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Only files inside the site, only on the loopback address.

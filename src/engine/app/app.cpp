@@ -226,7 +226,8 @@ class PlayRun {
   // more than many steps: there one call steps the game for kCatchUpBudget and draws only the
   // step after.
   bool StepFrame() {
-    if (!catchUp_) return StepOnce();
+    // A held game has nothing to catch up on: one drawn frame waits for the tap.
+    if (!catchUp_ || world_->Suspended()) return StepOnce();
     const auto begun = Clock::now();
     backend_->SetDrawing(false);
     while (Clock::now() - begun < kCatchUpBudget) {
@@ -248,9 +249,14 @@ class PlayRun {
     // A recorded run's frames step the times they stepped then.
     if (script_)
       if (const float* recorded = script_->RecordedDt(frame_)) dt = *recorded;
+    // A hidden or minimised game holds still and quiet until the player taps to resume; a
+    // browser's page that was hidden between frames holds from this frame on.
+    if (window_ && window_->TakeHidden()) world.SuspendUntilTap();
+    const bool held = world.Suspended();
     world.Step(dt);
     if (recording_) {
-      recording_->AddFrame(dt, world.Input().ScreenSize(), fed_);
+      // A held frame steps no play and its tap is the prompt's: a replay, never held, skips it.
+      if (!held) recording_->AddFrame(dt, world.Input().ScreenSize(), fed_);
       fed_.clear();
       if (world.TakeCheckpoint()) WriteRecording();
     }
@@ -262,12 +268,15 @@ class PlayRun {
     if (dump_ && frame_ == options_.screenshotFrame) {
       if (const int code = WriteDump(world, *dump_); code && !exitCode_) exitCode_ = code;
     }
+#ifdef __EMSCRIPTEN__
+    // The game's own frame count and time, for the page's checks (a held game's stay put).
+    // clang-format off
+    EM_ASM({ Module.gameFrame = $0; Module.gameTime = $1; },
+           static_cast<double>(world.Time().FrameCount()), world.Time().Time());
+    // clang-format on
+#endif
     if (window_) {
-      if (const int change = window_->TakePauseChange()) {
-        world.NotifyAppPause(change < 0);
-        // A hidden or minimised game goes quiet, music included, and picks up where it was.
-        world.Audio().SetDevicePaused(change < 0);
-      }
+      ReportContext(world);
       if (frame_ == options_.screenshotFrame && !options_.screenshotFile.empty()) {
         std::string error;
         if (!window_->SaveScreenshot(options_.screenshotFile, error)) {
@@ -279,6 +288,24 @@ class PlayRun {
     }
     ++frame_;
     return true;
+  }
+
+  // The GL context's loss and restoration, in the log (so on the trace too).
+  void ReportContext(World& world) {
+    std::string error;
+    switch (window_->TakeContextEvent(error)) {
+      case Window::ContextEvent::None:
+        break;
+      case Window::ContextEvent::Lost:
+        world.Log().Info("graphics: the GL context was lost; the game draws again once it is back");
+        break;
+      case Window::ContextEvent::Restored:
+        world.Log().Info("graphics: the GL context is back; drawing again");
+        break;
+      case Window::ContextEvent::RestoreFailed:
+        world.Log().Error("graphics: cannot draw on the new GL context: " + error);
+        break;
+    }
   }
 
   // What is left of the frame's time budget at the target frame rate, for a loop that paces

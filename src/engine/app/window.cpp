@@ -97,7 +97,44 @@ Window::~Window() {
   fences_.reset();
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's own listeners (shell.html) count what SDL's events tell late or not at all: the
+// WebGL context's loss and restorations (and, read by TakeHidden, the page's hides).
+void Window::PollContext() {
+  // clang-format off
+  const int gl = EM_ASM_INT({
+    return (Module.glContextLost ? 1 : 0) | ((Module.glContextRestores | 0) << 1);
+  });
+  // clang-format on
+  const bool lostNow = (gl & 1) != 0;
+  const int restores = gl >> 1;
+  // A loss and its restoration may both fall between two frames: the count tells.
+  if (!contextLost_ && (lostNow || restores != contextRestores_)) {
+    renderer_->Lose();
+    if (gui_) gui_->Lose();
+    contextLost_ = true;
+    contextEvent_ = ContextEvent::Lost;
+  }
+  if (contextLost_ && !lostNow && !restoreFailed_) {
+    contextRestores_ = restores;
+    std::string error;
+    if (renderer_->Restore(error) && (!gui_ || gui_->Restore(error))) {
+      contextLost_ = false;
+      contextEvent_ = ContextEvent::Restored;
+    } else {
+      // Tried once: the same context would refuse the same objects again.
+      restoreFailed_ = true;
+      contextError_ = error;
+      contextEvent_ = ContextEvent::RestoreFailed;
+    }
+  }
+}
+#endif
+
 void Window::PollInput(Input& input) {
+#ifdef __EMSCRIPTEN__
+  PollContext();
+#endif
   SDL_Event e;
   auto size = [&] { return glm::vec2(width_, height_); };
   // Mouse events come in window points, the screen is measured in drawable pixels; on a HiDPI
@@ -119,10 +156,8 @@ void Window::PollInput(Input& input) {
           SDL_GL_GetDrawableSize(sdl_->window, &width_, &height_);
         } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                    e.window.event == SDL_WINDOWEVENT_HIDDEN) {
-          if (!paused_) pauseChange_ = -1, paused_ = true;
-        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                   e.window.event == SDL_WINDOWEVENT_SHOWN) {
-          if (paused_) pauseChange_ = +1, paused_ = false;
+          // Offscreen and headless runs never see these, so they are never held.
+          hidden_ = true;
         }
         break;
       case SDL_KEYDOWN:
@@ -204,9 +239,13 @@ void Window::EndGui() {
 
 void Window::Rumble(float strength, int milliseconds) {
 #ifdef __EMSCRIPTEN__
-  // A phone's browser has no controller but may vibrate, for as long as the pulse lasts.
+  // A phone's browser has no controller but may vibrate, for as long as the pulse lasts. Only
+  // once the player touched the page: before that the browser refuses, with a console warning.
   // clang-format off
-  EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, milliseconds);
+  EM_ASM({
+    var activation = navigator.userActivation;
+    if (navigator.vibrate && (!activation || activation.hasBeenActive)) navigator.vibrate($0);
+  }, milliseconds);
   // clang-format on
 #endif
   if (!sdl_->controller) return;
@@ -237,8 +276,19 @@ bool Window::SaveScreenshot(const std::string& path, std::string& error) {
   return true;
 }
 
-int Window::TakePauseChange() {
-  return std::exchange(pauseChange_, 0);
+bool Window::TakeHidden() {
+#ifdef __EMSCRIPTEN__
+  // clang-format off
+  const int hides = EM_ASM_INT({ return Module.pageHides | 0; });
+  // clang-format on
+  if (hides != pageHides_) hidden_ = true, pageHides_ = hides;
+#endif
+  return std::exchange(hidden_, false);
+}
+
+Window::ContextEvent Window::TakeContextEvent(std::string& error) {
+  if (contextEvent_ == ContextEvent::RestoreFailed) error = contextError_;
+  return std::exchange(contextEvent_, ContextEvent::None);
 }
 
 }  // namespace sky

@@ -41,8 +41,16 @@ class Window final : public FrameBackend {
   // Samples per pixel the scene is drawn with: 0 without multisampling.
   int Samples() const { return samples_; }
   bool QuitRequested() const { return quit_; }
-  // Set when the window was hidden or shown since the last call: +1 resumed, -1 paused.
-  int TakePauseChange();
+  // True once after the window (or the browser's page) was hidden or minimised, or, in a
+  // browser, lost the focus; showing it again says nothing: the game resumes on a tap. A page's
+  // hide is known before the frame's events are read, so the first frame back can hold still.
+  bool TakeHidden();
+
+  // What became of the GL context since the last call. A browser may drop the WebGL context and
+  // give a new one later: the renderer and the GUI draw nothing in between and are rebuilt on
+  // the new context by themselves. `error` says why a rebuild failed.
+  enum class ContextEvent { None, Lost, Restored, RestoreFailed };
+  ContextEvent TakeContextEvent(std::string& error);
 
  private:
   Window() = default;
@@ -54,8 +62,16 @@ class Window final : public FrameBackend {
   int width_ = 0, height_ = 0;
   int samples_ = 0;
   bool quit_ = false;
-  int pauseChange_ = 0;
-  bool paused_ = false;
+  bool hidden_ = false;
+#ifdef __EMSCRIPTEN__
+  void PollContext();
+  int pageHides_ = 0;
+  int contextRestores_ = 0;
+#endif
+  bool contextLost_ = false;
+  bool restoreFailed_ = false;
+  ContextEvent contextEvent_ = ContextEvent::None;
+  std::string contextError_;
   // The finger the pointer follows while it is down (SDL's finger id).
   std::optional<int64_t> finger_;
 };

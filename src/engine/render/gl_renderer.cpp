@@ -217,20 +217,66 @@ struct GlRenderer::Impl {
   std::vector<LineVertex> lineVertices;
   std::vector<uint32_t> lineIndices;
 
-  ~Impl() {
-    DeleteMultisampled();
-    for (GpuMesh& m : meshes) {
-      glDeleteVertexArrays(1, &m.vao);
-      glDeleteBuffers(1, &m.vbo);
-      glDeleteBuffers(1, &m.ebo);
-      if (m.hullVao) glDeleteVertexArrays(1, &m.hullVao);
-      if (m.hullVbo) glDeleteBuffers(1, &m.hullVbo);
+  ~Impl() { Drop(true); }
+
+  // Every GL object this renderer holds is made here or on demand from a recipe kept on the CPU
+  // (meshes from MeshLibrary, the multisampled target from `samples`), so that dropping them all
+  // and building again restores the renderer after its context was lost.
+  bool Build(std::string& error) {
+    if (!mesh.Build(shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+        !outline.Build(shaders::kOutlineVertex, shaders::kFlatFragment, error) ||
+        !sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, error) ||
+        !line.Build(shaders::kLineVertex, shaders::kLineFragment, error))
+      return false;
+    glGenVertexArrays(1, &emptyVao);
+    glGenBuffers(1, &instanceVbo);
+    glGenVertexArrays(1, &lineVao);
+    glGenBuffers(1, &lineVbo);
+    glGenBuffers(1, &lineEbo);
+    glBindVertexArray(lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lineEbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          reinterpret_cast<const void*>(offsetof(LineVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          reinterpret_cast<const void*>(offsetof(LineVertex, color)));
+    glBindVertexArray(0);
+    if (glGetError() != GL_NO_ERROR) {
+      error = "cannot create the renderer's buffers";
+      return false;
     }
-    glDeleteVertexArrays(1, &emptyVao);
-    glDeleteVertexArrays(1, &lineVao);
-    GLuint buffers[] = {instanceVbo, lineVbo, lineEbo};
-    glDeleteBuffers(3, buffers);
-    for (Program* p : {&mesh, &outline, &sky, &line}) glDeleteProgram(p->id);
+    return true;
+  }
+
+  // Lets go of every GL object: deleted while the context stands, only forgotten once it is
+  // lost (its names mean nothing to the context that replaces it). Meshes upload again on use.
+  void Drop(bool contextStands) {
+    if (contextStands) {
+      DeleteMultisampled();
+      for (GpuMesh& m : meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+        if (m.hullVao) glDeleteVertexArrays(1, &m.hullVao);
+        if (m.hullVbo) glDeleteBuffers(1, &m.hullVbo);
+      }
+      glDeleteVertexArrays(1, &emptyVao);
+      glDeleteVertexArrays(1, &lineVao);
+      GLuint buffers[] = {instanceVbo, lineVbo, lineEbo};
+      glDeleteBuffers(3, buffers);
+      for (Program* p : {&mesh, &outline, &sky, &line})
+        if (p->id) glDeleteProgram(p->id);
+    }
+    msaaFbo = msaaColor = msaaDepth = 0;
+    msaaSize = glm::ivec2(0);
+    pendingResolve = glm::ivec2(0);
+    meshes.clear();
+    emptyVao = lineVao = 0;
+    instanceVbo = lineVbo = lineEbo = 0;
+    instanceBytes = lineVertexBytes = lineIndexBytes = 0;
+    for (Program* p : {&mesh, &outline, &sky, &line}) *p = Program{};
   }
 
   const GpuMesh* Upload(const Graphics& graphics, MeshId id) {
@@ -666,37 +712,34 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
     return nullptr;
   }
   std::unique_ptr<GlRenderer> r(new GlRenderer());
-  Impl& s = *r->impl_;
-  if (!s.mesh.Build(shaders::kMeshVertex, shaders::kMeshFragment, error) ||
-      !s.outline.Build(shaders::kOutlineVertex, shaders::kFlatFragment, error) ||
-      !s.sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, error) ||
-      !s.line.Build(shaders::kLineVertex, shaders::kLineFragment, error))
-    return nullptr;
-  glGenVertexArrays(1, &s.emptyVao);
-  glGenBuffers(1, &s.instanceVbo);
-  glGenVertexArrays(1, &s.lineVao);
-  glGenBuffers(1, &s.lineVbo);
-  glGenBuffers(1, &s.lineEbo);
-  glBindVertexArray(s.lineVao);
-  glBindBuffer(GL_ARRAY_BUFFER, s.lineVbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.lineEbo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
-                        reinterpret_cast<const void*>(offsetof(LineVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
-                        reinterpret_cast<const void*>(offsetof(LineVertex, color)));
-  glBindVertexArray(0);
-  if (glGetError() != GL_NO_ERROR) {
-    error = "cannot create the renderer's buffers";
-    return nullptr;
-  }
+  if (!r->impl_->Build(error)) return nullptr;
   return r;
+}
+
+void GlRenderer::Lose() {
+  if (lost_) return;
+  impl_->Drop(false);
+  stats_ = {};
+  lost_ = true;
+}
+
+bool GlRenderer::Restore(std::string& error) {
+  if (!lost_) return true;
+  Impl& s = *impl_;
+  // A lost context reports it once more through glGetError; that is not the new one's.
+  s.TakeGlErrors();
+  if (!s.Build(error)) {
+    s.Drop(true);
+    return false;
+  }
+  lost_ = false;
+  return true;
 }
 
 void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::ivec2 size) {
   Impl& s = *impl_;
   stats_ = {};
+  if (lost_) return;                       // no context to draw with until Restore
   if (size.x <= 0 || size.y <= 0) return;  // minimised: nothing to draw into
 
   const FrameView camera = Impl::ViewOf(graphics, view, size);
@@ -717,7 +760,7 @@ void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::i
 
 void GlRenderer::Resolve() {
   Impl& s = *impl_;
-  if (s.pendingResolve.x <= 0) return;
+  if (lost_ || s.pendingResolve.x <= 0) return;
   s.ResolveMultisampled(s.pendingResolve);
   s.pendingResolve = glm::ivec2(0);
 }

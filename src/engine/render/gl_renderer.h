@@ -45,11 +45,22 @@ class GlRenderer {
   int SetSamples(int samples, glm::ivec2 drawableSize);
   int Samples() const;
 
+  // A lost context (a browser dropping WebGL) takes every GL object with it. Lose forgets them
+  // without a GL call, and Render and Resolve draw nothing until Restore, on the new context,
+  // builds them again from what the renderer keeps on the CPU, the multisampling asked for
+  // included. False, still lost, with `error` filled when they cannot be built. Every GL object
+  // is made in one build step (or on demand from CPU data) and let go in one drop step, which
+  // serve creation, destruction and both of these: a new kind of object joins those two.
+  void Lose();
+  bool Restore(std::string& error);
+  bool Lost() const { return lost_; }
+
  private:
   struct Impl;
   GlRenderer();
   std::unique_ptr<Impl> impl_;
   RenderStats stats_;
+  bool lost_ = false;
 };
 
 }  // namespace sky

@@ -72,7 +72,8 @@ class Graphics {
   void CollectInstances(std::vector<DrawInstance>& out) const;
   std::span<MeshRenderer* const> MeshRenderers() const { return meshRenderers_.Items(); }
   std::span<LineRenderer* const> Lines() const { return lines_.Items(); }
-  // Called by the frame loop once the frame was drawn.
+  // Called by the frame loop before a frame's updates draw anew: what the last frame drew
+  // stays until then, for a held world to show again.
   void EndFrame() { instances_.clear(); }
 
   // Global shader parameters by name, kept until set again. Colours are taken as linear.

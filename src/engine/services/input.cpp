@@ -24,6 +24,7 @@ void Input::Feed(const PointerEvent& event) {
 }
 
 void Input::FeedQueued() {
+  if (queueHeld_) return;
   // Swapped out first: feeding never queues, but a handler that did would not loop here.
   std::vector<PointerEvent> events;
   events.swap(queued_);

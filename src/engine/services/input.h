@@ -59,6 +59,9 @@ class Input {
   // frame's input, after the platform's own, so buttons and aiming see them as a finger's.
   void Queue(const PointerEvent& event) { queued_.push_back(event); }
   void FeedQueued();
+  // While held (the game suspended), queued events wait: they are the game's, not a tap on the
+  // prompt that holds it.
+  void HoldQueued(bool held) { queueHeld_ = held; }
 
   // Every event fed from now on is appended to `log` as well (a recording of the run's input);
   // null stops it. The log is the caller's and must outlive its use here.
@@ -74,6 +77,7 @@ class Input {
   float pixelsPerDp_ = 0;
   std::vector<PointerEvent> queued_;
   std::vector<PointerEvent>* feedLog_ = nullptr;
+  bool queueHeld_ = false;
   bool keysPressed_[static_cast<int>(Key::Count)] = {};
 };
 

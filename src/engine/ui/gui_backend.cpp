@@ -53,6 +53,16 @@ void GuiBackend::SetCursorVisible(bool visible) {
   }
 }
 
+void GuiBackend::Lose() {
+  ImGui::SetCurrentContext(context_);
+  renderer_->Lose();
+}
+
+bool GuiBackend::Restore(std::string& error) {
+  ImGui::SetCurrentContext(context_);
+  return renderer_->Restore(error);
+}
+
 void GuiBackend::RenderDrawData() {
   ImGui::SetCurrentContext(context_);
   renderer_->Draw(ImGui::GetDrawData());

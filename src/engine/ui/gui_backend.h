@@ -32,6 +32,9 @@ class GuiBackend {
   void SetCursorVisible(bool visible);
   // After it: draws what the pass produced.
   void RenderDrawData();
+  // The GL context was lost, or a new one replaced it (GuiRenderer's Lose and Restore).
+  void Lose();
+  bool Restore(std::string& error);
 
  private:
   explicit GuiBackend(ImGuiContext* context);

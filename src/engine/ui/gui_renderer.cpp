@@ -58,15 +58,47 @@ struct GuiRenderer::Gl {
   GLuint font = 0;               // the atlas texture this renderer made
   ImFontAtlas* atlas = nullptr;  // and the atlas it belongs to
 
-  ~Gl() {
+  ~Gl() { Drop(true); }
+
+  // The program and the buffers; the font and sprite textures are made on the next NewFrame
+  // from the pictures kept on the CPU.
+  bool Build(std::string& error) {
+    program = LinkProgram(kVertex, kFragment, error);
+    if (!program) return false;
+    projection = glGetUniformLocation(program, "projection");
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "image"), 0);
+    glUseProgram(0);
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vertices);
+    glGenBuffers(1, &indices);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);  // kept by the vertex array
+    for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
+    PointAttributes(0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return true;
+  }
+
+  // Lets go of every GL object: deleted while the context stands, only forgotten once it is
+  // lost. The atlas loses the texture this renderer gave it, so the next NewFrame makes another.
+  void Drop(bool contextStands) {
     if (atlas && atlas->TexID == reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(font)))
       atlas->SetTexID(nullptr);
-    if (font) glDeleteTextures(1, &font);
-    SpriteTextures::Release();
-    glDeleteBuffers(1, &vertices);
-    glDeleteBuffers(1, &indices);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
+    if (contextStands) {
+      if (font) glDeleteTextures(1, &font);
+      SpriteTextures::Release();
+      glDeleteBuffers(1, &vertices);
+      glDeleteBuffers(1, &indices);
+      glDeleteVertexArrays(1, &vao);
+      if (program) glDeleteProgram(program);
+    } else {
+      SpriteTextures::Forget();
+    }
+    font = program = vao = vertices = indices = 0;
+    projection = -1;
   }
 
   // Every state the GUI draws with, set rather than saved and restored.
@@ -94,22 +126,7 @@ struct GuiRenderer::Gl {
 
 std::unique_ptr<GuiRenderer> GuiRenderer::Create(std::string& error) {
   auto gl = std::make_unique<Gl>();
-  gl->program = LinkProgram(kVertex, kFragment, error);
-  if (!gl->program) return nullptr;
-  gl->projection = glGetUniformLocation(gl->program, "projection");
-  glUseProgram(gl->program);
-  glUniform1i(glGetUniformLocation(gl->program, "image"), 0);
-  glUseProgram(0);
-  glGenVertexArrays(1, &gl->vao);
-  glGenBuffers(1, &gl->vertices);
-  glGenBuffers(1, &gl->indices);
-  glBindVertexArray(gl->vao);
-  glBindBuffer(GL_ARRAY_BUFFER, gl->vertices);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl->indices);  // kept by the vertex array
-  for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
-  PointAttributes(0);
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  if (!gl->Build(error)) return nullptr;
   ImGuiIO& io = ImGui::GetIO();
   io.BackendRendererName = "skydrop_gles3";
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
@@ -119,7 +136,24 @@ std::unique_ptr<GuiRenderer> GuiRenderer::Create(std::string& error) {
 GuiRenderer::GuiRenderer(std::unique_ptr<Gl> gl) : gl_(std::move(gl)) {}
 GuiRenderer::~GuiRenderer() = default;
 
+void GuiRenderer::Lose() {
+  if (lost_) return;
+  gl_->Drop(false);
+  lost_ = true;
+}
+
+bool GuiRenderer::Restore(std::string& error) {
+  if (!lost_) return true;
+  if (!gl_->Build(error)) {
+    gl_->Drop(true);
+    return false;
+  }
+  lost_ = false;
+  return true;
+}
+
 void GuiRenderer::NewFrame() {
+  if (lost_) return;
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   // The atlas may be shared with other contexts: a texture already made for it is kept.
   if (atlas && !atlas->TexID) {
@@ -142,7 +176,7 @@ void GuiRenderer::NewFrame() {
 }
 
 void GuiRenderer::Draw(const ImDrawData* data) {
-  if (!data) return;
+  if (!data || lost_) return;
   const ImVec2 scale = data->FramebufferScale;
   const int width = static_cast<int>(data->DisplaySize.x * scale.x);
   const int height = static_cast<int>(data->DisplaySize.y * scale.y);

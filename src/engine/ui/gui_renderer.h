@@ -24,11 +24,16 @@ class GuiRenderer {
   void NewFrame();
   // Draws a finished pass; draw-list callbacks run in order (WorldDepth's among them).
   void Draw(const ImDrawData* data);
+  // As GlRenderer's: after Lose nothing is drawn or uploaded until Restore builds the GL objects
+  // again on the new context; the font and sprite textures follow on the next NewFrame.
+  void Lose();
+  bool Restore(std::string& error);
 
  private:
   struct Gl;
   explicit GuiRenderer(std::unique_ptr<Gl> gl);
   std::unique_ptr<Gl> gl_;
+  bool lost_ = false;
 };
 
 }  // namespace sky

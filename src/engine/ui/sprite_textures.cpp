@@ -38,6 +38,10 @@ void ReleaseOne(const SpritePixels&, uintptr_t& texture) {
   texture = 0;
 }
 
+void ForgetOne(const SpritePixels&, uintptr_t& texture) {
+  texture = 0;
+}
+
 }  // namespace
 
 void SpriteTextures::Upload() {
@@ -46,6 +50,10 @@ void SpriteTextures::Upload() {
 
 void SpriteTextures::Release() {
   SpriteLibrary::ForEachPixels(&ReleaseOne);
+}
+
+void SpriteTextures::Forget() {
+  SpriteLibrary::ForEachPixels(&ForgetOne);
 }
 
 }  // namespace sky

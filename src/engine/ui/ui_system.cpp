@@ -395,6 +395,20 @@ void UiSystem::EndGui() {
   inFrame_ = false;
 }
 
+void UiSystem::DrawScreenPrompt(std::string_view text) {
+  if (!inFrame_) return;
+  ImGui::SetCurrentContext(context_);
+  const Vec2 screen = Screen() * displayScale_;
+  ImDrawList& list = *ImGui::GetForegroundDrawList();
+  list.AddRectFilled(ImVec2(0, 0), ImVec2(screen.x, screen.y), UiPaint::Pack({0, 0, 0, 0.55f}));
+  // A line a twelfth of the narrow side high, fitted to the width with a margin.
+  const float side = std::min(screen.x, screen.y);
+  ImFont* font = FontAtlas::ForSize(side / 12, true);
+  const float pixels = UiPaint::FitWidth(text, font, side / 12, screen.x * 0.85f);
+  UiPaint::Text(list, text, FontAtlas::ForSize(pixels, true), pixels, Rect{{0, 0}, screen},
+                TextAlign::MiddleCenter, UiPaint::Pack({1, 1, 1, 1}));
+}
+
 void UiSystem::DrawCanvas(const Canvas& canvas, Vec2 screen) {
   ImDrawList& list = *ImGui::GetBackgroundDrawList();
   auto visit = [&](const SceneObject& o, const Frame& f) {

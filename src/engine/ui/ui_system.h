@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/fwd.h"
@@ -69,6 +70,10 @@ class UiSystem {
                float margin = kLabelClearance) const;
   // Screen pixels ClearOf keeps between two labels unless told otherwise.
   static constexpr float kLabelClearance = 6.0f;
+
+  // In a GUI pass: the whole screen dimmed and `text` across its middle, over everything else
+  // (the prompt of a game held still until a tap).
+  void DrawScreenPrompt(std::string_view text);
 
   // Immediate-mode widgets for OnGui.
   sky::Gui& Gui() { return gui_; }

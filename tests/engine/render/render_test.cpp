@@ -8,6 +8,7 @@
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
+#include <SDL2/SDL.h>
 #include <imgui.h>
 
 #include <cmath>
@@ -413,6 +414,33 @@ TEST_F(RenderTest, WindowAppliesTheCursorTheGameAsks) {
   world.SetBackend(nullptr);
 }
 
+// Minimised or hidden, the window says so once, for the game to hold still; shown again, it says
+// nothing (a tap resumes), and other window events are no hide.
+TEST_F(RenderTest, WindowTellsOfAHideOnce) {
+  const auto feed = [](Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  };
+  Input input;
+  const struct {
+    std::vector<Uint8> events;
+    bool hidden;
+  } cases[] = {
+      {{SDL_WINDOWEVENT_MINIMIZED}, true},
+      {{SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}, true},
+      {{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_MINIMIZED}, true},
+      {{SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_MOVED}, false},
+  };
+  for (const auto& c : cases) {
+    for (Uint8 event : c.events) feed(event);
+    window_->PollInput(input);
+    EXPECT_EQ(window_->TakeHidden(), c.hidden);
+    EXPECT_FALSE(window_->TakeHidden()) << "told once";
+  }
+}
+
 }  // namespace
 }  // namespace sky
 
@@ -454,6 +482,8 @@ class GuiFrames final : public FrameBackend {
     gui_.reset();
   }
   bool Started() const { return gui_ != nullptr; }
+  void Lose() { gui_->Lose(); }
+  bool Restore(std::string& error) { return gui_->Restore(error); }
   void PollInput(Input& input) override { input.SetScreenSize({kWidth, kHeight}); }
   void Render(World& world) override {
     renderer_.Render(world.Graphics(), world.Cameras().View(), {kWidth, kHeight});
@@ -555,6 +585,72 @@ TEST_F(RenderTest, GuiAreaBackgroundCanBeAPixelPictureThroughATexture) {
   EXPECT_TRUE(IsMagenta(image.At(180, 180)));
   EXPECT_FALSE(isGreen(image.At(20, 180)) || IsMagenta(image.At(20, 180))) << "left of the area";
   EXPECT_FALSE(isGreen(image.At(120, 300)) || IsMagenta(image.At(120, 300))) << "below it";
+}
+
+// A browser may drop the GL context; the renderer and the GUI then forget every GL object, draw
+// nothing, and once the context is back build them all again from what they keep on the CPU:
+// meshes, programs, the multisampled target, the font and the sprite textures. The next frame is
+// the same picture as before the loss.
+TEST_F(RenderTest, LostContextIsRebuiltIntoTheSamePicture) {
+  ASSERT_TRUE(halvesRegistered);
+  ASSERT_EQ(renderer->SetSamples(4, {kWidth, kHeight}), 4);
+  GuiFrames frames(world, *renderer);
+  ASSERT_TRUE(frames.Started());
+  AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
+  AddFigures(world, 9, "Enemy");
+  auto& panel = world.Scene().CreateObject("Overlay").AddComponent<TexturedPanel>();
+  panel.style.backgroundSprite = Sprite{"TestHalves"};
+  panel.style.background = {1, 1, 1, 1};
+  const auto frame = [&] {
+    world.Step(1.0f / 60);
+    return ReadFrame();
+  };
+  const Image before = frame();
+  ASSERT_GT(before.Count(IsRed), 200);
+  ASSERT_TRUE(IsMagenta(before.At(180, 180))) << "the sprite's right half";
+
+  // The context is taken away between frames: nothing is drawn, and no GL call fails.
+  renderer->Lose();
+  frames.Lose();
+  EXPECT_TRUE(renderer->Lost());
+  EXPECT_EQ(SpriteLibrary::Texture("TestHalves"), 0u) << "forgotten with the context";
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const Image lost = frame();
+  EXPECT_EQ(renderer->Stats().drawCalls, 0);
+  EXPECT_EQ(lost.DistinctColors(), 1u) << "a lost context gets no draws";
+
+  // The new context is another one, as a browser's is: a name kept from the old one would draw
+  // nothing or the wrong thing there.
+  SDL_Window* oldWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext oldContext = SDL_GL_GetCurrentContext();
+  SDL_Window* newWindow = SDL_CreateWindow("restored", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+  ASSERT_NE(newWindow, nullptr) << SDL_GetError();
+  SDL_GLContext newContext = SDL_GL_CreateContext(newWindow);
+  ASSERT_NE(newContext, nullptr) << SDL_GetError();
+  ASSERT_EQ(SDL_GL_MakeCurrent(newWindow, newContext), 0);
+  std::string error;
+  ASSERT_TRUE(renderer->Restore(error)) << error;
+  ASSERT_TRUE(frames.Restore(error)) << error;
+  EXPECT_FALSE(renderer->Lost());
+  const Image after = frame();
+  EXPECT_EQ(renderer->Samples(), 4) << "multisampled as before";
+  EXPECT_NE(SpriteLibrary::Texture("TestHalves"), 0u);
+  int differing = 0;
+  for (size_t i = 0; i < before.pixels.size(); ++i)
+    differing += before.pixels[i] != after.pixels[i];
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  // Back to the suite's context, so what follows deletes its objects in the context they are in.
+  renderer->Lose();
+  frames.Lose();
+  SDL_GL_MakeCurrent(oldWindow, oldContext);
+  SDL_GL_DeleteContext(newContext);
+  SDL_DestroyWindow(newWindow);
+  ASSERT_TRUE(renderer->Restore(error)) << error;
+  ASSERT_TRUE(frames.Restore(error)) << error;
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace
