@@ -109,10 +109,11 @@ void BM_CollectInstances(benchmark::State& state) {
   World world;
   BuildScene(world, static_cast<int>(state.range(0)));
   std::vector<DrawInstance> out;
-  world.Graphics().CollectInstances(out);
+  std::vector<BoneMatrix> bones;
+  world.Graphics().CollectInstances(out, bones);
   const long long allocationsBefore = bench::allocations.load();
   for (auto _ : state) {
-    world.Graphics().CollectInstances(out);
+    world.Graphics().CollectInstances(out, bones);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["instances"] = static_cast<double>(out.size());

@@ -60,7 +60,55 @@ namespace {
   "  return len > 1e-12 ? w / len : vec3(0.0, 1.0, 0.0);\n"                \
   "}\n"
 
+// A skinned mesh's vertices name their bone; each instance's bones are rows in a float texture,
+// kMaxMeshBones slots of three texels (the first three rows of an affine matrix) per instance,
+// read from the instance's slot: uBoneBase (its draw's first) plus gl_InstanceID.
+#define SKY_SKIN_INPUTS                                                         \
+  "layout(location = 8) in vec2 aSkin;\n" /* bone, coloured by the material */  \
+  "uniform highp sampler2D uBones;\n"                                           \
+  "uniform int uBoneBase;\n"                                                    \
+  "uniform int uBoneSlots;\n"                                                   \
+  "vec4 BoneTexel(int i) {\n"                                                   \
+  "  int w = textureSize(uBones, 0).x;\n"                                       \
+  "  return texelFetch(uBones, ivec2(i % w, i / w), 0);\n"                      \
+  "}\n"                                                                         \
+  "mat4 BoneMatrix() {\n"                                                       \
+  "  int bone = clamp(int(aSkin.x + 0.5), 0, uBoneSlots - 1);\n"                \
+  "  int i = ((uBoneBase + gl_InstanceID) * uBoneSlots + bone) * 3;\n"          \
+  "  return transpose(mat4(BoneTexel(i), BoneTexel(i + 1), BoneTexel(i + 2),\n" \
+  "                        vec4(0.0, 0.0, 0.0, 1.0)));\n"                       \
+  "}\n"
+
 }  // namespace
+
+const char* const kSkinnedVertex = SKY_INSTANCE_INPUTS SKY_SKIN_INPUTS SKY_FOG R"(
+uniform vec4 uMaterialColor;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec4 vColor;
+out float vFog;
+void main() {
+  mat4 model = BoneMatrix();
+  vec4 world = model * vec4(aPosition, 1.0);
+  vWorldPos = world.xyz;
+  vNormal = WorldNormal(model, aNormal);
+  vColor = aColor * mix(vec4(1.0), aTint * uMaterialColor, aSkin.y);
+  vFog = FogAmount(world.xyz);
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kSkinnedOutlineVertex = SKY_INSTANCE_INPUTS SKY_SKIN_INPUTS R"(
+uniform vec3 uCameraPos;
+out vec4 vColor;
+void main() {
+  mat4 model = BoneMatrix();
+  vec4 world = model * vec4(aPosition, 1.0);
+  world.xyz += WorldNormal(model, aNormal) * aTint.a * distance(world.xyz, uCameraPos);
+  vColor = vec4(aTint.rgb, 1.0);
+  gl_Position = uViewProj * world;
+}
+)";
 
 const char* const kMeshVertex = SKY_INSTANCE_INPUTS SKY_FOG R"(
 uniform vec4 uMaterialColor;

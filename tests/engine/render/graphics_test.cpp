@@ -153,7 +153,8 @@ class GraphicsRenderers : public testing::Test {
   }
   std::vector<DrawInstance> Collect() {
     std::vector<DrawInstance> out;
-    world.Graphics().CollectInstances(out);
+    std::vector<BoneMatrix> bones;
+    world.Graphics().CollectInstances(out, bones);
     return out;
   }
   World world;
@@ -245,7 +246,8 @@ TEST(GraphicsData, LoadedRendererResolvesItsNames) {
   std::unique_ptr<Assets> assets;
   ASSERT_TRUE(test::EnterFirstScene(world, dir.Path(), assets));
   std::vector<DrawInstance> drawn;
-  world.Graphics().CollectInstances(drawn);
+  std::vector<BoneMatrix> bones;
+  world.Graphics().CollectInstances(drawn, bones);
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0].mesh, world.Graphics().FindMesh("Sphere"));
   EXPECT_EQ(drawn[0].material, world.Graphics().FindMaterial("Gate"));
