@@ -17,6 +17,8 @@
 #include <memory>
 #include <set>
 
+#include "art/figure_rig.h"
+#include "art/procedural_model.h"
 #include "engine/app/window.h"
 #include "engine/camera/cameras.h"
 #include "engine/data/assets.h"
@@ -362,6 +364,81 @@ TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
     Draw(view);
     EXPECT_EQ(renderer->Stats().instances, 1);
     EXPECT_EQ(renderer->Stats().triangles, c.expected);
+  }
+}
+
+// The figure's parts one instance each, under the same bones the skinned figure has.
+void AddPartFigure(World& world, SceneObject& root, const FigureRig& rig) {
+  for (const FigurePart& p : rig.parts) {
+    SceneObject* parent = p.parent.empty() ? &root : root.FindDescendant(p.parent);
+    SceneObject& o = world.Scene().CreateObject(p.name, parent);
+    o.SetLocalPosition(p.localPosition);
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.SetMesh(p.mesh);
+    r.SetMaterial(p.teamColored ? "Ally" : "Default");
+  }
+}
+
+// A figure drawn as one skinned instance looks as its parts drawn one by one, at whatever pose
+// its bones are in: an animated one, and one a ragdoll has flung onto its side away from where
+// the figure stands.
+TEST_F(RenderTest, SkinnedFigureLooksLikeItsPartsAtAnyPose) {
+  const FigureRig& rig = FigureRigFor(FigureKind::Ally, 4);  // with gear on both arms and head
+  SceneObject& skinned = world.Scene().CreateObject("Skinned");
+  skinned.SetActive(false);  // built on creation, once the variant is set
+  skinned.AddComponent<ProceduralModel>().variant = 4;
+  skinned.SetActive(true);
+  SceneObject& parts = world.Scene().CreateObject("Parts");
+  AddPartFigure(world, parts, rig);
+
+  struct Pose {
+    const char* name;
+    Vec3 pelvisShift, pelvisTurn, armTurn, legTurn, headTurn;
+  } const poses[] = {
+      {"attack", Vec3(0), Vec3(0, 20, 0), {-90, 0, 20}, {-60, 0, 0}, {10, -30, 0}},
+      {"fallen", {0.7f, -0.5f, 0.6f}, {0, 40, 90}, {-30, 0, 70}, {-90, 0, 0}, {0, 0, 40}},
+  };
+  // Near enough for every part to be drawn whole, as the figure is.
+  CameraView view;
+  view.position = {0.2f, 1.4f, -2.0f};
+  view.rotation = LookRotation(Vec3(0.35f, 0.6f, 0.3f) - view.position);
+  view.fieldOfView = 60;
+  for (const Pose& pose : poses) {
+    SCOPED_TRACE(pose.name);
+    for (SceneObject* root : {&skinned, &parts}) {
+      SceneObject* pelvis = root->FindDescendant("Pelvis");
+      ASSERT_NE(pelvis, nullptr);
+      pelvis->SetLocalPosition(rig.Find("Pelvis")->localPosition + pose.pelvisShift);
+      pelvis->SetLocalEulerAngles(pose.pelvisTurn);
+      root->FindDescendant("ArmR")->SetLocalEulerAngles(pose.armTurn);
+      root->FindDescendant("LegL")->SetLocalEulerAngles(pose.legTurn);
+      root->FindDescendant("Head")->SetLocalEulerAngles(pose.headTurn);
+    }
+    skinned.SetActive(false);
+    parts.SetActive(false);
+    const Image sky = Draw(view);
+    skinned.SetActive(true);
+    const Image one = Draw(view);
+    EXPECT_EQ(renderer->Stats().instances, 1);
+    const long long oneTriangles = renderer->Stats().triangles;
+    skinned.SetActive(false);
+    parts.SetActive(true);
+    const Image many = Draw(view);
+    EXPECT_EQ(renderer->Stats().instances, static_cast<int>(rig.parts.size()));
+    EXPECT_EQ(renderer->Stats().triangles, oneTriangles) << "both drawn whole";
+
+    auto apart = [](Rgba a, Rgba b) {
+      return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24;
+    };
+    int figure = 0, differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        figure += apart(many.At(x, y), sky.At(x, y)) ? 1 : 0;
+        differing += apart(one.At(x, y), many.At(x, y)) ? 1 : 0;
+      }
+    EXPECT_GT(figure, 2000) << "the figure fills a good part of the frame";
+    // Only edges where depth ties break another way may differ.
+    EXPECT_LT(differing, figure / 100) << "of " << figure << " figure pixels";
   }
 }
 
