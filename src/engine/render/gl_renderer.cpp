@@ -27,7 +27,8 @@ namespace {
 constexpr GLuint kInstanceAttribute = 3;  // model columns at 3..6, tint at 7
 constexpr GLuint kSkinAttribute = 8;      // a skinned mesh's bone and colouring per vertex
 // The bone texture's width in texels (three per bone): GL ES 3.0 promises 2048, and its height
-// grows with the skinned instances of a frame.
+// grows with the skinned instances of a frame. The shaders split a texel's index into column and
+// row by bits (shaders.cpp): a software rasteriser's integer division costs more than the rest.
 constexpr GLsizei kBoneTextureWidth = 1024;
 constexpr int kTexelsPerInstance = kMaxMeshBones * 3;
 

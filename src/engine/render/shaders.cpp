@@ -62,15 +62,15 @@ namespace {
 
 // A skinned mesh's vertices name their bone; each instance's bones are rows in a float texture,
 // kMaxMeshBones slots of three texels (the first three rows of an affine matrix) per instance,
-// read from the instance's slot: uBoneBase (its draw's first) plus gl_InstanceID.
+// read from the instance's slot: uBoneBase (its draw's first) plus gl_InstanceID. The texture is
+// 1024 texels wide, so a texel's column and row are bits of its index, not a division.
 #define SKY_SKIN_INPUTS                                                         \
   "layout(location = 8) in vec2 aSkin;\n" /* bone, coloured by the material */  \
   "uniform highp sampler2D uBones;\n"                                           \
   "uniform int uBoneBase;\n"                                                    \
   "uniform int uBoneSlots;\n"                                                   \
   "vec4 BoneTexel(int i) {\n"                                                   \
-  "  int w = textureSize(uBones, 0).x;\n"                                       \
-  "  return texelFetch(uBones, ivec2(i % w, i / w), 0);\n"                      \
+  "  return texelFetch(uBones, ivec2(i & 1023, i >> 10), 0);\n"                 \
   "}\n"                                                                         \
   "mat4 BoneMatrix() {\n"                                                       \
   "  int bone = clamp(int(aSkin.x + 0.5), 0, uBoneSlots - 1);\n"                \
