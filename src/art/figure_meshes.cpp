@@ -2,6 +2,8 @@
 // a mesh always meets its neighbours at the joint the rig puts it on.
 #include <algorithm>
 #include <array>
+#include <map>
+#include <tuple>
 #include <utility>
 
 #include "art/model_meshes.h"
@@ -534,12 +536,37 @@ MeshData MergedFigure(const FigureRig& rig, std::string_view suffix) {
   return out;
 }
 
+// Vertices of one place, bone and colour become one (with the mean of their normals, which only
+// an outline hull reads): the renderer shades a skinned mesh's faces flat by themselves, so each
+// corner is moved once instead of once per face, a software rasteriser's main cost in a crowd.
+MeshData Welded(MeshData mesh) {
+  const std::vector<Vertex> smooth = HullVertices(mesh);
+  MeshData out;
+  out.bones = std::move(mesh.bones);
+  std::map<std::tuple<float, float, float, float, float, float, float, float>, uint32_t> index;
+  std::vector<uint32_t> remap(mesh.vertices.size());
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+    const Vertex& v = mesh.vertices[i];
+    const VertexSkin& k = mesh.skin[i];
+    const auto key = std::make_tuple(v.position.x, v.position.y, v.position.z, v.color.r, v.color.g,
+                                     v.color.b, v.color.a, k.bone * 2 + k.colored);
+    auto [at, added] = index.try_emplace(key, static_cast<uint32_t>(out.vertices.size()));
+    if (added) {
+      out.vertices.push_back({v.position, smooth[i].normal, v.color});
+      out.skin.push_back(k);
+    }
+    remap[i] = at->second;
+  }
+  for (uint32_t i : mesh.indices) out.indices.push_back(remap[i]);
+  return out;
+}
+
 template <std::size_t L, MeshBuilder::Detail D>
 MeshData SkinMesh() {
   const std::string_view suffix = D == MeshBuilder::Detail::Far    ? kFarMeshSuffix
                                   : D == MeshBuilder::Detail::Tiny ? kTinyMeshSuffix
                                                                    : std::string_view();
-  return MergedFigure(RigOfLook(L), suffix);
+  return Welded(MergedFigure(RigOfLook(L), suffix));
 }
 
 template <std::size_t L, std::size_t... G>

@@ -819,7 +819,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
       !s.outline.Build(shaders::kOutlineVertex, shaders::kFlatFragment, error) ||
       !s.sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, error) ||
       !s.line.Build(shaders::kLineVertex, shaders::kLineFragment, error) ||
-      !s.skinned.Build(shaders::kSkinnedVertex, shaders::kMeshFragment, error) ||
+      !s.skinned.Build(shaders::kSkinnedVertex, shaders::kSkinnedFragment, error) ||
       !s.skinnedOutline.Build(shaders::kSkinnedOutlineVertex, shaders::kFlatFragment, error))
     return nullptr;
   glGenVertexArrays(1, &s.emptyVao);
