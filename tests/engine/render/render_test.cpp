@@ -332,6 +332,40 @@ TEST_F(RenderTest, DrawCallsStayTheSameFrom100To5000Figures) {
   EXPECT_EQ(runs[0].stats.drawCalls, 1 + 2) << "sky, cubes, spheres";
 }
 
+// The game's figures are one skinned instance each: draws grow with the looks and materials in
+// view, not with the figures.
+TEST_F(RenderTest, SkinnedFiguresKeepTheirDrawCallsFrom100To2000) {
+  struct Run {
+    int figures;
+    RenderStats stats;
+  };
+  Run runs[] = {{100, {}}, {2000, {}}};
+  for (Run& run : runs) {
+    World figures;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(run.figures))));
+    for (int i = 0; i < run.figures; ++i) {
+      SceneObject& o = figures.Scene().CreateObject("Figure");
+      o.SetActive(false);  // built on creation, once its kind is set
+      o.SetPosition(
+          {static_cast<float>(i % side - side / 2) * 1.2f, 0, static_cast<float>(i / side) * 1.2f});
+      auto& model = o.AddComponent<ProceduralModel>();
+      model.kind = i % 2 ? ModelKind::Ally : ModelKind::Enemy;
+      model.material.name = i % 2 ? "Ally" : "Enemy";
+      o.SetActive(true);
+    }
+    // A renderer of its own: a renderer keeps the meshes of the world it draws by their ids.
+    std::string error;
+    const std::unique_ptr<GlRenderer> drawing = GlRenderer::Create(error);
+    ASSERT_NE(drawing, nullptr) << error;
+    drawing->Render(figures.Graphics(), TestView(), {kWidth, kHeight});
+    run.stats = drawing->Stats();
+    EXPECT_EQ(run.stats.instances + run.stats.culled, run.figures);
+  }
+  EXPECT_GT(runs[1].stats.culled, 0) << "the far rows of the big crowd are out of view";
+  EXPECT_EQ(runs[0].stats.drawCalls, runs[1].stats.drawCalls);
+  EXPECT_LE(runs[0].stats.drawCalls, 1 + 2 * 3) << "sky, two looks at up to three details";
+}
+
 // A figure part near the camera is drawn whole; farther, where it covers a few dozen pixels, it
 // is drawn with its far mesh, and where a few, with its tiny one; a part without them stays whole.
 TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
