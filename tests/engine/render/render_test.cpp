@@ -366,6 +366,32 @@ TEST_F(RenderTest, SkinnedFiguresKeepTheirDrawCallsFrom100To2000) {
   EXPECT_LE(runs[0].stats.drawCalls, 1 + 2 * 3) << "sky, two looks at up to three details";
 }
 
+// A skinned figure on an outlined layer gets its rim, posed as the figure is: the hull follows
+// the bones, not the figure's standing place.
+TEST_F(RenderTest, SkinnedFigureOnAnOutlinedLayerIsOutlinedWhereItsBonesAre) {
+  world.Graphics().SetOutline(8, {true, {1, 0, 1, 1}, 0.01f});
+  SceneObject& figure = world.Scene().CreateObject("Figure");
+  figure.SetActive(false);
+  figure.AddComponent<ProceduralModel>();
+  figure.SetActive(true);
+  figure.SetLayer(8);
+  const CameraView view = TestView();
+  // Column range of the magenta rim, or an empty range when there is none.
+  auto rim = [](const Image& image) {
+    int lo = kWidth, hi = -1;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (IsMagenta(image.At(x, y))) lo = std::min(lo, x), hi = std::max(hi, x);
+    return std::pair(lo, hi);
+  };
+  const auto standing = rim(Draw(view));
+  ASSERT_LE(standing.first, standing.second) << "no outline";
+  figure.FindDescendant("Pelvis")->SetLocalPosition({4, 1, 0});  // flung off to screen right
+  const auto flung = rim(Draw(view));
+  ASSERT_LE(flung.first, flung.second) << "no outline";
+  EXPECT_GT(flung.first, standing.second) << "the rim went with the figure";
+}
+
 // A figure part near the camera is drawn whole; farther, where it covers a few dozen pixels, it
 // is drawn with its far mesh, and where a few, with its tiny one; a part without them stays whole.
 TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
