@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -194,6 +196,15 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
         drawCalls = std::max(drawCalls, renderer->Stats().drawCalls);
         triangles = std::max(triangles, renderer->Stats().triangles);
         if (f == 150) {  // mid-fight
+          // SKYDROP_BENCH_SHOT=PREFIX saves this frame as PREFIX-<groups>x<enemies>.png, to look
+          // at.
+          if (const char* shot = std::getenv("SKYDROP_BENCH_SHOT")) {
+            std::string error;
+            const std::string path = std::string(shot) + "-" + std::to_string(groups) + "x" +
+                                     std::to_string(enemies) + ".png";
+            if (!bench::OffscreenWindow(kWidth, kHeight).SaveScreenshot(path, error))
+              std::fprintf(stderr, "bench: no screenshot: %s\n", error.c_str());
+          }
           state.counters["triangles_mid_fight"] = static_cast<double>(renderer->Stats().triangles);
           state.counters["instances_mid_fight"] = renderer->Stats().instances;
         }

@@ -1,6 +1,7 @@
 // Renderer figures: time per frame (scene collection, instance upload and Mesa's software
 // rasterising, waited for with glFinish), draw calls and heap allocations per frame for 100,
-// 1,000 and 5,000 figures of seven parts each, in an offscreen window of the game's size.
+// 1,000 and 5,000 of the game's figures, in an offscreen window of the game's size: each drawn as
+// the game draws it (one skinned instance), and as seven body parts plus gear, one instance each.
 #include <benchmark/benchmark.h>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -13,11 +14,14 @@
 #include <memory>
 
 #include "alloc_counter.h"
+#include "art/figure_rig.h"
+#include "art/procedural_model.h"
 #include "engine/app/window.h"
 #include "engine/camera/cameras.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_object.h"
 #include "engine/world.h"
 #include "offscreen_window.h"
 
@@ -26,18 +30,22 @@ namespace {
 
 constexpr int kWidth = 720, kHeight = 1280;
 
-void AddPart(World& world, SceneObject& parent, const char* mesh, const char* material,
-             Vec3 position, Vec3 scale) {
-  SceneObject& o = world.Scene().CreateObject(mesh, &parent);
-  o.SetLocalPosition(position);
-  o.SetLocalScale(scale);
-  auto& r = o.AddComponent<MeshRenderer>();
-  r.SetMesh(mesh);
-  r.SetMaterial(material);
+// A figure of the rig as one instance per part (body parts and gear), each with its own mesh.
+void AddPartFigure(World& world, SceneObject& root, const FigureRig& rig, const char* material) {
+  for (const FigurePart& p : rig.parts) {
+    SceneObject* parent = p.parent.empty() ? &root : root.FindDescendant(p.parent);
+    SceneObject& o = world.Scene().CreateObject(p.name, parent);
+    o.SetLocalPosition(p.localPosition);
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.SetMesh(p.mesh);
+    r.SetMaterial(p.teamColored ? material : "Default");
+  }
 }
 
-// Seven body parts, as the game's figures are built; spread over a field in front of the camera.
-void BuildScene(World& world, int figures) {
+enum class Drawn { Skinned, Parts };
+
+// Allies and enemies, spread over a field in front of the camera.
+void BuildScene(World& world, int figures, Drawn drawn) {
   SceneObject& ground = world.Scene().CreateObject("Ground");
   ground.SetLocalScale({80, 0.2f, 200});
   ground.AddComponent<MeshRenderer>().SetMesh("Cube");
@@ -47,14 +55,18 @@ void BuildScene(World& world, int figures) {
     SceneObject& root = world.Scene().CreateObject("Figure");
     root.SetPosition({(static_cast<float>(i % side) - side / 2.0f) * spacing, 0,
                       static_cast<float>(i / side) * spacing});
-    const char* material = i % 2 ? "Ally" : "Enemy";
-    AddPart(world, root, "Cube", material, {0, 0.9f, 0}, {0.5f, 0.6f, 0.3f});
-    AddPart(world, root, "Sphere", material, {0, 1.45f, 0}, Vec3(0.4f));
-    AddPart(world, root, "Cube", material, {-0.35f, 0.9f, 0}, {0.15f, 0.5f, 0.15f});
-    AddPart(world, root, "Cube", material, {0.35f, 0.9f, 0}, {0.15f, 0.5f, 0.15f});
-    AddPart(world, root, "Cube", material, {-0.13f, 0.3f, 0}, {0.18f, 0.6f, 0.18f});
-    AddPart(world, root, "Cube", material, {0.13f, 0.3f, 0}, {0.18f, 0.6f, 0.18f});
-    AddPart(world, root, "Sphere", material, {0, 1.75f, 0}, Vec3(0.15f));
+    const bool ally = i % 2 != 0;
+    const char* material = ally ? "Ally" : "Enemy";
+    if (drawn == Drawn::Parts) {
+      AddPartFigure(world, root, FigureRigFor(ally ? FigureKind::Ally : FigureKind::Enemy),
+                    material);
+      continue;
+    }
+    root.SetActive(false);  // built on creation, once its kind is set
+    auto& model = root.AddComponent<ProceduralModel>();
+    model.kind = ally ? ModelKind::Ally : ModelKind::Enemy;
+    model.material.name = material;
+    root.SetActive(true);
   }
   auto& line = world.Scene().CreateObject("AimLine").AddComponent<LineRenderer>();
   for (int i = 0; i <= 30; ++i) {
@@ -68,7 +80,7 @@ void BM_RenderFrame(benchmark::State& state) {
   if (!renderer) return;
   World world;
   const int figures = static_cast<int>(state.range(0));
-  BuildScene(world, figures);
+  BuildScene(world, figures, state.range(1) != 0 ? Drawn::Parts : Drawn::Skinned);
   CameraView view;
   view.position = {0, 14, -22};
   view.rotation = LookRotation(Vec3(0, 0, 12) - view.position);
@@ -91,28 +103,31 @@ void BM_RenderFrame(benchmark::State& state) {
   const auto frames = static_cast<double>(state.iterations());
   state.counters["drawCalls"] = renderer->Stats().drawCalls;
   state.counters["instances"] = renderer->Stats().instances;
+  state.counters["triangles"] = static_cast<double>(renderer->Stats().triangles);
   state.counters["culled"] = renderer->Stats().culled;
   // Includes the driver's own C++ allocations (llvmpipe compiles with LLVM).
   state.counters["allocsPerFrame"] =
       static_cast<double>(bench::allocations.load() - allocationsBefore) / frames;
   state.counters["usPerFigure"] = seconds * 1e6 / (frames * figures);
 }
+// Second argument: 0 the game's skinned figures, 1 one instance per part.
 BENCHMARK(BM_RenderFrame)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(5000)
+    ->ArgNames({"figures", "parts"})
+    ->ArgsProduct({{100, 1000, 5000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // The scene side alone: gathering every live renderer's instance, as each frame does first.
 void BM_CollectInstances(benchmark::State& state) {
   World world;
-  BuildScene(world, static_cast<int>(state.range(0)));
+  BuildScene(world, static_cast<int>(state.range(0)),
+             state.range(1) != 0 ? Drawn::Parts : Drawn::Skinned);
   std::vector<DrawInstance> out;
-  world.Graphics().CollectInstances(out);
+  std::vector<BoneMatrix> bones;
+  world.Graphics().CollectInstances(out, bones);
   const long long allocationsBefore = bench::allocations.load();
   for (auto _ : state) {
-    world.Graphics().CollectInstances(out);
+    world.Graphics().CollectInstances(out, bones);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["instances"] = static_cast<double>(out.size());
@@ -120,7 +135,10 @@ void BM_CollectInstances(benchmark::State& state) {
       static_cast<double>(bench::allocations.load() - allocationsBefore) /
       static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_CollectInstances)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollectInstances)
+    ->ArgNames({"figures", "parts"})
+    ->ArgsProduct({{5000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sky

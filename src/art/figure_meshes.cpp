@@ -2,6 +2,8 @@
 // a mesh always meets its neighbours at the joint the rig puts it on.
 #include <algorithm>
 #include <array>
+#include <map>
+#include <tuple>
 #include <utility>
 
 #include "art/model_meshes.h"
@@ -487,9 +489,93 @@ void AddBoth(std::vector<NamedBuilder>& out, const std::string& name) {
   out.push_back({name + std::string(kTinyMeshSuffix), &AtDetail<Build, MeshBuilder::Detail::Tiny>});
 }
 
+// The rig of the look at `index` in Looks().
+FigureRig RigOfLook(std::size_t index) {
+  if (index == 6) return BuildFigureRig(FigureKind::Enemy, 0);
+  if (index == 7) return BuildFigureRig(FigureKind::AllyBoss, 0);
+  if (index == 8) return BuildFigureRig(FigureKind::ChibiBoss, 0);
+  return BuildFigureRig(FigureKind::Ally, static_cast<int>(index));
+}
+
+// Every part's mesh (at the detail `suffix` names) at its joint in the rest pose, bound to its
+// bone; gear rides on its parent bone and keeps its own colours.
+MeshData MergedFigure(const FigureRig& rig, std::string_view suffix) {
+  MeshData out;
+  std::vector<Vec3> joints(rig.parts.size(), Vec3(0));
+  for (std::size_t i = 0; i < rig.parts.size(); ++i) {
+    const FigurePart& part = rig.parts[i];
+    Vec3 joint = part.localPosition;
+    for (const FigurePart* up = rig.Find(part.parent); up; up = rig.Find(up->parent))
+      joint += up->localPosition;
+    joints[i] = joint;
+    // Parts start unrotated, so a bone's rest place is its joint alone.
+    Mat4 inverseRest(1);
+    inverseRest[3] = Vec4(-joint, 1);
+    if (part.bone) out.bones.push_back({part.name, inverseRest});
+  }
+  auto boneOf = [&](const std::string& name) {
+    for (std::size_t b = 0; b < out.bones.size(); ++b)
+      if (out.bones[b].name == name) return static_cast<float>(b);
+    return 0.0f;
+  };
+  for (std::size_t i = 0; i < rig.parts.size(); ++i) {
+    const FigurePart& part = rig.parts[i];
+    const MeshData* data = MeshLibrary::Get(part.mesh + std::string(suffix));
+    if (!data) data = MeshLibrary::Get(part.mesh);
+    if (!data) continue;
+    const VertexSkin skin{boneOf(part.bone ? part.name : part.parent),
+                          part.teamColored ? 1.0f : 0.0f};
+    const auto first = static_cast<uint32_t>(out.vertices.size());
+    for (Vertex v : data->vertices) {
+      v.position += joints[i];
+      out.vertices.push_back(v);
+      out.skin.push_back(skin);
+    }
+    for (uint32_t index : data->indices) out.indices.push_back(first + index);
+  }
+  return out;
+}
+
+// Vertices of one place, bone and colour become one (with the mean of their normals, which only
+// an outline hull reads): the renderer shades a skinned mesh's faces flat by themselves, so each
+// corner is moved once instead of once per face, a software rasteriser's main cost in a crowd.
+MeshData Welded(MeshData mesh) {
+  const std::vector<Vertex> smooth = HullVertices(mesh);
+  MeshData out;
+  out.bones = std::move(mesh.bones);
+  std::map<std::tuple<float, float, float, float, float, float, float, float>, uint32_t> index;
+  std::vector<uint32_t> remap(mesh.vertices.size());
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+    const Vertex& v = mesh.vertices[i];
+    const VertexSkin& k = mesh.skin[i];
+    const auto key = std::make_tuple(v.position.x, v.position.y, v.position.z, v.color.r, v.color.g,
+                                     v.color.b, v.color.a, k.bone * 2 + k.colored);
+    auto [at, added] = index.try_emplace(key, static_cast<uint32_t>(out.vertices.size()));
+    if (added) {
+      out.vertices.push_back({v.position, smooth[i].normal, v.color});
+      out.skin.push_back(k);
+    }
+    remap[i] = at->second;
+  }
+  for (uint32_t i : mesh.indices) out.indices.push_back(remap[i]);
+  return out;
+}
+
+template <std::size_t L, MeshBuilder::Detail D>
+MeshData SkinMesh() {
+  const std::string_view suffix = D == MeshBuilder::Detail::Far    ? kFarMeshSuffix
+                                  : D == MeshBuilder::Detail::Tiny ? kTinyMeshSuffix
+                                                                   : std::string_view();
+  return Welded(MergedFigure(RigOfLook(L), suffix));
+}
+
 template <std::size_t L, std::size_t... G>
 void AddLook(std::vector<NamedBuilder>& out, std::index_sequence<G...>) {
   const Look& look = Looks()[L];
+  const std::string skin = look.prefix + "/Skin";
+  out.push_back({skin, &SkinMesh<L, MeshBuilder::Detail::Full>});
+  out.push_back({skin + std::string(kFarMeshSuffix), &SkinMesh<L, MeshBuilder::Detail::Far>});
+  out.push_back({skin + std::string(kTinyMeshSuffix), &SkinMesh<L, MeshBuilder::Detail::Tiny>});
   AddBoth<&BodyMesh<L, BodyPart::Pelvis>>(out, look.prefix + "/Pelvis");
   AddBoth<&BodyMesh<L, BodyPart::Torso>>(out, look.prefix + "/Torso");
   AddBoth<&BodyMesh<L, BodyPart::Head>>(out, look.prefix + "/Head");
@@ -544,6 +630,7 @@ FigureRig BuildFigureRig(FigureKind kind, int variant) {
   auto mesh = [&](BodyPart p) { return l.prefix + "/" + kBodyPartNames[static_cast<int>(p)]; };
 
   FigureRig rig;
+  rig.skin = l.prefix + "/Skin";
   rig.parts = {
       {"Pelvis", "", {0, l.hip, 0}, mesh(BodyPart::Pelvis)},
       {"Torso", "Pelvis", {0, Look::kTorsoRise, 0}, mesh(BodyPart::Torso)},

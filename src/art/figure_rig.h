@@ -10,7 +10,8 @@
 //   Boss, Boss/Chibi             the player's boss unit and the chibi boss
 // plus gear meshes "<Look>/<Gear>" (Figure1/Helmet, Figure2/Pads, Figure3/Spikes,
 // Figure3/Mohawk, Figure4/Gauntlet, Figure4/Visor, Figure5/Crown, Figure5/Cape, Enemy/Horns,
-// Boss/Helmet, Boss/Pads, Boss/Cape, Boss/Chibi/Horns, Boss/Chibi/Crown).
+// Boss/Helmet, Boss/Pads, Boss/Cape, Boss/Chibi/Horns, Boss/Chibi/Crown), and the whole figure
+// as one skinned mesh "<Look>/Skin" whose bones are the seven body parts.
 //
 // Frames: the figure's root object stands at the feet (soles at y = 0), facing +z, left at -x.
 // Body part meshes are white where the team colour goes, so a material or tint colours them; gear
@@ -45,7 +46,10 @@ struct FigurePart {
 };
 
 struct FigureRig {
-  std::vector<FigurePart> parts;         // parents before their children
+  std::vector<FigurePart> parts;  // parents before their children
+  // The whole figure merged into one skinned mesh ("<Look>/Skin", with far and tiny details):
+  // each part's mesh at its joint, moved by its bone (gear by the bone it rides on).
+  std::string skin;
   float height = 0;                      // top of the head (or its gear) above the soles
   std::vector<RagdollBoneSpec> ragdoll;  // the body parts as ragdoll bones, parents first
   const FigurePart* Find(std::string_view name) const;

@@ -11,6 +11,7 @@
 #include "engine/physics/ragdoll.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/scene/part_builder.h"
 #include "engine/scene/scene_object.h"
 
@@ -86,11 +87,16 @@ void ProceduralModel::OnBuildParts(PartBuilder& parts) {
     return;
   }
   const FigureRig& rig = FigureRigFor(FigureKindOf(kind), variant);
+  // Only the bones become objects: the animator and the ragdoll move them, and one skinned
+  // mesh draws the whole figure (gear included) from their poses.
   bool built = false;
   for (const FigurePart& p : rig.parts)
-    built = AddPart(parts, p.name, p.parent, p.localPosition, Vec3(0), p.mesh,
-                    p.teamColored ? std::string_view(material.name) : "Default") ||
-            built;
+    if (p.bone) built = AddPart(parts, p.name, p.parent, p.localPosition, Vec3(0), "", "") || built;
+  if (built && !Object().GetComponent<SkinnedMeshRenderer>()) {
+    auto& skin = Object().AddComponent<SkinnedMeshRenderer>();
+    skin.SetMesh(rig.skin);
+    skin.SetMaterial(material.name);
+  }
   if (!ragdoll) return;
   // Each bone's body and capsule, so a data check knows them too; the ragdoll then sets them up.
   for (const RagdollBoneSpec& bone : rig.ragdoll) {

@@ -33,15 +33,16 @@ const std::string kData = std::string(SKYDROP_SOURCE_DIR) + "/data";
 
 // What the engine holds just after a stage was entered.
 struct Holdings {
-  size_t objects = 0, roots = 0, handled = 0, colliders = 0, meshRenderers = 0, lines = 0,
-         tweens = 0;
+  size_t objects = 0, roots = 0, handled = 0, colliders = 0, meshRenderers = 0,
+         skinnedRenderers = 0, lines = 0, tweens = 0;
   bool operator==(const Holdings&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Holdings& h) {
   return out << h.objects << " objects, " << h.roots << " roots, " << h.handled << " live handles, "
-             << h.colliders << " colliders, " << h.meshRenderers << " mesh renderers, " << h.lines
-             << " lines, " << h.tweens << " tweens";
+             << h.colliders << " colliders, " << h.meshRenderers << " mesh renderers, "
+             << h.skinnedRenderers << " skinned renderers, " << h.lines << " lines, " << h.tweens
+             << " tweens";
 }
 
 Holdings Take(World& world) {
@@ -52,6 +53,7 @@ Holdings Take(World& world) {
                                             [](const detail::Slot& s) { return s.target; })),
           static_cast<size_t>(world.Physics().ColliderCount()),
           world.Graphics().MeshRenderers().size(),
+          world.Graphics().SkinnedRenderers().size(),
           world.Graphics().Lines().size(),
           static_cast<size_t>(world.Tweens().ActiveCount())};
 }

@@ -25,6 +25,12 @@ namespace {
 // The shaders are GLSL ES 3.00 (gl_program.h), for the ES 3.0 context of every target (WebGL 2
 // in a browser).
 constexpr GLuint kInstanceAttribute = 3;  // model columns at 3..6, tint at 7
+constexpr GLuint kSkinAttribute = 8;      // a skinned mesh's bone and colouring per vertex
+// The bone texture's width in texels (three per bone): GL ES 3.0 promises 2048, and its height
+// grows with the skinned instances of a frame. The shaders split a texel's index into column and
+// row by bits (shaders.cpp): a software rasteriser's integer division costs more than the rest.
+constexpr GLsizei kBoneTextureWidth = 1024;
+constexpr int kTexelsPerInstance = kMaxMeshBones * 3;
 
 struct InstanceGpu {
   Mat4 model;
@@ -39,6 +45,7 @@ struct Program {
   GLint fogColor = -1, linearFog = -1, verticalFog = -1;
   GLint materialColor = -1, lit = -1, lightDir = -1, lightColor = -1, shadowColor = -1;
   GLint skyColor = -1, horizonColor = -1, horizonLength = -1, horizonShift = -1;
+  GLint bones = -1, boneBase = -1, boneSlots = -1;
 
   bool Build(const char* vertex, const char* fragment, std::string& error) {
     id = LinkProgram(vertex, fragment, error);
@@ -59,6 +66,9 @@ struct Program {
     horizonColor = at("uHorizonColor");
     horizonLength = at("uHorizonLength");
     horizonShift = at("uHorizonShift");
+    bones = at("uBones");
+    boneBase = at("uBoneBase");
+    boneSlots = at("uBoneSlots");
     return true;
   }
 };
@@ -67,10 +77,15 @@ struct GpuMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
   // The outline hull's vertices (HullVertices) and their array, made on the first outline.
   GLuint hullVao = 0, hullVbo = 0;
+  GLuint skinVbo = 0;  // skinned meshes: VertexSkin per vertex
+  bool skinned = false;
   GLsizei indexCount = 0;
   GLenum frontFace = GL_CCW;
   Vec3 center{0};  // bounding sphere in mesh space, for culling
   float radius = 0;
+  // The size the detail choice goes by: the bounding radius, or for a skinned mesh its parts'
+  // mean one, so a whole figure changes detail where its parts did when drawn one by one.
+  float detailRadius = 0;
   bool tried = false;  // upload attempted; a mesh with bad data stays empty and is skipped
 };
 
@@ -91,8 +106,16 @@ GLenum FrontFaceOf(const MeshData& mesh) {
 
 bool IsSound(const MeshData& mesh) {
   if (mesh.vertices.empty() || mesh.indices.empty() || mesh.indices.size() % 3 != 0) return false;
-  return std::all_of(mesh.indices.begin(), mesh.indices.end(),
-                     [&](uint32_t i) { return i < mesh.vertices.size(); });
+  if (!std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                   [&](uint32_t i) { return i < mesh.vertices.size(); }))
+    return false;
+  if (!mesh.Skinned()) return true;
+  // A skinned mesh names a bone for every vertex, within the slots an instance has.
+  const auto bones = static_cast<float>(mesh.bones.size());
+  return mesh.bones.size() <= static_cast<size_t>(kMaxMeshBones) &&
+         mesh.skin.size() == mesh.vertices.size() &&
+         std::all_of(mesh.skin.begin(), mesh.skin.end(),
+                     [&](const VertexSkin& v) { return v.bone >= 0 && v.bone < bones; });
 }
 
 struct Group {
@@ -103,6 +126,8 @@ struct Group {
   int offset = 0;  // first instance in the frame's instance buffer
   int filled = 0;
   bool translucent = false;  // drawn in the blended pass, after the lines
+  bool skinned = false;      // posed by bones: its instances' slots in the bone texture follow
+  int boneSlot = 0;          // the first instance's slot there
 };
 
 Vec3 ToVec3(Color c) {
@@ -121,10 +146,13 @@ struct FrameView {
 }  // namespace
 
 struct GlRenderer::Impl {
-  Program mesh, outline, sky, line;
+  Program mesh, outline, sky, line, skinned, skinnedOutline;
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
   size_t instanceBytes = 0;
+  GLuint boneTexture = 0;
+  GLsizei boneRows = 0;  // rows the texture has storage for
+  GLint maxTextureSize = 2048;
   GLuint lineVao = 0, lineVbo = 0, lineEbo = 0;
   size_t lineVertexBytes = 0, lineIndexBytes = 0;
   std::vector<GpuMesh> meshes;
@@ -214,6 +242,8 @@ struct GlRenderer::Impl {
   std::vector<int> groupOfKey, outlineOfMesh;
   std::vector<Group> groups, outlineGroups;
   std::vector<InstanceGpu> instanceData;
+  std::vector<BoneMatrix> frameBones;  // the skinned renderers' bones, as collected
+  std::vector<BoneMatrix> boneData;    // per skinned instance slot, kMaxMeshBones each
   std::vector<LineVertex> lineVertices;
   std::vector<uint32_t> lineIndices;
 
@@ -226,10 +256,21 @@ struct GlRenderer::Impl {
     if (!mesh.Build(shaders::kMeshVertex, shaders::kMeshFragment, error) ||
         !outline.Build(shaders::kOutlineVertex, shaders::kFlatFragment, error) ||
         !sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, error) ||
-        !line.Build(shaders::kLineVertex, shaders::kLineFragment, error))
+        !line.Build(shaders::kLineVertex, shaders::kLineFragment, error) ||
+        !skinned.Build(shaders::kSkinnedVertex, shaders::kSkinnedFragment, error) ||
+        !skinnedOutline.Build(shaders::kSkinnedOutlineVertex, shaders::kFlatFragment, error))
       return false;
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instanceVbo);
+    // Bone matrices are read texel by texel, never filtered: float textures need no extension so.
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    glGenTextures(1, &boneTexture);
+    glBindTexture(GL_TEXTURE_2D, boneTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glGenVertexArrays(1, &lineVao);
     glGenBuffers(1, &lineVbo);
     glGenBuffers(1, &lineEbo);
@@ -261,22 +302,26 @@ struct GlRenderer::Impl {
         glDeleteBuffers(1, &m.ebo);
         if (m.hullVao) glDeleteVertexArrays(1, &m.hullVao);
         if (m.hullVbo) glDeleteBuffers(1, &m.hullVbo);
+        if (m.skinVbo) glDeleteBuffers(1, &m.skinVbo);
       }
+      if (boneTexture) glDeleteTextures(1, &boneTexture);
       glDeleteVertexArrays(1, &emptyVao);
       glDeleteVertexArrays(1, &lineVao);
       GLuint buffers[] = {instanceVbo, lineVbo, lineEbo};
       glDeleteBuffers(3, buffers);
-      for (Program* p : {&mesh, &outline, &sky, &line})
+      for (Program* p : {&mesh, &outline, &sky, &line, &skinned, &skinnedOutline})
         if (p->id) glDeleteProgram(p->id);
     }
     msaaFbo = msaaColor = msaaDepth = 0;
     msaaSize = glm::ivec2(0);
     pendingResolve = glm::ivec2(0);
-    meshes.clear();
+    meshes.clear();  // the skinned ones' vertex extras with them
+    boneTexture = 0;
+    boneRows = 0;
     emptyVao = lineVao = 0;
     instanceVbo = lineVbo = lineEbo = 0;
     instanceBytes = lineVertexBytes = lineIndexBytes = 0;
-    for (Program* p : {&mesh, &outline, &sky, &line}) *p = Program{};
+    for (Program* p : {&mesh, &outline, &sky, &line, &skinned, &skinnedOutline}) *p = Program{};
   }
 
   const GpuMesh* Upload(const Graphics& graphics, MeshId id) {
@@ -298,6 +343,14 @@ struct GlRenderer::Impl {
                  static_cast<GLsizeiptr>(data->indices.size() * sizeof(uint32_t)),
                  data->indices.data(), GL_STATIC_DRAW);
     BindVertexLayout();
+    if (data->Skinned()) {
+      m.skinned = true;
+      glGenBuffers(1, &m.skinVbo);
+      glBindBuffer(GL_ARRAY_BUFFER, m.skinVbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->skin.size() * sizeof(VertexSkin)),
+                   data->skin.data(), GL_STATIC_DRAW);
+      BindSkinLayout();
+    }
     glBindVertexArray(0);
     m.indexCount = static_cast<GLsizei>(data->indices.size());
     m.frontFace = FrontFaceOf(*data);
@@ -309,7 +362,31 @@ struct GlRenderer::Impl {
     m.center = (low + high) * 0.5f;
     for (const Vertex& v : data->vertices)
       m.radius = std::max(m.radius, glm::length(v.position - m.center));
+    m.detailRadius = m.skinned ? PartRadius(*data) : m.radius;
+    // Posed limbs reach out of the rest pose's sphere: a raised arm, a ragdoll's flung leg.
+    if (m.skinned) m.radius *= 1.25f;
     return &m;
+  }
+
+  // The mean bounding radius of a skinned mesh's parts (the vertices of one bone each).
+  static float PartRadius(const MeshData& data) {
+    float sum = 0;
+    int parts = 0;
+    for (size_t b = 0; b < data.bones.size(); ++b) {
+      Vec3 low(0), high(0);
+      bool any = false;
+      for (size_t i = 0; i < data.vertices.size(); ++i) {
+        if (static_cast<size_t>(data.skin[i].bone + 0.5f) != b) continue;
+        const Vec3 p = data.vertices[i].position;
+        low = any ? glm::min(low, p) : p;
+        high = any ? glm::max(high, p) : p;
+        any = true;
+      }
+      if (!any) continue;
+      sum += glm::length(high - low) / 2;
+      ++parts;
+    }
+    return parts > 0 ? sum / static_cast<float>(parts) : 0;
   }
 
   // The vertex and instance attributes of the bound array, reading the bound vertex buffer.
@@ -328,6 +405,12 @@ struct GlRenderer::Impl {
     }
   }
 
+  // The bound array's skin attribute, reading the bound buffer.
+  static void BindSkinLayout() {
+    glEnableVertexAttribArray(kSkinAttribute);
+    glVertexAttribPointer(kSkinAttribute, 2, GL_FLOAT, GL_FALSE, sizeof(VertexSkin), nullptr);
+  }
+
   // The array an outline hull of `m` draws: its indices over the hull vertices.
   GLuint HullArray(const Graphics& graphics, MeshId id, GpuMesh& m) {
     if (m.hullVao) return m.hullVao;
@@ -342,6 +425,10 @@ struct GlRenderer::Impl {
                  hull.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
     BindVertexLayout();
+    if (m.skinVbo) {
+      glBindBuffer(GL_ARRAY_BUFFER, m.skinVbo);
+      BindSkinLayout();
+    }
     return m.hullVao;
   }
 
@@ -400,7 +487,7 @@ struct GlRenderer::Impl {
   static float PixelsTimesDepth(const GpuMesh& m, const Mat4& transform, float scale,
                                 const FrameView& f, float& depth) {
     depth = (f.viewProj * (transform * Vec4(m.center, 1))).w;
-    return m.radius * scale * f.focalPixels;
+    return m.detailRadius * scale * f.focalPixels;
   }
 
   // Each mesh's far and tiny detail (none when it has none), looked up once.
@@ -424,7 +511,7 @@ struct GlRenderer::Impl {
   }
 
   void BuildGroups(const Graphics& graphics, const FrameView& f, int& culled) {
-    graphics.CollectInstances(frame);
+    graphics.CollectInstances(frame, frameBones);
     LookUpFarMeshes(graphics);
     const int meshCount = graphics.MeshCount();
     // Sized once here, so no upload in the loop below moves a mesh another one points at.
@@ -472,7 +559,8 @@ struct GlRenderer::Impl {
       if (g < 0) {
         g = static_cast<int>(groups.size());
         const Material* m = graphics.GetMaterial(material);
-        groups.push_back({key, drawn, material, 0, 0, 0, m && m->translucent});
+        groups.push_back(
+            {key, drawn, material, 0, 0, 0, m && m->translucent, meshes[drawn.index].skinned});
       }
       ++groups[static_cast<size_t>(g)].count;
       groupOf[i] = g;
@@ -480,33 +568,75 @@ struct GlRenderer::Impl {
         int& o = outlineOfMesh[d.mesh.index];
         if (o < 0) {
           o = static_cast<int>(outlineGroups.size());
-          outlineGroups.push_back(
-              {static_cast<int>(d.mesh.index), d.mesh, MaterialLibrary::At(0), 0, 0, 0});
+          outlineGroups.push_back({static_cast<int>(d.mesh.index), d.mesh, MaterialLibrary::At(0),
+                                   0, 0, 0, false, gpu->skinned});
         }
         ++outlineGroups[static_cast<size_t>(o)].count;
         outlineOf[i] = o;
       }
     }
 
-    int offset = 0;
-    for (Group& g : groups) g.offset = offset, offset += g.count;
-    for (Group& g : outlineGroups) g.offset = offset, offset += g.count;
+    int offset = 0, boneSlots = 0;
+    for (auto* list : {&groups, &outlineGroups})
+      for (Group& g : *list) {
+        g.offset = offset, offset += g.count;
+        if (g.skinned) g.boneSlot = boneSlots, boneSlots += g.count;
+      }
     instanceData.resize(static_cast<size_t>(offset));
+    boneData.resize(static_cast<size_t>(boneSlots) * kMaxMeshBones);
     for (size_t i = 0; i < frame.size(); ++i) {
       const DrawInstance& d = frame[i];
       if (groupOf[i] >= 0) {
         Group& g = groups[static_cast<size_t>(groupOf[i])];
+        if (g.skinned) FillBones(d, g.boneSlot + g.filled);
         instanceData[static_cast<size_t>(g.offset + g.filled++)] = {
             d.transform, {d.tint.r, d.tint.g, d.tint.b, d.tint.a}};
       }
       if (outlineOf[i] >= 0) {
         Group& g = outlineGroups[static_cast<size_t>(outlineOf[i])];
         const LayerOutline& o = graphics.Outline(d.layer);
+        if (g.skinned) FillBones(d, g.boneSlot + g.filled);
         // The outline pass reads its colour from the tint and its width from the tint's alpha.
         instanceData[static_cast<size_t>(g.offset + g.filled++)] = {
             d.transform, {o.color.r, o.color.g, o.color.b, o.width}};
       }
     }
+  }
+
+  // The bones of a skinned instance into its slot; those it lacks (a skinned mesh drawn by a
+  // plain renderer, a shorter bone list) stand at its transform, as in the rest pose.
+  void FillBones(const DrawInstance& d, int slot) {
+    BoneMatrix* out = &boneData[static_cast<size_t>(slot) * kMaxMeshBones];
+    const bool has =
+        d.firstBone >= 0 &&
+        static_cast<size_t>(d.firstBone) + static_cast<size_t>(d.boneCount) <= frameBones.size();
+    const int count = has ? std::min(d.boneCount, kMaxMeshBones) : 0;
+    for (int b = 0; b < count; ++b) out[b] = frameBones[static_cast<size_t>(d.firstBone + b)];
+    if (count < kMaxMeshBones) {
+      const BoneMatrix rest = BoneMatrix::From(d.transform);
+      for (int b = count; b < kMaxMeshBones; ++b) out[b] = rest;
+    }
+  }
+
+  // Uploads the frame's bones into the bone texture, growing it (in whole rows) when needed.
+  // False when a frame holds more skinned instances than the biggest texture can: none are drawn.
+  bool UploadBones() {
+    if (boneData.empty()) return true;
+    const size_t texels = boneData.size() * 3;
+    const auto rows = static_cast<GLsizei>((texels + kBoneTextureWidth - 1) / kBoneTextureWidth);
+    if (rows > maxTextureSize) return false;
+    // Whole rows are uploaded, so the last one is padded.
+    boneData.resize((static_cast<size_t>(rows) * kBoneTextureWidth + 2) / 3);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, boneTexture);
+    if (rows > boneRows) {
+      boneRows = std::min(std::max(rows, boneRows + boneRows / 2), maxTextureSize);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBoneTextureWidth, boneRows, 0, GL_RGBA, GL_FLOAT,
+                   nullptr);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBoneTextureWidth, rows, GL_RGBA, GL_FLOAT,
+                    boneData.data());
+    return true;
   }
 
   void ResetGroups() {
@@ -593,38 +723,62 @@ struct GlRenderer::Impl {
     if (!instanceData.empty())
       Stream(GL_ARRAY_BUFFER, instanceVbo, instanceBytes, instanceData.data(),
              instanceData.size() * sizeof(InstanceGpu));
-    UseLit(graphics, f);
-    DrawGroups(graphics, false, stats);
+    bonesUploaded = UploadBones();
+    DrawGroups(graphics, f, false, stats);
   }
 
-  void UseLit(const Graphics& graphics, const FrameView& f) const {
-    Use(mesh, f);
+  void UseLit(const Program& p, const Graphics& graphics, const FrameView& f) const {
+    Use(p, f);
     const Vec3 light = graphics.LightDirection();
     const Color lightColor = graphics.LightColor();
     const Color shadow = graphics.GlobalColor(globals::kShadowColor);
-    glUniform3fv(mesh.lightDir, 1, glm::value_ptr(light));
-    glUniform3fv(mesh.lightColor, 1, glm::value_ptr(ToVec3(lightColor)));
-    glUniform4f(mesh.shadowColor, shadow.r, shadow.g, shadow.b, shadow.a);
+    glUniform3fv(p.lightDir, 1, glm::value_ptr(light));
+    glUniform3fv(p.lightColor, 1, glm::value_ptr(ToVec3(lightColor)));
+    glUniform4f(p.shadowColor, shadow.r, shadow.g, shadow.b, shadow.a);
+    if (p.bones >= 0) UseBones(p);
   }
 
-  // The groups of one pass: the opaque ones or the translucent ones.
-  void DrawGroups(const Graphics& graphics, bool translucent, RenderStats& stats) {
-    for (const Group& g : groups) {
-      if (g.translucent != translucent) continue;
-      const GpuMesh* m = Upload(graphics, g.mesh);
-      if (!m) continue;
-      const Material* material = graphics.GetMaterial(g.material);
-      const Color c = material ? material->color : Color{};
-      glUniform4f(mesh.materialColor, c.r, c.g, c.b, c.a);
-      glUniform1f(mesh.lit, !material || material->lit ? 1.0f : 0.0f);
-      glBindVertexArray(m->vao);
-      BindInstances(g.offset);
-      glFrontFace(m->frontFace);
-      glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, g.count);
-      ++stats.drawCalls;
-      stats.instances += g.count;
-      stats.triangles += static_cast<long long>(m->indexCount / 3) * g.count;
+  // The bone texture on unit 0 for a skinned program.
+  void UseBones(const Program& p) const {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, boneTexture);
+    glUniform1i(p.bones, 0);
+    glUniform1i(p.boneSlots, kMaxMeshBones);
+  }
+
+  bool bonesUploaded = true;
+
+  // The groups of one pass, the opaque ones or the translucent ones: rigid meshes, then skinned.
+  void DrawGroups(const Graphics& graphics, const FrameView& f, bool translucent,
+                  RenderStats& stats) {
+    for (const bool skin : {false, true}) {
+      if (std::none_of(groups.begin(), groups.end(), [&](const Group& g) {
+            return g.translucent == translucent && g.skinned == skin;
+          }))
+        continue;
+      if (skin && !bonesUploaded) continue;
+      const Program& p = skin ? skinned : mesh;
+      UseLit(p, graphics, f);
+      for (const Group& g : groups)
+        if (g.translucent == translucent && g.skinned == skin) DrawGroup(graphics, p, g, stats);
     }
+  }
+
+  void DrawGroup(const Graphics& graphics, const Program& p, const Group& g, RenderStats& stats) {
+    const GpuMesh* m = Upload(graphics, g.mesh);
+    if (!m) return;
+    const Material* material = graphics.GetMaterial(g.material);
+    const Color c = material ? material->color : Color{};
+    glUniform4f(p.materialColor, c.r, c.g, c.b, c.a);
+    glUniform1f(p.lit, !material || material->lit ? 1.0f : 0.0f);
+    if (g.skinned) glUniform1i(p.boneBase, g.boneSlot);
+    glBindVertexArray(m->vao);
+    BindInstances(g.offset);
+    glFrontFace(m->frontFace);
+    glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, g.count);
+    ++stats.drawCalls;
+    stats.instances += g.count;
+    stats.triangles += static_cast<long long>(m->indexCount / 3) * g.count;
   }
 
   // Translucent groups, last: tested against the depth of everything drawn so far but writing
@@ -641,8 +795,7 @@ struct GlRenderer::Impl {
     glCullFace(GL_BACK);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    UseLit(graphics, f);
-    DrawGroups(graphics, true, stats);
+    DrawGroups(graphics, f, true, stats);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
@@ -651,11 +804,18 @@ struct GlRenderer::Impl {
   // hides all but the rim.
   void DrawOutlines(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
     if (outlineGroups.empty()) return;
-    Use(outline, f);
     glCullFace(GL_FRONT);
+    const Program* used = nullptr;
     for (const Group& g : outlineGroups) {
       const GpuMesh* m = Upload(graphics, g.mesh);
-      if (!m) continue;
+      if (!m || (g.skinned && !bonesUploaded)) continue;
+      const Program& p = g.skinned ? skinnedOutline : outline;
+      if (used != &p) {
+        Use(p, f);
+        if (g.skinned) UseBones(p);
+        used = &p;
+      }
+      if (g.skinned) glUniform1i(p.boneBase, g.boneSlot);
       glBindVertexArray(HullArray(graphics, g.mesh, meshes[g.mesh.index]));
       BindInstances(g.offset);
       glFrontFace(m->frontFace);

@@ -6,6 +6,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
 #include "engine/render/shader_globals.h"
+#include "engine/render/skinned_mesh_renderer.h"
 
 namespace sky {
 
@@ -63,10 +64,14 @@ void Graphics::DrawMesh(MeshId mesh, MaterialId material, const Mat4& transform,
   instances_.push_back({mesh, material, transform, tint, layer});
 }
 
-void Graphics::CollectInstances(std::vector<DrawInstance>& out) const {
+void Graphics::CollectInstances(std::vector<DrawInstance>& out,
+                                std::vector<BoneMatrix>& bones) const {
   out.clear();
+  bones.clear();
   for (const MeshRenderer* r : meshRenderers_.Items())
     if (r->ResolvedMesh()) out.push_back(r->Instance());
+  for (const SkinnedMeshRenderer* r : skinnedRenderers_.Items())
+    if (r->ResolvedMesh()) out.push_back(r->Instance(bones));
   out.insert(out.end(), instances_.begin(), instances_.end());
 }
 
@@ -134,6 +139,12 @@ void Graphics::Add(MeshRenderer& r) {
 }
 void Graphics::Remove(MeshRenderer& r) {
   meshRenderers_.Remove(r.registryIndex_);
+}
+void Graphics::Add(SkinnedMeshRenderer& r) {
+  skinnedRenderers_.Add(&r, r.registryIndex_);
+}
+void Graphics::Remove(SkinnedMeshRenderer& r) {
+  skinnedRenderers_.Remove(r.registryIndex_);
 }
 void Graphics::Add(LineRenderer& l) {
   lines_.Add(&l, l.registryIndex_);

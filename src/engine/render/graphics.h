@@ -16,6 +16,7 @@
 namespace sky {
 
 class MeshRenderer;
+class SkinnedMeshRenderer;
 class LineRenderer;
 
 struct MeshTag;
@@ -27,9 +28,25 @@ using MeshId = Id<MeshTag>;
 struct DrawInstance {
   MeshId mesh;
   MaterialId material;
+  // Where the mesh stands; a skinned one's bones place its vertices, and this only says where
+  // it is seen from (culling, detail, outline width).
   Mat4 transform{1};
   Color tint;     // linear
   int layer = 0;  // render layer; some layers are drawn with an outline
+  // A skinned mesh's bone matrices in the frame's bone list; none (-1): each bone at `transform`.
+  int firstBone = -1;
+  int boneCount = 0;
+};
+
+// A bone's world matrix of this frame as the renderer uploads it: the first three rows of an
+// affine matrix (the fourth is 0, 0, 0, 1).
+struct BoneMatrix {
+  Vec4 rows[3];
+  static BoneMatrix From(const Mat4& m) {
+    return {{{m[0][0], m[1][0], m[2][0], m[3][0]},
+             {m[0][1], m[1][1], m[2][1], m[3][1]},
+             {m[0][2], m[1][2], m[2][2], m[3][2]}}};
+  }
 };
 
 // How a render layer draws its outline: a hull behind the object, pushed out along the normals.
@@ -67,10 +84,14 @@ class Graphics {
   void DrawMesh(MeshId mesh, MaterialId material, const Mat4& transform, Color tint = {},
                 int layer = 0);
   const std::vector<DrawInstance>& Instances() const { return instances_; }
-  // Everything to draw now: the live mesh renderers, then this frame's DrawMesh calls. `out` is
-  // cleared first and keeps its capacity, so a steady frame allocates nothing.
-  void CollectInstances(std::vector<DrawInstance>& out) const;
+  // Everything to draw now: the live mesh renderers, the skinned ones (their bone matrices in
+  // `bones`), then this frame's DrawMesh calls. Both are cleared first and keep their capacity,
+  // so a steady frame allocates nothing.
+  void CollectInstances(std::vector<DrawInstance>& out, std::vector<BoneMatrix>& bones) const;
   std::span<MeshRenderer* const> MeshRenderers() const { return meshRenderers_.Items(); }
+  std::span<SkinnedMeshRenderer* const> SkinnedRenderers() const {
+    return skinnedRenderers_.Items();
+  }
   std::span<LineRenderer* const> Lines() const { return lines_.Items(); }
   // Called by the frame loop before a frame's updates draw anew: what the last frame drew
   // stays until then, for a held world to show again.
@@ -95,6 +116,7 @@ class Graphics {
 
  private:
   friend class MeshRenderer;
+  friend class SkinnedMeshRenderer;
   friend class LineRenderer;
 
   struct Global {
@@ -107,12 +129,15 @@ class Graphics {
   // Renderers register while live.
   void Add(MeshRenderer& r);
   void Remove(MeshRenderer& r);
+  void Add(SkinnedMeshRenderer& r);
+  void Remove(SkinnedMeshRenderer& r);
   void Add(LineRenderer& l);
   void Remove(LineRenderer& l);
 
   mutable std::vector<std::string> meshNames_;
   std::vector<DrawInstance> instances_;
   LiveList<MeshRenderer> meshRenderers_{1024};
+  LiveList<SkinnedMeshRenderer> skinnedRenderers_{1024};
   LiveList<LineRenderer> lines_{16};
   std::vector<Global> globals_;
   LayerOutline outlines_[kLayerCount];

@@ -18,9 +18,30 @@ struct Vertex {
   Color color;  // linear; multiplied by the material's colour and the instance tint
 };
 
+// The most bones a skinned mesh may have: the renderer keeps this many bone slots per instance.
+inline constexpr int kMaxMeshBones = 8;
+
+// A skinned mesh's bone: the descendant object it follows, found by name, and the inverse of
+// its rest place in mesh space (the vertices are stored in the rest pose).
+struct MeshBone {
+  std::string name;
+  Mat4 inverseRest{1};
+};
+
+// Per vertex of a skinned mesh: the one bone that moves it (parts are rigid), and whether the
+// material and tint colour it (1) or it keeps its own colours, like a figure's gear (0).
+struct VertexSkin {
+  float bone = 0;
+  float colored = 1;
+};
+
 struct MeshData {
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
+  // Skinned meshes only: empty for a rigid mesh, else one entry per vertex.
+  std::vector<MeshBone> bones;
+  std::vector<VertexSkin> skin;
+  bool Skinned() const { return !bones.empty(); }
 };
 
 // The vertices of `mesh` with each normal replaced by the average direction of the normals of

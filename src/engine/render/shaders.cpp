@@ -60,7 +60,77 @@ namespace {
   "  return len > 1e-12 ? w / len : vec3(0.0, 1.0, 0.0);\n"                \
   "}\n"
 
+// A skinned mesh's vertices name their bone; each instance's bones are rows in a float texture,
+// kMaxMeshBones slots of three texels (the first three rows of an affine matrix) per instance,
+// read from the instance's slot: uBoneBase (its draw's first) plus gl_InstanceID. The texture is
+// 1024 texels wide, so a texel's column and row are bits of its index, not a division.
+#define SKY_SKIN_INPUTS                                                         \
+  "layout(location = 8) in vec2 aSkin;\n" /* bone, coloured by the material */  \
+  "uniform highp sampler2D uBones;\n"                                           \
+  "uniform int uBoneBase;\n"                                                    \
+  "uniform int uBoneSlots;\n"                                                   \
+  "vec4 BoneTexel(int i) {\n"                                                   \
+  "  return texelFetch(uBones, ivec2(i & 1023, i >> 10), 0);\n"                 \
+  "}\n"                                                                         \
+  "mat4 BoneMatrix() {\n"                                                       \
+  "  int bone = clamp(int(aSkin.x + 0.5), 0, uBoneSlots - 1);\n"                \
+  "  int i = ((uBoneBase + gl_InstanceID) * uBoneSlots + bone) * 3;\n"          \
+  "  return transpose(mat4(BoneTexel(i), BoneTexel(i + 1), BoneTexel(i + 2),\n" \
+  "                        vec4(0.0, 0.0, 0.0, 1.0)));\n"                       \
+  "}\n"
+
+// The lit shading of both mesh fragment stages, from the normal their SurfaceNormal gives.
+// _shadowColor (uShadowColor): the colour of the sides turned from the light, the ambient; its
+// alpha says how much it replaces the neutral ambient.
+#define SKY_LIT_MAIN                                                                        \
+  "void main() {\n"                                                                         \
+  "  vec3 color = vColor.rgb;\n"                                                            \
+  "  if (uLit > 0.5) {\n"                                                                   \
+  "    vec3 n = SurfaceNormal();\n"                                                         \
+  "    vec3 toEye = uCameraPos - vWorldPos;\n"                                              \
+  "    vec3 v = toEye * inversesqrt(max(dot(toEye, toEye), 1e-12));\n"                      \
+  "    float ndl = max(dot(n, uLightDir), 0.0);\n"                                          \
+  "    vec3 ambient = mix(vec3(0.40, 0.43, 0.50), uShadowColor.rgb,\n"                      \
+  "                       clamp(uShadowColor.a, 0.0, 1.0));\n"                              \
+  "    float away = 1.0 - max(dot(n, v), 0.0);\n"                                           \
+  "    float rim = away * away * away * 0.2;\n"                                             \
+  "    color = color * (ambient + uLightColor * ndl * 0.75) + uLightColor * rim * color;\n" \
+  "  }\n"                                                                                   \
+  "  color = mix(color, uFogColor.rgb, vFog);\n"                                            \
+  "  fragColor = vec4(SrgbFromLinear(color), vColor.a);\n"                                  \
+  "}\n"
+
 }  // namespace
+
+// A skinned mesh's faces are flat, and its corners are shared by the faces that meet there (so
+// each is moved and shaded once, not once per face): its fragments take their faces' normals
+// from the world position's screen derivatives instead of a vertex normal.
+const char* const kSkinnedVertex = SKY_INSTANCE_INPUTS SKY_SKIN_INPUTS SKY_FOG R"(
+uniform vec4 uMaterialColor;
+out vec3 vWorldPos;
+out vec4 vColor;
+out float vFog;
+void main() {
+  mat4 model = BoneMatrix();
+  vec4 world = model * vec4(aPosition, 1.0);
+  vWorldPos = world.xyz;
+  vColor = aColor * mix(vec4(1.0), aTint * uMaterialColor, aSkin.y);
+  vFog = FogAmount(world.xyz);
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kSkinnedOutlineVertex = SKY_INSTANCE_INPUTS SKY_SKIN_INPUTS R"(
+uniform vec3 uCameraPos;
+out vec4 vColor;
+void main() {
+  mat4 model = BoneMatrix();
+  vec4 world = model * vec4(aPosition, 1.0);
+  world.xyz += WorldNormal(model, aNormal) * aTint.a * distance(world.xyz, uCameraPos);
+  vColor = vec4(aTint.rgb, 1.0);
+  gl_Position = uViewProj * world;
+}
+)";
 
 const char* const kMeshVertex = SKY_INSTANCE_INPUTS SKY_FOG R"(
 uniform vec4 uMaterialColor;
@@ -79,34 +149,30 @@ void main() {
 }
 )";
 
-const char* const kMeshFragment = SKY_COMMON_FRAGMENT R"(
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec4 uShadowColor;
-uniform float uLit;
-in vec3 vWorldPos;
+#define SKY_LIT_FRAGMENT         \
+  "uniform vec3 uLightDir;\n"    \
+  "uniform vec3 uLightColor;\n"  \
+  "uniform vec4 uShadowColor;\n" \
+  "uniform float uLit;\n"        \
+  "in vec3 vWorldPos;\n"         \
+  "in vec4 vColor;\n"            \
+  "in float vFog;\n"             \
+  "layout(location = 0) out vec4 fragColor;\n"
+
+const char* const kMeshFragment = SKY_COMMON_FRAGMENT SKY_LIT_FRAGMENT R"(
 in vec3 vNormal;
-in vec4 vColor;
-in float vFog;
-layout(location = 0) out vec4 fragColor;
-void main() {
-  vec3 color = vColor.rgb;
-  if (uLit > 0.5) {
-    vec3 n = vNormal * inversesqrt(max(dot(vNormal, vNormal), 1e-12));
-    vec3 toEye = uCameraPos - vWorldPos;
-    vec3 v = toEye * inversesqrt(max(dot(toEye, toEye), 1e-12));
-    float ndl = max(dot(n, uLightDir), 0.0);
-    // _shadowColor (uShadowColor): the colour of the sides turned from the light, the ambient;
-    // its alpha says how much it replaces the neutral ambient.
-    vec3 ambient = mix(vec3(0.40, 0.43, 0.50), uShadowColor.rgb, clamp(uShadowColor.a, 0.0, 1.0));
-    float away = 1.0 - max(dot(n, v), 0.0);
-    float rim = away * away * away * 0.2;
-    color = color * (ambient + uLightColor * ndl * 0.75) + uLightColor * rim * color;
-  }
-  color = mix(color, uFogColor.rgb, vFog);
-  fragColor = vec4(SrgbFromLinear(color), vColor.a);
+vec3 SurfaceNormal() { return vNormal * inversesqrt(max(dot(vNormal, vNormal), 1e-12)); }
+)" SKY_LIT_MAIN;
+
+// The face's normal from how the world position changes across the screen; turned towards the
+// eye, as every face drawn is (back faces are culled).
+const char* const kSkinnedFragment = SKY_COMMON_FRAGMENT SKY_LIT_FRAGMENT R"(
+vec3 SurfaceNormal() {
+  vec3 n = cross(dFdx(vWorldPos), dFdy(vWorldPos));
+  n *= inversesqrt(max(dot(n, n), 1e-30));
+  return dot(n, uCameraPos - vWorldPos) < 0.0 ? -n : n;
 }
-)";
+)" SKY_LIT_MAIN;
 
 // The outline hull: the mesh pushed out along its normals by a fraction of the camera distance,
 // drawn with its front faces culled so only the rim around the object shows.

@@ -5,6 +5,10 @@
 namespace sky::shaders {
 
 extern const char* const kMeshVertex;
+// Skinned meshes: posed per vertex by their instance's bones (skinned_mesh_renderer.h).
+extern const char* const kSkinnedVertex;
+extern const char* const kSkinnedOutlineVertex;
+extern const char* const kSkinnedFragment;
 extern const char* const kMeshFragment;
 extern const char* const kOutlineVertex;
 extern const char* const kFlatFragment;

@@ -12,6 +12,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
 #include "engine/render/shader_globals.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "engine/scene/scene_object.h"
 #include "engine/world.h"
 #include "support/data_test_types.h"
 
@@ -153,7 +155,8 @@ class GraphicsRenderers : public testing::Test {
   }
   std::vector<DrawInstance> Collect() {
     std::vector<DrawInstance> out;
-    world.Graphics().CollectInstances(out);
+    std::vector<BoneMatrix> bones;
+    world.Graphics().CollectInstances(out, bones);
     return out;
   }
   World world;
@@ -205,6 +208,61 @@ TEST_F(GraphicsRenderers, DrawMeshLastsOneFrameAndUnknownNamesDrawNothing) {
 }
 
 // Scene data names meshes and materials; a name no library knows is a problem at its field.
+// Two bones, "Hip" at the origin and "Hand" a unit above it, one vertex on each.
+MeshData TwoBoneMesh() {
+  MeshData m;
+  m.vertices = {{Vec3(0), kUp, Color{}}, {Vec3(0, 1, 0), kUp, Color{}}, {Vec3(1, 0, 0), kUp, {}}};
+  m.indices = {0, 1, 2};
+  Mat4 aboveHip(1);
+  aboveHip[3] = Vec4(0, -1, 0, 1);
+  m.bones = {{"Hip", Mat4(1)}, {"Hand", aboveHip}};
+  m.skin = {{0, 1}, {1, 1}, {0, 1}};
+  return m;
+}
+[[maybe_unused]] const bool twoBoneRegistered = MeshLibrary::Register("Test/TwoBones", TwoBoneMesh);
+
+Vec3 Placed(const BoneMatrix& m, Vec3 p) {
+  return {glm::dot(m.rows[0], Vec4(p, 1)), glm::dot(m.rows[1], Vec4(p, 1)),
+          glm::dot(m.rows[2], Vec4(p, 1))};
+}
+
+// A skinned renderer's bones carry its rest-pose vertices to where the bone objects are now; a
+// bone it cannot find keeps its rest place, and the instance stands where the first bone takes
+// the mesh (a ragdoll's pelvis), so it is culled and sized where it is seen.
+TEST_F(GraphicsRenderers, SkinnedRendererPlacesVerticesByTheirBonesObjects) {
+  SceneObject& figure = world.Scene().CreateObject("Figure");
+  figure.SetPosition({10, 0, 0});
+  SceneObject& hip = world.Scene().CreateObject("Hip", &figure);
+  auto& skin = figure.AddComponent<SkinnedMeshRenderer>();
+  ASSERT_TRUE(skin.SetMesh("Test/TwoBones"));
+  std::vector<DrawInstance> drawn;
+  std::vector<BoneMatrix> bones;
+
+  world.Graphics().CollectInstances(drawn, bones);
+  ASSERT_EQ(drawn.size(), 1u);
+  ASSERT_EQ(drawn[0].boneCount, 2);
+  ASSERT_EQ(bones.size(), 2u);
+  EXPECT_EQ(skin.Bone(0), &hip);
+  EXPECT_EQ(skin.Bone(1), nullptr) << "no Hand";
+  auto near = [](Vec3 a, Vec3 b) { return glm::length(a - b) < 1e-4f; };
+  EXPECT_TRUE(near(Placed(bones[0], Vec3(1, 0, 0)), {11, 0, 0}));
+  EXPECT_TRUE(near(Placed(bones[1], Vec3(0, 1, 0)), {10, 1, 0})) << "the missing hand at rest";
+
+  hip.SetLocalPosition({0, 0, 5});
+  hip.SetLocalEulerAngles({0, 0, 90});
+  world.Graphics().CollectInstances(drawn, bones);
+  EXPECT_TRUE(near(Vec3(drawn[0].transform[3]), {10, 0, 5})) << "stands where the hip went";
+  EXPECT_TRUE(near(Placed(bones[0], Vec3(0)), {10, 0, 5}));
+  EXPECT_FALSE(near(Placed(bones[0], Vec3(1, 0, 0)), {11, 0, 5})) << "turned with the hip";
+  EXPECT_TRUE(near(Placed(bones[1], Vec3(0, 1, 0)), Placed(bones[0], Vec3(0, 1, 0))))
+      << "the missing hand follows where the mesh stands";
+
+  skin.SetEnabled(false);
+  world.Graphics().CollectInstances(drawn, bones);
+  EXPECT_TRUE(drawn.empty());
+  EXPECT_TRUE(bones.empty());
+}
+
 TEST(GraphicsData, UnknownMeshOrMaterialNamesAreLoadErrorsAtTheirField) {
   struct Case {
     std::string fields, pointer, message;
@@ -245,7 +303,8 @@ TEST(GraphicsData, LoadedRendererResolvesItsNames) {
   std::unique_ptr<Assets> assets;
   ASSERT_TRUE(test::EnterFirstScene(world, dir.Path(), assets));
   std::vector<DrawInstance> drawn;
-  world.Graphics().CollectInstances(drawn);
+  std::vector<BoneMatrix> bones;
+  world.Graphics().CollectInstances(drawn, bones);
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0].mesh, world.Graphics().FindMesh("Sphere"));
   EXPECT_EQ(drawn[0].material, world.Graphics().FindMaterial("Gate"));

@@ -18,6 +18,8 @@
 #include <memory>
 #include <set>
 
+#include "art/figure_rig.h"
+#include "art/procedural_model.h"
 #include "engine/app/window.h"
 #include "engine/camera/cameras.h"
 #include "engine/data/assets.h"
@@ -331,6 +333,66 @@ TEST_F(RenderTest, DrawCallsStayTheSameFrom100To5000Figures) {
   EXPECT_EQ(runs[0].stats.drawCalls, 1 + 2) << "sky, cubes, spheres";
 }
 
+// The game's figures are one skinned instance each: draws grow with the looks and materials in
+// view, not with the figures.
+TEST_F(RenderTest, SkinnedFiguresKeepTheirDrawCallsFrom100To2000) {
+  struct Run {
+    int figures;
+    RenderStats stats;
+  };
+  Run runs[] = {{100, {}}, {2000, {}}};
+  for (Run& run : runs) {
+    World figures;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(run.figures))));
+    for (int i = 0; i < run.figures; ++i) {
+      SceneObject& o = figures.Scene().CreateObject("Figure");
+      o.SetActive(false);  // built on creation, once its kind is set
+      o.SetPosition(
+          {static_cast<float>(i % side - side / 2) * 1.2f, 0, static_cast<float>(i / side) * 1.2f});
+      auto& model = o.AddComponent<ProceduralModel>();
+      model.kind = i % 2 ? ModelKind::Ally : ModelKind::Enemy;
+      model.material.name = i % 2 ? "Ally" : "Enemy";
+      o.SetActive(true);
+    }
+    // A renderer of its own: a renderer keeps the meshes of the world it draws by their ids.
+    std::string error;
+    const std::unique_ptr<GlRenderer> drawing = GlRenderer::Create(error);
+    ASSERT_NE(drawing, nullptr) << error;
+    drawing->Render(figures.Graphics(), TestView(), {kWidth, kHeight});
+    run.stats = drawing->Stats();
+    EXPECT_EQ(run.stats.instances + run.stats.culled, run.figures);
+  }
+  EXPECT_GT(runs[1].stats.culled, 0) << "the far rows of the big crowd are out of view";
+  EXPECT_EQ(runs[0].stats.drawCalls, runs[1].stats.drawCalls);
+  EXPECT_LE(runs[0].stats.drawCalls, 1 + 2 * 3) << "sky, two looks at up to three details";
+}
+
+// A skinned figure on an outlined layer gets its rim, posed as the figure is: the hull follows
+// the bones, not the figure's standing place.
+TEST_F(RenderTest, SkinnedFigureOnAnOutlinedLayerIsOutlinedWhereItsBonesAre) {
+  world.Graphics().SetOutline(8, {true, {1, 0, 1, 1}, 0.01f});
+  SceneObject& figure = world.Scene().CreateObject("Figure");
+  figure.SetActive(false);
+  figure.AddComponent<ProceduralModel>();
+  figure.SetActive(true);
+  figure.SetLayer(8);
+  const CameraView view = TestView();
+  // Column range of the magenta rim, or an empty range when there is none.
+  auto rim = [](const Image& image) {
+    int lo = kWidth, hi = -1;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (IsMagenta(image.At(x, y))) lo = std::min(lo, x), hi = std::max(hi, x);
+    return std::pair(lo, hi);
+  };
+  const auto standing = rim(Draw(view));
+  ASSERT_LE(standing.first, standing.second) << "no outline";
+  figure.FindDescendant("Pelvis")->SetLocalPosition({4, 1, 0});  // flung off to screen right
+  const auto flung = rim(Draw(view));
+  ASSERT_LE(flung.first, flung.second) << "no outline";
+  EXPECT_GT(flung.first, standing.second) << "the rim went with the figure";
+}
+
 // A figure part near the camera is drawn whole; farther, where it covers a few dozen pixels, it
 // is drawn with its far mesh, and where a few, with its tiny one; a part without them stays whole.
 TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
@@ -363,6 +425,81 @@ TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
     Draw(view);
     EXPECT_EQ(renderer->Stats().instances, 1);
     EXPECT_EQ(renderer->Stats().triangles, c.expected);
+  }
+}
+
+// The figure's parts one instance each, under the same bones the skinned figure has.
+void AddPartFigure(World& world, SceneObject& root, const FigureRig& rig) {
+  for (const FigurePart& p : rig.parts) {
+    SceneObject* parent = p.parent.empty() ? &root : root.FindDescendant(p.parent);
+    SceneObject& o = world.Scene().CreateObject(p.name, parent);
+    o.SetLocalPosition(p.localPosition);
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.SetMesh(p.mesh);
+    r.SetMaterial(p.teamColored ? "Ally" : "Default");
+  }
+}
+
+// A figure drawn as one skinned instance looks as its parts drawn one by one, at whatever pose
+// its bones are in: an animated one, and one a ragdoll has flung onto its side away from where
+// the figure stands.
+TEST_F(RenderTest, SkinnedFigureLooksLikeItsPartsAtAnyPose) {
+  const FigureRig& rig = FigureRigFor(FigureKind::Ally, 4);  // with gear on both arms and head
+  SceneObject& skinned = world.Scene().CreateObject("Skinned");
+  skinned.SetActive(false);  // built on creation, once the variant is set
+  skinned.AddComponent<ProceduralModel>().variant = 4;
+  skinned.SetActive(true);
+  SceneObject& parts = world.Scene().CreateObject("Parts");
+  AddPartFigure(world, parts, rig);
+
+  struct Pose {
+    const char* name;
+    Vec3 pelvisShift, pelvisTurn, armTurn, legTurn, headTurn;
+  } const poses[] = {
+      {"attack", Vec3(0), Vec3(0, 20, 0), {-90, 0, 20}, {-60, 0, 0}, {10, -30, 0}},
+      {"fallen", {0.7f, -0.5f, 0.6f}, {0, 40, 90}, {-30, 0, 70}, {-90, 0, 0}, {0, 0, 40}},
+  };
+  // Near enough for every part to be drawn whole, as the figure is.
+  CameraView view;
+  view.position = {0.2f, 1.4f, -2.0f};
+  view.rotation = LookRotation(Vec3(0.35f, 0.6f, 0.3f) - view.position);
+  view.fieldOfView = 60;
+  for (const Pose& pose : poses) {
+    SCOPED_TRACE(pose.name);
+    for (SceneObject* root : {&skinned, &parts}) {
+      SceneObject* pelvis = root->FindDescendant("Pelvis");
+      ASSERT_NE(pelvis, nullptr);
+      pelvis->SetLocalPosition(rig.Find("Pelvis")->localPosition + pose.pelvisShift);
+      pelvis->SetLocalEulerAngles(pose.pelvisTurn);
+      root->FindDescendant("ArmR")->SetLocalEulerAngles(pose.armTurn);
+      root->FindDescendant("LegL")->SetLocalEulerAngles(pose.legTurn);
+      root->FindDescendant("Head")->SetLocalEulerAngles(pose.headTurn);
+    }
+    skinned.SetActive(false);
+    parts.SetActive(false);
+    const Image sky = Draw(view);
+    skinned.SetActive(true);
+    const Image one = Draw(view);
+    EXPECT_EQ(renderer->Stats().instances, 1);
+    const long long oneTriangles = renderer->Stats().triangles;
+    skinned.SetActive(false);
+    parts.SetActive(true);
+    const Image many = Draw(view);
+    EXPECT_EQ(renderer->Stats().instances, static_cast<int>(rig.parts.size()));
+    EXPECT_EQ(renderer->Stats().triangles, oneTriangles) << "both drawn whole";
+
+    auto apart = [](Rgba a, Rgba b) {
+      return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24;
+    };
+    int figure = 0, differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        figure += apart(many.At(x, y), sky.At(x, y)) ? 1 : 0;
+        differing += apart(one.At(x, y), many.At(x, y)) ? 1 : 0;
+      }
+    EXPECT_GT(figure, 2000) << "the figure fills a good part of the frame";
+    // Only edges where depth ties break another way may differ.
+    EXPECT_LT(differing, figure / 100) << "of " << figure << " figure pixels";
   }
 }
 
@@ -589,8 +726,8 @@ TEST_F(RenderTest, GuiAreaBackgroundCanBeAPixelPictureThroughATexture) {
 
 // A browser may drop the GL context; the renderer and the GUI then forget every GL object, draw
 // nothing, and once the context is back build them all again from what they keep on the CPU:
-// meshes, programs, the multisampled target, the font and the sprite textures. The next frame is
-// the same picture as before the loss.
+// meshes, programs, the bone texture, the multisampled target, the font and the sprite textures.
+// The next frame is the same picture as before the loss.
 TEST_F(RenderTest, LostContextIsRebuiltIntoTheSamePicture) {
   ASSERT_TRUE(halvesRegistered);
   ASSERT_EQ(renderer->SetSamples(4, {kWidth, kHeight}), 4);
@@ -598,6 +735,14 @@ TEST_F(RenderTest, LostContextIsRebuiltIntoTheSamePicture) {
   ASSERT_TRUE(frames.Started());
   AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
   AddFigures(world, 9, "Enemy");
+  // A skinned figure too: its bone texture and its mesh's bone attribute are rebuilt as well.
+  SceneObject& skinnedFigure = world.Scene().CreateObject("Skinned");
+  skinnedFigure.SetActive(false);
+  skinnedFigure.SetPosition({-3, 0, 2});
+  auto& model = skinnedFigure.AddComponent<ProceduralModel>();
+  model.kind = ModelKind::Ally;
+  model.material.name = "Ally";
+  skinnedFigure.SetActive(true);
   auto& panel = world.Scene().CreateObject("Overlay").AddComponent<TexturedPanel>();
   panel.style.backgroundSprite = Sprite{"TestHalves"};
   panel.style.background = {1, 1, 1, 1};
