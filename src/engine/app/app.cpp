@@ -124,6 +124,29 @@ int Check(const std::string& dataDir) {
 
 namespace {
 
+// The settings key of the most pixels per point the scene is drawn at, in hundredths (200: two
+// pixels per point); --max-density overrides it.
+constexpr const char* kDensityCapKey = "n_renderDensityCap";
+constexpr int kDefaultDensityCap = 200, kLeastDensityCap = 50, kMostDensityCap = 800;
+
+// How the scene's share of the window's pixels is chosen. Runs that step fixed frames keep one
+// scale, so nothing in them follows the machine's speed.
+RenderScaleOptions RenderScaleOf(const AppOptions& options, World& world) {
+  RenderScaleOptions scale;
+  int cap = world.Settings().GetInt(kDensityCapKey, kDefaultDensityCap);
+  if (cap < kLeastDensityCap || cap > kMostDensityCap) {
+    world.Log().Warn(
+        std::string("settings: ") + kDensityCapKey + " " + std::to_string(cap) + " is not from " +
+        std::to_string(kLeastDensityCap) + " to " + std::to_string(kMostDensityCap) +
+        "; the scene is drawn at a density of at most " + std::to_string(kDefaultDensityCap / 100));
+    cap = kDefaultDensityCap;
+  }
+  scale.densityCap = options.maxDensity.value_or(static_cast<float>(cap) / 100);
+  scale.fixedScale = options.renderScale;
+  scale.adapting = !options.fixedDt && options.screenshotFile.empty();
+  return scale;
+}
+
 // The window and its rumble, or none for a headless run. Exit code 3 when none can be had.
 int OpenWindow(const AppOptions& options, World& world, std::unique_ptr<Window>& window) {
   if (options.headless) return 0;
@@ -133,6 +156,7 @@ int OpenWindow(const AppOptions& options, World& world, std::unique_ptr<Window>&
     std::cerr << "skydrop: " << error << " (try --headless)\n";
     return 3;
   }
+  window->SetRenderScale(RenderScaleOf(options, world));
   if (window->Samples() < options.msaa)
     world.Log().Warn("msaa: drawing with " + std::to_string(window->Samples()) +
                      " samples per pixel of the " + std::to_string(options.msaa) +

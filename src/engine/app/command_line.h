@@ -27,6 +27,10 @@ struct AppOptions {
   std::optional<std::array<int, 4>> safeArea;
   // Samples per pixel of the window's multisampling: 0 (off), 2, 4 or 8; headless ignores it.
   int msaa = 4;
+  // --render-scale: the scene at this fixed share (0.25 to 1) of the window's pixels along each
+  // side; without it the window chooses, under --max-density pixels per point (0.5 to 8).
+  std::optional<float> renderScale;
+  std::optional<float> maxDensity;
   std::string screenshotFile;
   // --at-frame: the frame of the screenshot and of the scene dump alike.
   int64_t screenshotFrame = -1;

@@ -7,17 +7,28 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/camera/cameras.h"
 #include "engine/render/gl_api.h"
 #include "engine/render/gl_renderer.h"
+#include "engine/render/scene_target.h"
 #include "engine/services/input.h"
+#include "engine/services/trace.h"
 #include "engine/ui/gui_backend.h"
 #include "engine/world.h"
 
 namespace sky {
+
+namespace {
+
+// A phone's screen shows 60 frames a second.
+constexpr float kFrameBudget = 1.0f / 60;
+
+}  // namespace
 
 struct Window::Sdl {
   SDL_Window* window = nullptr;
@@ -165,7 +176,56 @@ void Window::PollInput(Input& input) {
 }
 
 void Window::Render(World& world) {
+  UpdateRenderScale(world);
   renderer_->Render(world.Graphics(), world.Cameras().View(), {width_, height_});
+}
+
+void Window::SetRenderScale(const RenderScaleOptions& options) {
+  scaleOptions_ = options;
+  scaleDensity_ = 0;
+}
+
+float Window::RenderScale() const {
+  return renderer_->Scale();
+}
+
+float Window::Density() const {
+  int points = 0, unused = 0;
+  SDL_GetWindowSize(sdl_->window, &points, &unused);
+  return points > 0 && width_ > 0 ? static_cast<float>(width_) / static_cast<float>(points) : 1;
+}
+
+void Window::UpdateRenderScale(World& world) {
+  const float density = Density();
+  std::string_view reason;
+  if (scaleDensity_ == 0) {
+    const RenderScaleOptions& o = scaleOptions_;
+    resolution_.Reset(
+        o.fixedScale ? *o.fixedScale : DynamicResolution::TopScale(density, o.densityCap),
+        o.adapting && !o.fixedScale);
+    reason = "start";
+  } else if (density != scaleDensity_) {
+    if (!scaleOptions_.fixedScale)
+      resolution_.SetTop(DynamicResolution::TopScale(density, scaleOptions_.densityCap));
+    reason = "density";
+  } else {
+    reason = resolution_.LastReason();
+  }
+  scaleDensity_ = density;
+  renderer_->SetScale(resolution_.Scale());
+  const float scale = renderer_->Scale();
+  const glm::ivec2 size = SceneTarget::ScaledSize({width_, height_}, scale);
+  if (scale == tracedScale_ && size == tracedSize_) return;
+  // A new window size alone changes the picture's size, not the scale.
+  if (scale == tracedScale_) reason = "resize";
+  tracedScale_ = scale;
+  tracedSize_ = size;
+  if (Trace* trace = world.Trace())
+    trace->Record("render_scale", {{"scale", std::round(scale * 1000) / 1000},
+                                   {"width", size.x},
+                                   {"height", size.y},
+                                   {"density", std::round(density * 1000) / 1000},
+                                   {"reason", reason}});
 }
 
 void Window::ShowCursor(bool visible) {
@@ -201,6 +261,12 @@ void Window::Rumble(float strength, int milliseconds) {
 
 void Window::Present() {
   SDL_GL_SwapWindow(sdl_->window);
+  // From one shown frame to the next: in a browser the repaint's pace, which the drawing of a
+  // frame slows down long before the game's own work does.
+  const auto now = std::chrono::steady_clock::now();
+  if (lastPresent_)
+    resolution_.Feed(std::chrono::duration<float>(now - *lastPresent_).count(), kFrameBudget);
+  lastPresent_ = now;
 }
 
 bool Window::SaveScreenshot(const std::string& path, std::string& error) {

@@ -2,11 +2,14 @@
 // mouse or touch, and screenshots read back before the swap.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/app/dynamic_resolution.h"
 #include "engine/frame_backend.h"
 
 namespace sky {
@@ -15,6 +18,16 @@ class GuiBackend;
 }  // namespace sky
 
 namespace sky {
+
+// How the window chooses the share of its pixels the scene is drawn at; the GUI always gets all.
+struct RenderScaleOptions {
+  // The most pixels per point (a browser's CSS pixel) the scene is drawn at.
+  float densityCap = 2;
+  // A fixed share of the window's pixels along each side instead, from 0.25 to 1.
+  std::optional<float> fixedScale;
+  // Lowered and raised by the measured frame intervals (never with a fixed scale).
+  bool adapting = true;
+};
 
 class Window final : public FrameBackend {
  public:
@@ -37,6 +50,10 @@ class Window final : public FrameBackend {
 
   // Samples per pixel the scene is drawn with: 0 without multisampling.
   int Samples() const { return samples_; }
+  // Takes effect from the next frame; a "render_scale" trace line tells each scale drawn with.
+  void SetRenderScale(const RenderScaleOptions& options);
+  // The share of each side of the window the scene was last drawn at.
+  float RenderScale() const;
   bool QuitRequested() const { return quit_; }
   // Set when the window was hidden or shown since the last call: +1 resumed, -1 paused.
   int TakePauseChange();
@@ -47,8 +64,21 @@ class Window final : public FrameBackend {
   std::unique_ptr<Sdl> sdl_;
   std::unique_ptr<GlRenderer> renderer_;
   std::unique_ptr<GuiBackend> gui_;
+  // Chooses and applies the render scale before a frame is drawn, tracing each change.
+  void UpdateRenderScale(World& world);
+  // Drawable pixels per window point.
+  float Density() const;
+
   int width_ = 0, height_ = 0;
   int samples_ = 0;
+  RenderScaleOptions scaleOptions_;
+  DynamicResolution resolution_;
+  // The density the top scale was worked out for; 0 before the first frame or after new options.
+  float scaleDensity_ = 0;
+  float tracedScale_ = -1;
+  glm::ivec2 tracedSize_{0};
+  // When the last frame was shown, for the interval the dynamic resolution is fed.
+  std::optional<std::chrono::steady_clock::time_point> lastPresent_;
   bool quit_ = false;
   int pauseChange_ = 0;
   bool paused_ = false;
