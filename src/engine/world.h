@@ -72,6 +72,9 @@ class World final : private SceneHost {
   }
   std::optional<int> StopCode() const { return stopCode_; }
   void SetCursorVisible(bool visible);
+  // Sends the player to `url` outside the game (a browser's page or its ad host); traced as
+  // "open_url" and logged, and nothing more without a window.
+  void OpenUrl(const std::string& url);
 
  private:
   // What the scene asks of its engine.

@@ -76,6 +76,9 @@ class AppBackend final : public FrameBackend {
   void ShowCursor(bool visible) override {
     if (window_) window_->ShowCursor(visible);
   }
+  void OpenUrl(const std::string& url) override {
+    if (window_) window_->OpenUrl(url);
+  }
 
  private:
   Window* window_;
@@ -325,8 +328,10 @@ class PlayRun {
     WorldOptions worldOptions;
     worldOptions.seed = options_.seed;
     worldOptions.echoLog = true;
-    worldOptions.settingsPath =
-        options_.settingsFile.empty() ? DefaultSettingsPath() : options_.settingsFile;
+    // A playable build keeps nothing: each play of it starts afresh.
+    worldOptions.settingsPath = !options_.settingsFile.empty() ? options_.settingsFile
+                                : options_.playable            ? ":memory:"
+                                                               : DefaultSettingsPath();
     // The trace outlives the world, which lets go of it when it goes.
     world_ = std::make_unique<World>(worldOptions);
     World& world = *world_;
@@ -356,6 +361,14 @@ class PlayRun {
                 << (problems.size() == 1 ? " problem" : " problems") << " in " << dataDir
                 << " (see above; `skydrop check` lists them too)\n";
       return 1;
+    }
+    if (options_.playable) {
+      if (!assets_->UsePlayable()) {
+        std::cerr << "skydrop: --playable: " << dataDir
+                  << "/build.json has no \"playable\" section to play\n";
+        return 1;
+      }
+      world.Scenes().SetFullGameUrl(assets_->PlayableBuild()->fullGameUrl);
     }
     world.Scenes().SetSource(assets_.get());
     // The build list's length is known only now, so --stage is checked here, still as a bad

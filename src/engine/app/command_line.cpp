@@ -169,6 +169,8 @@ struct Given {
                     ->type_name("TEXT:{ok,fail,never}");
 
     app.add_flag("--autoplay", o.autoplay, "Play the stages by itself through the pointer");
+    app.add_flag("--playable", o.playable,
+                 "Play build.json's playable build, which ends on a link to the full game");
     levelsOpt = app.add_option("--levels", levels, "With --autoplay: play N levels, then exit")
                     ->type_name("INT");
     crowdOpt =

@@ -41,8 +41,11 @@ struct AppOptions {
   std::string inspect;
   std::string socialInit = "ok";  // how the social client's initialisation ends: ok, fail, never
   bool autoplay = false;          // a player driven from code plays the stages
-  std::optional<int> levels;      // with autoplay: levels to play before the run ends
-  std::optional<int> crowd;       // allies of the one big group fired at the first platform
+  // Plays build.json's "playable" build: its scenes only, settings kept in memory unless
+  // --settings names a file, and a link to the full game at the end.
+  bool playable = false;
+  std::optional<int> levels;  // with autoplay: levels to play before the run ends
+  std::optional<int> crowd;   // allies of the one big group fired at the first platform
 };
 
 struct CommandLine {

@@ -221,10 +221,10 @@ void Window::UpdateRenderScale(World& world) {
   tracedScale_ = scale;
   tracedSize_ = size;
   if (Trace* trace = world.Trace())
-    trace->Record("render_scale", {{"scale", std::round(scale * 1000) / 1000},
+    trace->Record("render_scale", {{"scale", std::round(static_cast<double>(scale) * 1000) / 1000},
                                    {"width", size.x},
                                    {"height", size.y},
-                                   {"density", std::round(density * 1000) / 1000},
+                                   {"density", std::round(static_cast<double>(density) * 1000) / 1000},
                                    {"reason", reason}});
 }
 
@@ -245,6 +245,24 @@ void Window::EndGui() {
   if (gui_) gui_->RenderDrawData();
   // The GUI went into the scene's multisampled picture, world labels tested against its depth.
   renderer_->Resolve();
+}
+
+void Window::OpenUrl(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+  // An ad host (MRAID) opens the address itself; a plain page opens it in a new window.
+  // clang-format off
+  EM_ASM({
+    var url = UTF8ToString($0);
+    if (typeof window.mraid === 'object' && window.mraid && typeof window.mraid.open === 'function') {
+      window.mraid.open(url);
+    } else {
+      window.open(url, '_blank');
+    }
+  }, url.c_str());
+  // clang-format on
+#else
+  (void)url;  // the desktop game has no full game to send the player to
+#endif
 }
 
 void Window::Rumble(float strength, int milliseconds) {

@@ -41,6 +41,8 @@ class Window final : public FrameBackend {
   void BeginGui() override;
   void EndGui() override;
   void ShowCursor(bool visible) override;
+  // In a browser: the ad host's mraid.open when the page has one, else a new window.
+  void OpenUrl(const std::string& url) override;
   bool CursorShown() const;
   // A pulse on the first rumble-capable controller, if one is plugged in.
   void Rumble(float strength, int milliseconds);
