@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The browser test: builds the WebAssembly game (./web.sh --build-only), then plays it in Debian's
-# headless Chromium as a 720x1280 touch phone (scripts/web/browser/browser_test.mjs). Screenshots
+# headless Chromium as a 720x1280 touch phone (scripts/web/browser/browser_test.mjs), then builds
+# and plays the one-file playable (./web.sh --playable, browser/playable_check.mjs). Screenshots
 # and the page's console go to /tmp/skydrop-web/ unless --shots DIR says otherwise.
 #   scripts/web/browser_test.sh [--shots DIR] [--timeout SECONDS]
 set -euo pipefail
@@ -12,4 +13,7 @@ browser="$SKYDROP_ROOT/scripts/web/browser"
 if [ ! -d "$browser/node_modules/playwright-core" ]; then
   (cd "$browser" && npm ci --no-audit --no-fund --silent)
 fi
-exec node "$browser/browser_test.mjs" --site "$SKYDROP_WEB_OUT" "$@"
+node "$browser/browser_test.mjs" --site "$SKYDROP_WEB_OUT" "$@"
+# ---- the one-file playable build, played with the network refused ----
+"$SKYDROP_ROOT/web.sh" --playable --build-only
+exec node "$browser/playable_check.mjs" --site "$SKYDROP_WEB_OUT" "$@"
