@@ -12,7 +12,7 @@ libs="$("$SKYDROP_ROOT/scripts/web/libraries.sh")"
 # ---- the one-file playable build ----
 # The playable's data: build.json's "playable" scenes only, its JSON without spaces, and the two
 # fonts cut down to the characters ImGui draws (Basic Latin and Latin-1), all inside one page.
-SKYDROP_PLAYABLE_LIMIT=$((5 * 1024 * 1024))
+SKYDROP_PLAYABLE_LIMIT=5000000
 build_playable() {
   local staged="$SKYDROP_WEB_OUT/playable-data"
   local fonts=/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF

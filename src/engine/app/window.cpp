@@ -221,11 +221,12 @@ void Window::UpdateRenderScale(World& world) {
   tracedScale_ = scale;
   tracedSize_ = size;
   if (Trace* trace = world.Trace())
-    trace->Record("render_scale", {{"scale", std::round(static_cast<double>(scale) * 1000) / 1000},
-                                   {"width", size.x},
-                                   {"height", size.y},
-                                   {"density", std::round(static_cast<double>(density) * 1000) / 1000},
-                                   {"reason", reason}});
+    trace->Record("render_scale",
+                  {{"scale", std::round(static_cast<double>(scale) * 1000) / 1000},
+                   {"width", size.x},
+                   {"height", size.y},
+                   {"density", std::round(static_cast<double>(density) * 1000) / 1000},
+                   {"reason", reason}});
 }
 
 void Window::ShowCursor(bool visible) {
