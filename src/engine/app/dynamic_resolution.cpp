@@ -22,6 +22,7 @@ void DynamicResolution::Reset(float top, bool adapting) {
   adapting_ = adapting;
   step_ = 0;
   filled_ = 0;
+  windowSeconds_ = 0;
   windowsWithin_ = 0;
   probeWait_ = kFirstProbeWait;
   sinceProbe_ = -1;
@@ -31,21 +32,26 @@ void DynamicResolution::Reset(float top, bool adapting) {
 void DynamicResolution::SetTop(float top) {
   top_ = std::clamp(top, 0.0f, 1.0f);
   filled_ = 0;
+  windowSeconds_ = 0;
 }
 
 bool DynamicResolution::Feed(float seconds, float budget) {
   if (!adapting_ || !(seconds > 0) || seconds > kStallSeconds || !(budget > 0)) return false;
   window_[static_cast<size_t>(filled_++)] = seconds;
-  if (filled_ < kWindow) return false;
-  filled_ = 0;
+  windowSeconds_ += seconds;
+  if (filled_ < kWindow && (filled_ < kFewestFrames || windowSeconds_ < kWindowSeconds))
+    return false;
   const int before = step_;
   Judge(budget);
+  filled_ = 0;
+  windowSeconds_ = 0;
   return step_ != before;
 }
 
 void DynamicResolution::Judge(float budget) {
-  auto middle = window_.begin() + kWindow / 2;
-  std::nth_element(window_.begin(), middle, window_.end());
+  const auto end = window_.begin() + filled_;
+  const auto middle = window_.begin() + filled_ / 2;
+  std::nth_element(window_.begin(), middle, end);
   const float median = *middle;
   if (sinceProbe_ >= 0) ++sinceProbe_;
   if (median > budget * kSlowShare) {

@@ -14,8 +14,12 @@ class DynamicResolution {
   // Steps below the top scale: each an eighth of it, down to half.
   static constexpr int kSteps = 4;
   static constexpr float kStepShare = 0.125f;
-  // Frames judged together; their median against the budget decides.
+  // Frames judged together; their median against the budget decides. A window closes after
+  // kWindow frames, or sooner once its frames add up to kWindowSeconds (at least kFewestFrames
+  // of them), so a slow page is helped within a second or two, not after many.
   static constexpr int kWindow = 30;
+  static constexpr int kFewestFrames = 5;
+  static constexpr float kWindowSeconds = 1;
   // Slower than this share of the budget is over it, faster than the second one leaves room.
   static constexpr float kSlowShare = 1.25f;
   static constexpr float kRoomShare = 1.1f;
@@ -50,6 +54,7 @@ class DynamicResolution {
   int step_ = 0;
   std::array<float, kWindow> window_{};
   int filled_ = 0;
+  float windowSeconds_ = 0;
   int windowsWithin_ = 0;
   int probeWait_ = kFirstProbeWait;
   // Windows judged since the last step up, or -1 before any: a step down soon after one means

@@ -10,7 +10,7 @@ namespace sky {
 namespace {
 
 constexpr float kBudget = 1.0f / 60;
-constexpr float kSlow = 0.05f;     // a frame three times over
+constexpr float kSlow = 0.03f;     // a frame nearly twice over, 30 of them within a second
 constexpr float kWithin = 0.016f;  // a frame within it
 
 // Feeds `windows` whole windows of frames `seconds` long; how many changes they made.
@@ -130,6 +130,22 @@ TEST(DynamicResolution, HeadroomRaisesTheScaleAndAFailedProbeWaitsLonger) {
     EXPECT_EQ(Feed(d, kSlow, 1), 1);
     expected = std::min(expected * 2, DynamicResolution::kLongestProbeWait);
   }
+}
+
+// At a few frames a second a window closes after a second of them: five frames of 0.2 s
+// lower the scale, where 29 quick ones would not yet have been judged.
+TEST(DynamicResolution, AFewSlowFramesAreJudgedAfterASecond) {
+  DynamicResolution d;
+  d.Reset(1, true);
+  for (int i = 0; i < DynamicResolution::kFewestFrames - 1; ++i)
+    EXPECT_FALSE(d.Feed(0.2f, kBudget));
+  EXPECT_TRUE(d.Feed(0.2f, kBudget));
+  EXPECT_FLOAT_EQ(d.Scale(), 0.875f);
+  // Nor are fewer frames judged, however long: four of a quarter second change nothing.
+  d.Reset(1, true);
+  for (int i = 0; i < DynamicResolution::kFewestFrames - 1; ++i)
+    EXPECT_FALSE(d.Feed(0.25f, kBudget));
+  EXPECT_FLOAT_EQ(d.Scale(), 1);
 }
 
 // A new density moves the top and keeps the steps taken under it.

@@ -323,6 +323,18 @@ TEST_F(RenderTest, ScaledSceneIsStretchedOverTheWholeWindow) {
   const Image back = Draw();
   EXPECT_EQ(back.Count(IsRed), full.Count(IsRed)) << "at 1 the scene is drawn as before";
   EXPECT_EQ(back.DistinctColors(), full.DistinctColors());
+
+  // A scaled picture the driver refuses (wider than any texture it makes): the scene is drawn
+  // whole from then on, and the error is not left for others to find.
+  GLint widest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &widest);
+  renderer->SetScale(0.5f);
+  renderer->Render(world.Graphics(), TestView(), {2 * (widest + 1), kHeight});
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_FLOAT_EQ(renderer->Scale(), 1);
+  renderer->SetScale(0.5f);
+  EXPECT_FLOAT_EQ(renderer->Scale(), 1) << "no second try";
+  EXPECT_EQ(Draw().Count(IsRed), full.Count(IsRed));
 }
 
 // A translucent material is blended over what lies behind it and hides none of it; the same
