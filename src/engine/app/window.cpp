@@ -185,10 +185,6 @@ void Window::SetRenderScale(const RenderScaleOptions& options) {
   scaleDensity_ = 0;
 }
 
-float Window::RenderScale() const {
-  return renderer_->Scale();
-}
-
 float Window::Density() const {
   int points = 0, unused = 0;
   SDL_GetWindowSize(sdl_->window, &points, &unused);

@@ -54,8 +54,6 @@ class Window final : public FrameBackend {
   int Samples() const { return samples_; }
   // Takes effect from the next frame; a "render_scale" trace line tells each scale drawn with.
   void SetRenderScale(const RenderScaleOptions& options);
-  // The share of each side of the window the scene was last drawn at.
-  float RenderScale() const;
   bool QuitRequested() const { return quit_; }
   // Set when the window was hidden or shown since the last call: +1 resumed, -1 paused.
   int TakePauseChange();
