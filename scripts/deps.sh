@@ -11,10 +11,11 @@ SKYDROP_PACKAGES=(
   clang libclang-rt-14-dev
 )
 
-# The WebAssembly build: the compiler, a browser to run it in, and brotli for its sizes. The
-# libraries come from Debian's source packages (scripts/web/libraries.sh), never from -dev ones.
+# The WebAssembly build: the compiler, a browser to run it in, brotli for its sizes and fontTools
+# to cut the playable's fonts down. The libraries come from Debian's source packages
+# (scripts/web/libraries.sh), never from -dev ones.
 SKYDROP_WEB_PACKAGES=(
-  emscripten chromium brotli dpkg-dev tcl
+  emscripten chromium brotli dpkg-dev tcl python3-fonttools
 )
 
 skydrop_install_deps() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser test: builds the WebAssembly game (./web.sh --build-only), then plays it in Debian's
 # headless Chromium as a 720x1280 touch phone (scripts/web/browser/browser_test.mjs), then opens it
-# as an installed app and updates it (install_check.mjs). Screenshots
+# as an installed app and updates it (install_check.mjs), then builds and plays the one-file
+# playable (./web.sh --playable, browser/playable_check.mjs). Screenshots
 # and the page's console go to /tmp/skydrop-web/ unless --shots DIR says otherwise.
 #   scripts/web/browser_test.sh [--shots DIR] [--timeout SECONDS]
 set -euo pipefail
@@ -20,4 +21,7 @@ args=("$@")
 for ((i = 0; i + 1 < ${#args[@]}; ++i)); do
   if [ "${args[i]}" = --shots ]; then shots="${args[i + 1]}"; fi
 done
-exec node "$browser/install_check.mjs" --site "$SKYDROP_WEB_OUT" --shot "$shots/web_app_window.png"
+node "$browser/install_check.mjs" --site "$SKYDROP_WEB_OUT" --shot "$shots/web_app_window.png"
+# ---- the one-file playable build, played with the network refused ----
+"$SKYDROP_ROOT/web.sh" --playable --build-only
+exec node "$browser/playable_check.mjs" --site "$SKYDROP_WEB_OUT" "$@"

@@ -4,7 +4,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 port="${1:-8080}"
-[ -f "$SKYDROP_WEB_OUT/skydrop.html" ] || {
+[ -f "$SKYDROP_WEB_OUT/skydrop.html" ] || [ -f "$SKYDROP_WEB_OUT/playable.html" ] || {
   echo "web: nothing built in $SKYDROP_WEB_OUT (run ./web.sh --build-only)" >&2
   exit 1
 }

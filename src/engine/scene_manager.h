@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/fwd.h"
 #include "engine/scene/scene_source.h"
@@ -32,6 +33,11 @@ class SceneManager {
   // entered; the reason is logged and the current scene stays.
   bool LoadNow(int buildIndex);
 
+  // The full game's address when this build plays only a sample of it (a playable ad), which
+  // ends on a link there; empty in the full game.
+  const std::string& FullGameUrl() const { return fullGameUrl_; }
+  void SetFullGameUrl(std::string url) { fullGameUrl_ = std::move(url); }
+
   // The object (moved to the root if needed) survives later loads.
   void KeepAlive(SceneObject& object);
 
@@ -44,6 +50,7 @@ class SceneManager {
   std::optional<int> pending_;
   int activeIndex_ = -1;
   std::string activeName_;
+  std::string fullGameUrl_;
 };
 
 }  // namespace sky

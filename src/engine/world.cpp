@@ -127,6 +127,12 @@ void World::SetCursorVisible(bool visible) {
   if (backend_) backend_->ShowCursor(visible);
 }
 
+void World::OpenUrl(const std::string& url) {
+  log_->Info("open: " + url);
+  if (trace_) trace_->Record("open_url", {{"url", url}});
+  if (backend_) backend_->OpenUrl(url);
+}
+
 // The frame's order, written down once.
 void World::Step(float dt) {
   if (suspended_) {

@@ -83,6 +83,9 @@ class World final : private SceneHost {
   // Whether one was marked since the last call.
   bool TakeCheckpoint() { return std::exchange(checkpoint_, false); }
   void SetCursorVisible(bool visible);
+  // Sends the player to `url` outside the game (a browser's page or its ad host); traced as
+  // "open_url" and logged, and nothing more without a window.
+  void OpenUrl(const std::string& url);
 
  private:
   // What the scene asks of its engine.

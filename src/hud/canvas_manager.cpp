@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "engine/data/fields.h"
+#include "engine/scene_manager.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/image.h"
 #include "engine/ui/panel_group.h"
 #include "engine/ui/text.h"
+#include "engine/world.h"
 #include "flow/game_manager.h"
 #include "hud/deploy_all_indicator.h"
 #include "level/level_manager.h"
@@ -22,6 +24,7 @@ void CanvasManager::Reflect(Fields& f) {
   f("gameCanvasGroup", gameCanvasGroup);
   f("successCanvasGroup", successCanvasGroup);
   f("failCanvasGroup", failCanvasGroup);
+  f("fullGameCanvasGroup", fullGameCanvasGroup);
   f("screenFader", screenFader);
   f("levelText", levelText);
   f("buttonSound", buttonSound);
@@ -29,10 +32,12 @@ void CanvasManager::Reflect(Fields& f) {
   f.Method("OnTapStart", &CanvasManager::OnTapStart);
   f.Method("OnTapContinue", &CanvasManager::OnTapContinue);
   f.Method("OnTapRestart", &CanvasManager::OnTapRestart);
+  f.Method("OnTapFullGame", &CanvasManager::OnTapFullGame);
 }
 
 void CanvasManager::OnStart() {
-  canvasArray = {mainMenuCanvasGroup, gameCanvasGroup, successCanvasGroup, failCanvasGroup};
+  canvasArray = {mainMenuCanvasGroup, gameCanvasGroup, successCanvasGroup, failCanvasGroup,
+                 fullGameCanvasGroup};
   for (const Ref<PanelGroup>& panel : canvasArray) {
     if (!panel) continue;
     panel->Object().SetActive(true);
@@ -113,6 +118,15 @@ void CanvasManager::OnTapStart() {
 
 void CanvasManager::OnTapContinue() {
   buttonSound.PlayCentred(*this);
+  // A playable build's last stage leads to the full game, not round to its first again.
+  const std::string& url = Scenes().FullGameUrl();
+  if (!url.empty() && Scenes().ActiveSceneIndex() == Scenes().SceneCount() - 1) {
+    if (fullGameShown_) return;
+    fullGameShown_ = true;
+    TraceLine("full_game", {{"url", url}});
+    ShowPanel(PanelType::FullGame);
+    return;
+  }
   FadeOutScreen(
       [] {
         if (GameManager* game = GameManager::instance.Get()) game->NextStage();
@@ -127,6 +141,13 @@ void CanvasManager::OnTapRestart() {
         if (GameManager* game = GameManager::instance.Get()) game->RestartScene();
       },
       kScreenFadeSeconds);
+}
+
+void CanvasManager::OnTapFullGame() {
+  const std::string& url = Scenes().FullGameUrl();
+  if (!fullGameShown_ || url.empty()) return;
+  buttonSound.PlayCentred(*this);
+  GetWorld().OpenUrl(url);
 }
 
 void CanvasManager::FadeOutScreen(std::function<void()> callback, float duration) {

@@ -1,6 +1,8 @@
-// The stage's UI panels: shows one of the four at a time with cross-fades, fades the whole
+// The stage's UI panels: shows one of the five at a time with cross-fades, fades the whole
 // screen in when the stage opens and out before it is left, and carries the taps that start the
-// level, continue to the next stage or restart this one.
+// level, continue to the next stage or restart this one. In a playable build (a sample of the
+// game with the full game's address) continuing from its last stage shows the full-game panel,
+// whose tap sends the player to the full game.
 #pragma once
 
 #include <array>
@@ -17,12 +19,13 @@ class Text;
 
 class CanvasManager : public MonoSingleton<CanvasManager> {
  public:
-  enum class PanelType { MainMenu = 0, Game = 1, Success = 2, Fail = 3 };
+  enum class PanelType { MainMenu = 0, Game = 1, Success = 2, Fail = 3, FullGame = 4 };
 
   Ref<PanelGroup> mainMenuCanvasGroup;
   Ref<PanelGroup> gameCanvasGroup;
   Ref<PanelGroup> successCanvasGroup;
   Ref<PanelGroup> failCanvasGroup;
+  Ref<PanelGroup> fullGameCanvasGroup;
   Ref<Image> screenFader;
   Ref<Text> levelText;
   SoundCue buttonSound{{"button"}};    // start, continue and restart taps
@@ -37,6 +40,9 @@ class CanvasManager : public MonoSingleton<CanvasManager> {
   void OnTapStart();
   void OnTapContinue();
   void OnTapRestart();
+  void OnTapFullGame();
+  // The full-game panel was asked for: the sample is over.
+  bool FullGameShown() const { return fullGameShown_; }
 
   void FadeOutScreen(std::function<void()> callback, float duration);
   void FadeOutScreen(float duration);
@@ -58,7 +64,8 @@ class CanvasManager : public MonoSingleton<CanvasManager> {
   void OnFinalGroupLanded();
   void FadeScreen(float from, float to, float duration, std::function<void()> callback);
 
-  std::array<Ref<PanelGroup>, 4> canvasArray;
+  std::array<Ref<PanelGroup>, 5> canvasArray;
+  bool fullGameShown_ = false;
 };
 
 }  // namespace sky

@@ -179,6 +179,13 @@ void Autoplay::OnUpdate() {
       ++levelsPlayed;
       if (levels > 0 && levelsPlayed >= levels) finishing_ = true;
     }
+    // A playable build's end: nothing more to play, and no scene comes; the run is over once
+    // its levels are played, and otherwise waits for a tap on the full-game panel.
+    if (canvas && canvas->FullGameShown()) {
+      reportedTime_ = Time().Time();
+      if (finishing_) GetWorld().RequestStop(0);
+      return;
+    }
     // As a player would, it reads the stars before going on; a watcher of the window sees them.
     if (canvas && canvas->successCanvasGroup && Time().Time() - reportedTime_ >= readSeconds)
       TapButton(canvas->successCanvasGroup->Object(), "OnTapContinue");

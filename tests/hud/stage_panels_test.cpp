@@ -13,8 +13,12 @@
 #include "engine/render/color_space.h"
 #include "engine/scene_manager.h"
 #include "engine/services/settings_store.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/panel_group.h"
+#include "engine/ui/rect.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 #include "flow/game_manager.h"
 #include "hud/best_stars.h"
 #include "hud/canvas_manager.h"
@@ -128,6 +132,49 @@ TEST_F(ShippedStages, TheMenuShowsTheStagesBestStars) {
     EXPECT_LE(box.max.x, 720);
     EXPECT_GE(box.min.y, label.max.y);
   }
+}
+
+}  // namespace
+}  // namespace sky::test
+
+namespace sky::test {
+namespace {
+
+// The playable build as it ships: its one stage's continue shows the full-game panel instead of
+// a next stage, and a tap on it, on its button or anywhere else, sends the player to the
+// address build.json gives, each tap once; before the panel shows, nothing is opened.
+TEST_F(ShippedStages, APlayableBuildEndsOnTheFullGamePanel) {
+  ASSERT_TRUE(assets->UsePlayable());
+  const std::string url = assets->PlayableBuild()->fullGameUrl;
+  ASSERT_EQ(url.rfind("https://", 0), 0u) << url;
+  ui.world.Scenes().SetFullGameUrl(url);
+  const int last = ui.world.Scenes().SceneCount() - 1;
+  ASSERT_GE(last, 1);
+  ASSERT_TRUE(ui.world.Scenes().LoadNow(last));
+  for (int i = 0; i < 90; ++i) ui.Step();
+  CanvasManager* canvas = CanvasManager::instance.Get();
+  ASSERT_TRUE(canvas && canvas->fullGameCanvasGroup);
+  canvas->OnTapFullGame();
+  EXPECT_TRUE(ui.opened.empty()) << "no panel yet, nothing to open";
+
+  canvas->OnTapContinue();
+  EXPECT_TRUE(canvas->FullGameShown());
+  for (int i = 0; i < 90; ++i) ui.Step();
+  EXPECT_FALSE(ui.world.Scenes().HasPendingLoad()) << "no stage follows the sample's last";
+  EXPECT_EQ(ui.world.Scenes().ActiveSceneIndex(), last);
+  EXPECT_FLOAT_EQ(canvas->fullGameCanvasGroup->alpha, 1);
+
+  std::vector<Button*> buttons;
+  canvas->fullGameCanvasGroup->Object().GetComponentsInChildren(buttons);
+  const Button* play = nullptr;
+  for (const Button* b : buttons)
+    if (b->Object().Name() == "FullGameButton") play = b;
+  ASSERT_TRUE(play);
+  Rect rect;
+  ASSERT_TRUE(ui.world.Ui().ScreenRect(play->Object(), rect));
+  ui.Tap(rect.Center());
+  ui.Tap({40, 60});
+  EXPECT_EQ(ui.opened, (std::vector<std::string>{url, url}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/data/fields.h"
@@ -40,6 +41,10 @@ class UiTestWorld : public FrameBackend {
     for (const PointerEvent& e : next_) input.Feed(e);
     next_.clear();
   }
+
+  // Addresses the game sent the player to, in order.
+  void OpenUrl(const std::string& url) override { opened.push_back(url); }
+  std::vector<std::string> opened;
 
   void Step(std::vector<PointerEvent> events = {}) {
     next_ = std::move(events);

@@ -100,6 +100,9 @@ class AppBackend final : public FrameBackend {
   void ShowCursor(bool visible) override {
     if (window_) window_->ShowCursor(visible);
   }
+  void OpenUrl(const std::string& url) override {
+    if (window_) window_->OpenUrl(url);
+  }
 
  private:
   Window* window_;
@@ -148,6 +151,29 @@ int Check(const std::string& dataDir) {
 
 namespace {
 
+// The settings key of the most pixels per point the scene is drawn at, in hundredths (200: two
+// pixels per point); --max-density overrides it.
+constexpr const char* kDensityCapKey = "n_renderDensityCap";
+constexpr int kDefaultDensityCap = 200, kLeastDensityCap = 50, kMostDensityCap = 800;
+
+// How the scene's share of the window's pixels is chosen. Runs that step fixed frames keep one
+// scale, so nothing in them follows the machine's speed.
+RenderScaleOptions RenderScaleOf(const AppOptions& options, World& world) {
+  RenderScaleOptions scale;
+  int cap = world.Settings().GetInt(kDensityCapKey, kDefaultDensityCap);
+  if (cap < kLeastDensityCap || cap > kMostDensityCap) {
+    world.Log().Warn(
+        std::string("settings: ") + kDensityCapKey + " " + std::to_string(cap) + " is not from " +
+        std::to_string(kLeastDensityCap) + " to " + std::to_string(kMostDensityCap) +
+        "; the scene is drawn at a density of at most " + std::to_string(kDefaultDensityCap / 100));
+    cap = kDefaultDensityCap;
+  }
+  scale.densityCap = options.maxDensity.value_or(static_cast<float>(cap) / 100);
+  scale.fixedScale = options.renderScale;
+  scale.adapting = !options.fixedDt && options.screenshotFile.empty();
+  return scale;
+}
+
 // The window and its rumble, or none for a headless run. Exit code 3 when none can be had.
 int OpenWindow(const AppOptions& options, World& world, std::unique_ptr<Window>& window) {
   if (options.headless) return 0;
@@ -157,6 +183,7 @@ int OpenWindow(const AppOptions& options, World& world, std::unique_ptr<Window>&
     std::cerr << "skydrop: " << error << " (try --headless)\n";
     return 3;
   }
+  window->SetRenderScale(RenderScaleOf(options, world));
   if (window->Samples() < options.msaa)
     world.Log().Warn("msaa: drawing with " + std::to_string(window->Samples()) +
                      " samples per pixel of the " + std::to_string(options.msaa) +
@@ -423,8 +450,10 @@ class PlayRun {
     WorldOptions worldOptions;
     worldOptions.seed = options_.seed;
     worldOptions.echoLog = true;
-    worldOptions.settingsPath =
-        options_.settingsFile.empty() ? DefaultSettingsPath() : options_.settingsFile;
+    // A playable build keeps nothing: each play of it starts afresh.
+    worldOptions.settingsPath = !options_.settingsFile.empty() ? options_.settingsFile
+                                : options_.playable            ? ":memory:"
+                                                               : DefaultSettingsPath();
     // The trace outlives the world, which lets go of it when it goes.
     world_ = std::make_unique<World>(worldOptions);
     World& world = *world_;
@@ -454,6 +483,14 @@ class PlayRun {
                 << (problems.size() == 1 ? " problem" : " problems") << " in " << dataDir
                 << " (see above; `skydrop check` lists them too)\n";
       return 1;
+    }
+    if (options_.playable) {
+      if (!assets_->UsePlayable()) {
+        std::cerr << "skydrop: --playable: " << dataDir
+                  << "/build.json has no \"playable\" section to play\n";
+        return 1;
+      }
+      world.Scenes().SetFullGameUrl(assets_->PlayableBuild()->fullGameUrl);
     }
     world.Scenes().SetSource(assets_.get());
     // The build list's length is known only now, so --stage is checked here, still as a bad

@@ -33,7 +33,7 @@ bool ParseWhole(std::string_view text, T max, T& value) {
 // A decimal number from `min` to `max`, no '+', no leading space and no hex; NaN and the
 // infinities fail the range test. strtod, since the browser build's standard library reads only
 // whole numbers with from_chars; the program never leaves the "C" locale, so '.' is the point.
-bool ParseSeconds(std::string_view text, double min, double max, double& value) {
+bool ParseDecimal(std::string_view text, double min, double max, double& value) {
   if (text.empty() || text.front() == '+' || std::isspace(static_cast<unsigned char>(text[0])) ||
       text.find_first_of("xX") != std::string_view::npos)
     return false;
@@ -112,15 +112,16 @@ void RefuseEmpty(Problems& problems, const CLI::Option* given, const char* name,
 struct Given {
   // Numbers are taken as text and read here: CLI11's own conversion accepts octal, hex and NaN.
   std::string size = "720x1280", safeArea, frames, seed, fixedDt, stage, atFrame, levels, crowd,
-              msaa, autoplay, aimNoise;
+              msaa, autoplay, aimNoise, renderScale, maxDensity;
   CLI::Option *framesOpt, *seedOpt, *dtOpt, *inputOpt, *recordOpt, *traceOpt, *dataOpt,
       *settingsOpt, *stageOpt, *sizeOpt, *safeOpt, *msaaOpt, *shotOpt, *dumpOpt, *audioOutOpt,
-      *atFrameOpt, *inspectOpt, *socialOpt, *levelsOpt, *crowdOpt, *autoplayOpt, *aimNoiseOpt;
+      *atFrameOpt, *inspectOpt, *socialOpt, *levelsOpt, *crowdOpt, *autoplayOpt, *aimNoiseOpt,
+      *renderScaleOpt, *maxDensityOpt;
   // The values read from the text.
   int64_t frameCount = 0, shotFrame = 0;
   uint64_t seedValue = 0;
   int stageIndex = 0;
-  double dt = 0;
+  double dt = 0, scale = 0, density = 0;
   double noise = 0;
   int levelCount = 0;
   int crowdCount = 0;
@@ -149,6 +150,13 @@ struct Given {
     msaaOpt = app.add_option("--msaa", msaa,
                              "Multisampling: samples per pixel, 0 (off), 2, 4 or 8 (default 4)")
                   ->type_name("INT");
+    renderScaleOpt =
+        app.add_option("--render-scale", renderScale,
+                       "Draw the scene at this share of the window's pixels, 0.25 to 1 (fixed)")
+            ->type_name("FLOAT");
+    maxDensityOpt = app.add_option("--max-density", maxDensity,
+                                   "Draw the scene at most this many pixels per point (default 2)")
+                        ->type_name("FLOAT");
     shotOpt = app.add_option("--screenshot", o.screenshotFile,
                              "Save a PNG of frame --at-frame (windowed)");
     dumpOpt = app.add_option("--dump", o.dumpFile,
@@ -175,6 +183,8 @@ struct Given {
         app.add_option("--aim-noise", aimNoise,
                        "With --autoplay human: release error in pixels (sigma, default 12)")
             ->type_name("PX");
+    app.add_flag("--playable", o.playable,
+                 "Play build.json's playable build, which ends on a link to the full game");
     levelsOpt = app.add_option("--levels", levels, "With --autoplay: play N levels, then exit")
                     ->type_name("INT");
     crowdOpt =
@@ -187,7 +197,7 @@ struct Given {
   void ReadValues(Problems& problems, AppOptions& o) {
     ReadWhole(problems, framesOpt, "--frames", frames, INT64_MAX, frameCount);
     ReadWhole(problems, seedOpt, "--seed", seed, UINT64_MAX, seedValue);
-    if (dtOpt->count() && !ParseSeconds(fixedDt, 0.0001, 1.0, dt))
+    if (dtOpt->count() && !ParseDecimal(fixedDt, 0.0001, 1.0, dt))
       problems.Bad("--fixed-dt", "seconds from 0.0001 to 1", fixedDt);
     ReadWhole(problems, stageOpt, "--stage", stage, INT_MAX, stageIndex);
     ReadWhole(problems, atFrameOpt, "--at-frame", atFrame, INT64_MAX, shotFrame);
@@ -200,7 +210,7 @@ struct Given {
       else
         problems.Bad("--autoplay", "best or human (or no value: best)", autoplay);
     }
-    if (aimNoiseOpt->count() && !ParseSeconds(aimNoise, 0, 1000, noise))
+    if (aimNoiseOpt->count() && !ParseDecimal(aimNoise, 0, 1000, noise))
       problems.Bad("--aim-noise", "pixels from 0 to 1000", aimNoise);
     if (int samples = -1; msaaOpt->count()) {
       // Counts GL contexts offer; any other is refused rather than rounded to one of them.
@@ -210,6 +220,10 @@ struct Given {
       else
         problems.Bad("--msaa", "0, 2, 4 or 8", msaa);
     }
+    if (renderScaleOpt->count() && !ParseDecimal(renderScale, 0.25, 1.0, scale))
+      problems.Bad("--render-scale", "a share of the window from 0.25 to 1", renderScale);
+    if (maxDensityOpt->count() && !ParseDecimal(maxDensity, 0.5, 8.0, density))
+      problems.Bad("--max-density", "pixels per point from 0.5 to 8", maxDensity);
     if (sizeOpt->count() && !ParseSize(size, o.width, o.height))
       problems.Bad("--size", "WxH such as 720x1280, each from 16 to 8192", size);
     if (safeOpt->count() && !problems.Any() && !ParseInsets(safeArea, o.width, o.height, insets))
@@ -287,6 +301,8 @@ struct Given {
   void Store(AppOptions& o) const {
     if (framesOpt->count()) o.frames = frameCount;
     if (dtOpt->count()) o.fixedDt = static_cast<float>(dt);
+    if (renderScaleOpt->count()) o.renderScale = static_cast<float>(scale);
+    if (maxDensityOpt->count()) o.maxDensity = static_cast<float>(density);
     if (stageOpt->count()) o.stage = stageIndex;
     if (atFrameOpt->count()) o.screenshotFrame = shotFrame;
     if (levelsOpt->count()) o.levels = levelCount;

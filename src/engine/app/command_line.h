@@ -32,6 +32,10 @@ struct AppOptions {
   std::optional<std::array<int, 4>> safeArea;
   // Samples per pixel of the window's multisampling: 0 (off), 2, 4 or 8; headless ignores it.
   int msaa = 4;
+  // --render-scale: the scene at this fixed share (0.25 to 1) of the window's pixels along each
+  // side; without it the window chooses, under --max-density pixels per point (0.5 to 8).
+  std::optional<float> renderScale;
+  std::optional<float> maxDensity;
   std::string screenshotFile;
   // --at-frame: the frame of the screenshot and of the scene dump alike.
   int64_t screenshotFrame = -1;
@@ -45,8 +49,11 @@ struct AppOptions {
   // With autoplay: which player, "best" (waits for the best shot, aims exactly) or "human".
   std::string autoplayPlayer = "best";
   std::optional<float> aimNoise;  // with the human player: its release error in pixels (sigma)
-  std::optional<int> levels;      // with autoplay: levels to play before the run ends
-  std::optional<int> crowd;       // allies of the one big group fired at the first platform
+  // Plays build.json's "playable" build: its scenes only, settings kept in memory unless
+  // --settings names a file, and a link to the full game at the end.
+  bool playable = false;
+  std::optional<int> levels;  // with autoplay: levels to play before the run ends
+  std::optional<int> crowd;   // allies of the one big group fired at the first platform
 };
 
 struct CommandLine {

@@ -7,7 +7,9 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,7 +17,9 @@
 #include "engine/render/frame_fences.h"
 #include "engine/render/gl_api.h"
 #include "engine/render/gl_renderer.h"
+#include "engine/render/scene_target.h"
 #include "engine/services/input.h"
+#include "engine/services/trace.h"
 #include "engine/ui/gui_backend.h"
 #include "engine/world.h"
 
@@ -26,6 +30,8 @@ namespace {
 // Shown frames Mesa may still be drawing under the offscreen driver: one keeps its rasteriser
 // busy while the next frame is made (two drew no faster and held 30 MB more).
 constexpr int kOffscreenFramesInFlight = 1;
+// A phone's screen shows 60 frames a second.
+constexpr float kFrameBudget = 1.0f / 60;
 
 }  // namespace
 
@@ -215,7 +221,53 @@ void Window::PollInput(Input& input) {
 }
 
 void Window::Render(World& world) {
+  UpdateRenderScale(world);
   renderer_->Render(world.Graphics(), world.Cameras().View(), {width_, height_});
+}
+
+void Window::SetRenderScale(const RenderScaleOptions& options) {
+  scaleOptions_ = options;
+  scaleDensity_ = 0;
+}
+
+float Window::Density() const {
+  int points = 0, unused = 0;
+  SDL_GetWindowSize(sdl_->window, &points, &unused);
+  return points > 0 && width_ > 0 ? static_cast<float>(width_) / static_cast<float>(points) : 1;
+}
+
+void Window::UpdateRenderScale(World& world) {
+  const float density = Density();
+  std::string_view reason;
+  if (scaleDensity_ == 0) {
+    const RenderScaleOptions& o = scaleOptions_;
+    resolution_.Reset(
+        o.fixedScale ? *o.fixedScale : DynamicResolution::TopScale(density, o.densityCap),
+        o.adapting && !o.fixedScale);
+    reason = "start";
+  } else if (density != scaleDensity_) {
+    if (!scaleOptions_.fixedScale)
+      resolution_.SetTop(DynamicResolution::TopScale(density, scaleOptions_.densityCap));
+    reason = "density";
+  } else {
+    reason = resolution_.LastReason();
+  }
+  scaleDensity_ = density;
+  renderer_->SetScale(resolution_.Scale());
+  const float scale = renderer_->Scale();
+  const glm::ivec2 size = SceneTarget::ScaledSize({width_, height_}, scale);
+  if (scale == tracedScale_ && size == tracedSize_) return;
+  // A new window size alone changes the picture's size, not the scale.
+  if (scale == tracedScale_) reason = "resize";
+  tracedScale_ = scale;
+  tracedSize_ = size;
+  if (Trace* trace = world.Trace())
+    trace->Record("render_scale",
+                  {{"scale", std::round(static_cast<double>(scale) * 1000) / 1000},
+                   {"width", size.x},
+                   {"height", size.y},
+                   {"density", std::round(static_cast<double>(density) * 1000) / 1000},
+                   {"reason", reason}});
 }
 
 void Window::ShowCursor(bool visible) {
@@ -237,6 +289,24 @@ void Window::EndGui() {
   renderer_->Resolve();
 }
 
+void Window::OpenUrl(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+  // An ad host (MRAID) opens the address itself; a plain page opens it in a new window.
+  // clang-format off
+  EM_ASM({
+    var url = UTF8ToString($0);
+    if (typeof window.mraid === 'object' && window.mraid && typeof window.mraid.open === 'function') {
+      window.mraid.open(url);
+    } else {
+      window.open(url, '_blank');
+    }
+  }, url.c_str());
+  // clang-format on
+#else
+  (void)url;  // the desktop game has no full game to send the player to
+#endif
+}
+
 void Window::Rumble(float strength, int milliseconds) {
 #ifdef __EMSCRIPTEN__
   // A phone's browser has no controller but may vibrate, for as long as the pulse lasts. Only
@@ -256,6 +326,12 @@ void Window::Rumble(float strength, int milliseconds) {
 void Window::Present() {
   SDL_GL_SwapWindow(sdl_->window);
   if (fences_) fences_->EndFrame();
+  // From one shown frame to the next: in a browser the repaint's pace, which the drawing of a
+  // frame slows down long before the game's own work does.
+  const auto now = std::chrono::steady_clock::now();
+  if (lastPresent_)
+    resolution_.Feed(std::chrono::duration<float>(now - *lastPresent_).count(), kFrameBudget);
+  lastPresent_ = now;
 }
 
 bool Window::SaveScreenshot(const std::string& path, std::string& error) {

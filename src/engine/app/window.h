@@ -2,11 +2,14 @@
 // mouse or touch, and screenshots read back before the swap.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/app/dynamic_resolution.h"
 #include "engine/frame_backend.h"
 
 namespace sky {
@@ -16,6 +19,16 @@ class GuiBackend;
 }  // namespace sky
 
 namespace sky {
+
+// How the window chooses the share of its pixels the scene is drawn at; the GUI always gets all.
+struct RenderScaleOptions {
+  // The most pixels per point (a browser's CSS pixel) the scene is drawn at.
+  float densityCap = 2;
+  // A fixed share of the window's pixels along each side instead, from 0.25 to 1.
+  std::optional<float> fixedScale;
+  // Lowered and raised by the measured frame intervals (never with a fixed scale).
+  bool adapting = true;
+};
 
 class Window final : public FrameBackend {
  public:
@@ -29,6 +42,8 @@ class Window final : public FrameBackend {
   void BeginGui() override;
   void EndGui() override;
   void ShowCursor(bool visible) override;
+  // In a browser: the ad host's mraid.open when the page has one, else a new window.
+  void OpenUrl(const std::string& url) override;
   bool CursorShown() const;
   // A pulse on the first rumble-capable controller, if one is plugged in.
   void Rumble(float strength, int milliseconds);
@@ -40,6 +55,8 @@ class Window final : public FrameBackend {
 
   // Samples per pixel the scene is drawn with: 0 without multisampling.
   int Samples() const { return samples_; }
+  // Takes effect from the next frame; a "render_scale" trace line tells each scale drawn with.
+  void SetRenderScale(const RenderScaleOptions& options);
   bool QuitRequested() const { return quit_; }
   // True once after the window (or the browser's page) was hidden or minimised, or, in a
   // browser, lost the focus; showing it again says nothing: the game resumes on a tap. A page's
@@ -59,8 +76,21 @@ class Window final : public FrameBackend {
   std::unique_ptr<GlRenderer> renderer_;
   std::unique_ptr<GuiBackend> gui_;
   std::unique_ptr<FrameFences> fences_;  // only where the swap itself does not bound the frames
+  // Chooses and applies the render scale before a frame is drawn, tracing each change.
+  void UpdateRenderScale(World& world);
+  // Drawable pixels per window point.
+  float Density() const;
+
   int width_ = 0, height_ = 0;
   int samples_ = 0;
+  RenderScaleOptions scaleOptions_;
+  DynamicResolution resolution_;
+  // The density the top scale was worked out for; 0 before the first frame or after new options.
+  float scaleDensity_ = 0;
+  float tracedScale_ = -1;
+  glm::ivec2 tracedSize_{0};
+  // When the last frame was shown, for the interval the dynamic resolution is fed.
+  std::optional<std::chrono::steady_clock::time_point> lastPresent_;
   bool quit_ = false;
   bool hidden_ = false;
 #ifdef __EMSCRIPTEN__

@@ -7,6 +7,7 @@
 
 #include "engine/data/field_types.h"
 #include "engine/data/folder_listing.h"
+#include "engine/data/web_address.h"
 #include "engine/scene/scene.h"
 #include "engine/services/json_text.h"
 
@@ -81,7 +82,81 @@ bool SceneFileReadable(const std::filesystem::path& path, const std::string& rel
   return false;
 }
 
+// build.json's "playable": {"scenes": [...], "fullGameUrl": "https://..."}: a build of a few of
+// the scenes that ends on a link to the full game. Its scenes must be in the build list, where
+// their files are checked.
+bool ReadPlayable(const json& section, const std::vector<std::string>& buildScenes,
+                  std::optional<Assets::Playable>& out, std::vector<Problem>& problems) {
+  const std::string pointer = "/playable";
+  if (!section.is_object()) {
+    problems.push_back({"build.json", pointer,
+                        "expected an object {\"scenes\": [...], \"fullGameUrl\": \"https://...\"}, "
+                        "found " +
+                            DescribeJson(section)});
+    return false;
+  }
+  bool ok = true;
+  for (auto it = section.begin(); it != section.end(); ++it) {
+    if (it.key() == "scenes" || it.key() == "fullGameUrl") continue;
+    problems.push_back(
+        {"build.json", JsonPointer(pointer, it.key()),
+         "unknown key " + json(ShortText(it.key())).dump() + " (expected: scenes, fullGameUrl)"});
+    ok = false;
+  }
+  Assets::Playable playable;
+  const json scenes = section.contains("scenes") ? json{{"scenes", section["scenes"]}} : json{};
+  std::vector<Problem> listProblems;
+  if (!section.contains("scenes")) {
+    problems.push_back({"build.json", pointer, "missing \"scenes\": the scenes it plays"});
+    ok = false;
+  } else if (!ReadNames(scenes, "scenes", playable.scenes, listProblems)) {
+    // The list's problems, at their place under /playable.
+    for (Problem& p : listProblems) p.pointer = pointer + p.pointer;
+    problems.insert(problems.end(), listProblems.begin(), listProblems.end());
+    ok = false;
+  } else if (playable.scenes.empty()) {
+    problems.push_back(
+        {"build.json", pointer + "/scenes", "expected at least one scene name, found none"});
+    ok = false;
+  }
+  for (size_t i = 0; i < playable.scenes.size(); ++i) {
+    if (std::find(buildScenes.begin(), buildScenes.end(), playable.scenes[i]) != buildScenes.end())
+      continue;
+    problems.push_back({"build.json", JsonPointer(pointer + "/scenes", i),
+                        "scene " + json(ShortText(playable.scenes[i])).dump() +
+                            " is not in the build's \"scenes\""});
+    ok = false;
+  }
+  auto url = section.find("fullGameUrl");
+  std::string why;
+  if (url == section.end()) {
+    problems.push_back(
+        {"build.json", pointer, "missing \"fullGameUrl\": the full game's https address"});
+    ok = false;
+  } else if (!url->is_string()) {
+    problems.push_back({"build.json", pointer + "/fullGameUrl",
+                        "expected an https address, found " + DescribeJson(*url)});
+    ok = false;
+  } else if (!CheckHttpsAddress(url->get_ref<const std::string&>(), why)) {
+    problems.push_back({"build.json", pointer + "/fullGameUrl",
+                        "expected an https address, found " +
+                            json(ShortText(url->get_ref<const std::string&>(), 80)).dump() + ": " +
+                            why});
+    ok = false;
+  } else {
+    playable.fullGameUrl = url->get_ref<const std::string&>();
+  }
+  if (ok) out = std::move(playable);
+  return ok;
+}
+
 }  // namespace
+
+bool Assets::UsePlayable() {
+  if (!playable_) return false;
+  scenes_ = playable_->scenes;
+  return true;
+}
 
 std::string Assets::SceneFilePath(std::string_view sceneName) {
   return "scenes/" + std::string(sceneName) + ".json";
@@ -101,13 +176,13 @@ std::unique_ptr<Assets> Assets::Load(Scene& scene, const std::filesystem::path& 
   assets->dataDir_ = dataDir;
   bool ok = true;
   for (auto it = build->begin(); it != build->end(); ++it) {
-    if (it.key() == "scenes") continue;
+    if (it.key() == "scenes" || it.key() == "playable") continue;
     // Layer names used to live here; say where they went rather than just "unknown".
-    problems.push_back(
-        {"build.json", JsonPointer("", it.key()),
-         it.key() == "layers"
-             ? std::string("layer names belong in layers.json, not build.json")
-             : "unknown key " + json(ShortText(it.key())).dump() + " (expected: scenes)"});
+    problems.push_back({"build.json", JsonPointer("", it.key()),
+                        it.key() == "layers"
+                            ? std::string("layer names belong in layers.json, not build.json")
+                            : "unknown key " + json(ShortText(it.key())).dump() +
+                                  " (expected: scenes, playable)"});
     ok = false;
   }
   if (!build->contains("scenes")) {
@@ -123,6 +198,8 @@ std::unique_ptr<Assets> Assets::Load(Scene& scene, const std::filesystem::path& 
   } else {
     ok = false;
   }
+  if (auto it = build->find("playable"); it != build->end())
+    ok = ReadPlayable(*it, assets->scenes_, assets->playable_, problems) && ok;
   // Without layers.json there is one layer, "Default", touching everything.
   // Any other trouble with it (a loop of links, no permission) the reader reports.
   std::error_code layersEc;

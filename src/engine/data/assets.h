@@ -1,7 +1,10 @@
 // The game's data directory: the build list, the templates (prefabs) and the scenes, read as
 // JSON. Everything is checked before anything is built, so bad data never half-loads.
 //
-//   build.json          {"scenes": ["Boot", "Stage1"]}: scene i is scenes/<name>.json.
+//   build.json          {"scenes": ["Boot", "Stage1"]}: scene i is scenes/<name>.json;
+//                       optional "playable": {"scenes": ["Boot", "Stage1"], "fullGameUrl":
+//                       "https://..."}: a smaller build of some of those scenes that ends on a
+//                       link to the full game (web_address.h says which addresses pass).
 //   layers.json         layer names by number and the collision matrix (physics/layers.h);
 //                       optional: without it layer 0 is "Default" and nothing else is named.
 //   scenes/<name>.json  {"objects": [OBJECT or INSTANCE, ...]}
@@ -32,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +59,16 @@ class Assets final : public SceneSource {
   static std::unique_ptr<Assets> Load(Scene& scene, const std::filesystem::path& dataDir,
                                       std::vector<Problem>& problems,
                                       const std::function<void(const sky::Layers&)>& onLayers = {});
+
+  // build.json's "playable" section, read and checked.
+  struct Playable {
+    std::vector<std::string> scenes;
+    std::string fullGameUrl;
+  };
+  const std::optional<Playable>& PlayableBuild() const { return playable_; }
+  // Plays the playable build's scenes from now on instead of the whole list; false, changing
+  // nothing, when build.json has none.
+  bool UsePlayable();
 
   int SceneCount() const override { return static_cast<int>(scenes_.size()); }
   std::string SceneName(int index) const override;
@@ -87,6 +101,7 @@ class Assets final : public SceneSource {
 
   std::filesystem::path dataDir_;
   std::vector<std::string> scenes_;
+  std::optional<Playable> playable_;
   sky::Layers layers_;
   SceneFile::TemplateMap templates_;
   AssetLibrary library_;

@@ -47,4 +47,10 @@ GLuint LinkProgram(const char* vertex, const char* fragment, std::string& error)
   return 0;
 }
 
+bool TakeGlErrors() {
+  bool any = false;
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) any = true;
+  return any;
+}
+
 }  // namespace sky

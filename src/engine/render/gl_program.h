@@ -11,4 +11,7 @@ namespace sky {
 // The linked program, or 0 with `error` naming the stage and the driver's log.
 GLuint LinkProgram(const char* vertex, const char* fragment, std::string& error);
 
+// Takes the pending GL errors (a few at most: a lost context repeats its own); whether any was.
+bool TakeGlErrors();
+
 }  // namespace sky

@@ -15,6 +15,7 @@
 #include "engine/render/graphics.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_data.h"
+#include "engine/render/scene_target.h"
 #include "engine/render/shader_globals.h"
 #include "engine/render/shaders.h"
 
@@ -157,83 +158,8 @@ struct GlRenderer::Impl {
   size_t lineVertexBytes = 0, lineIndexBytes = 0;
   std::vector<GpuMesh> meshes;
 
-  // The multisampled target the scene is drawn into and resolved from; none when off.
-  int samples = 0;
-  GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
-  glm::ivec2 msaaSize{0};
-  glm::ivec2 pendingResolve{0};  // the size of a Render not yet copied into the window
-
-  // Binds the multisampled target, (re)made when the size changes. False, drawing straight to
-  // the window from then on, when samples are off or the driver cannot make or resolve it.
-  bool BindMultisampled(glm::ivec2 size) {
-    if (samples <= 0) return false;
-    if ((!msaaFbo || msaaSize != size) && !MakeMultisampled(size)) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
-    return true;
-  }
-
-  // Pending GL errors, taken (a few at most: a lost context repeats its own); whether any was.
-  static bool TakeGlErrors() {
-    bool any = false;
-    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) any = true;
-    return any;
-  }
-
-  // Makes the target for `size`; when the driver refuses it, deletes what was made and turns
-  // multisampling off, so the scene goes straight to the window.
-  bool MakeMultisampled(glm::ivec2 size) {
-    DeleteMultisampled();
-    TakeGlErrors();  // errors left by others are not this target's
-    // The resolving blit needs the window's own colour format: with alpha or without.
-    GLint alphaBits = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK,
-                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
-    glGenFramebuffers(1, &msaaFbo);
-    glGenRenderbuffers(1, &msaaColor);
-    glGenRenderbuffers(1, &msaaDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, alphaBits > 0 ? GL_RGBA8 : GL_RGB8,
-                                     size.x, size.y);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x,
-                                     size.y);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    // One resolve at once, so a driver that refuses it is found before a frame is lost to it.
-    if (complete) {
-      Clear(size);
-      ResolveMultisampled(size);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    // Every error the trial raised is taken here, so none is left for others to find.
-    const bool failed = TakeGlErrors() || !complete;
-    if (failed) {
-      DeleteMultisampled();
-      samples = 0;
-      return false;
-    }
-    msaaSize = size;
-    return true;
-  }
-
-  void ResolveMultisampled(glm::ivec2 size) const {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-
-  void DeleteMultisampled() {
-    if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
-    const GLuint buffers[] = {msaaColor, msaaDepth};
-    if (msaaColor || msaaDepth) glDeleteRenderbuffers(2, buffers);
-    msaaFbo = msaaColor = msaaDepth = 0;
-    msaaSize = glm::ivec2(0);
-  }
+  // What the scene is drawn into: the window, a multisampled target or a scaled picture.
+  SceneTarget target;
 
   // Scratch kept from frame to frame so a steady frame allocates nothing.
   std::vector<DrawInstance> frame;
@@ -250,8 +176,8 @@ struct GlRenderer::Impl {
   ~Impl() { Drop(true); }
 
   // Every GL object this renderer holds is made here or on demand from a recipe kept on the CPU
-  // (meshes from MeshLibrary, the multisampled target from `samples`), so that dropping them all
-  // and building again restores the renderer after its context was lost.
+  // (meshes from MeshLibrary, the scene's targets from their samples and scale), so that dropping
+  // them all and building again restores the renderer after its context was lost.
   bool Build(std::string& error) {
     if (!mesh.Build(shaders::kMeshVertex, shaders::kMeshFragment, error) ||
         !outline.Build(shaders::kOutlineVertex, shaders::kFlatFragment, error) ||
@@ -294,8 +220,8 @@ struct GlRenderer::Impl {
   // Lets go of every GL object: deleted while the context stands, only forgotten once it is
   // lost (its names mean nothing to the context that replaces it). Meshes upload again on use.
   void Drop(bool contextStands) {
+    target.Drop(contextStands);
     if (contextStands) {
-      DeleteMultisampled();
       for (GpuMesh& m : meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -312,9 +238,6 @@ struct GlRenderer::Impl {
       for (Program* p : {&mesh, &outline, &sky, &line, &skinned, &skinnedOutline})
         if (p->id) glDeleteProgram(p->id);
     }
-    msaaFbo = msaaColor = msaaDepth = 0;
-    msaaSize = glm::ivec2(0);
-    pendingResolve = glm::ivec2(0);
     meshes.clear();  // the skinned ones' vertex extras with them
     boneTexture = 0;
     boneRows = 0;
@@ -680,15 +603,6 @@ struct GlRenderer::Impl {
     glUniform3fv(p.verticalFog, 1, glm::value_ptr(f.verticalFog));
   }
 
-  static void Clear(glm::ivec2 size) {
-    glViewport(0, 0, size.x, size.y);
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-
   // Sky: after the meshes, at the far plane, so only the pixels they left are shaded; it tests
   // depth but does not write it.
   void DrawSky(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
@@ -853,17 +767,19 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
 int GlRenderer::Samples() const {
-  return impl_->samples;
+  return impl_->target.Samples();
 }
 
 int GlRenderer::SetSamples(int samples, glm::ivec2 drawableSize) {
-  Impl& s = *impl_;
-  s.DeleteMultisampled();
-  GLint most = 0;
-  glGetIntegerv(GL_MAX_SAMPLES, &most);
-  s.samples = std::clamp(samples, 0, std::max(most, 0));
-  if (s.samples > 0 && drawableSize.x > 0 && drawableSize.y > 0) s.MakeMultisampled(drawableSize);
-  return s.samples;
+  return impl_->target.SetSamples(samples, drawableSize);
+}
+
+void GlRenderer::SetScale(float scale) {
+  impl_->target.SetScale(scale);
+}
+
+float GlRenderer::Scale() const {
+  return impl_->target.Scale();
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
@@ -887,7 +803,7 @@ bool GlRenderer::Restore(std::string& error) {
   if (!lost_) return true;
   Impl& s = *impl_;
   // A lost context reports it once more through glGetError; that is not the new one's.
-  s.TakeGlErrors();
+  TakeGlErrors();
   if (!s.Build(error)) {
     s.Drop(true);
     return false;
@@ -902,16 +818,16 @@ void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::i
   if (lost_) return;                       // no context to draw with until Restore
   if (size.x <= 0 || size.y <= 0) return;  // minimised: nothing to draw into
 
+  // The view is the window's at any scale, so what is drawn and its detail stay the same.
   const FrameView camera = Impl::ViewOf(graphics, view, size);
-  const bool multisampled = s.BindMultisampled(size);
-  Impl::Clear(size);
+  s.target.Begin(size);
   s.DrawMeshes(graphics, camera, stats_);
   s.DrawOutlines(graphics, camera, stats_);
   s.DrawSky(graphics, camera, stats_);
   s.DrawLines(graphics, camera, stats_);
   s.DrawTranslucent(graphics, camera, stats_);
   s.ResetGroups();
-  s.pendingResolve = multisampled ? size : glm::ivec2(0);
+  s.target.EndScene();
 
   glFrontFace(GL_CCW);
   glBindVertexArray(0);
@@ -919,10 +835,8 @@ void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::i
 }
 
 void GlRenderer::Resolve() {
-  Impl& s = *impl_;
-  if (lost_ || s.pendingResolve.x <= 0) return;
-  s.ResolveMultisampled(s.pendingResolve);
-  s.pendingResolve = glm::ivec2(0);
+  if (lost_) return;
+  impl_->target.Resolve();
 }
 
 }  // namespace sky

@@ -30,11 +30,12 @@ class GlRenderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   // Draws what `graphics` holds as seen from `view`; the aspect comes from the drawable size.
-  // The target stays bound, so what is drawn next (the GUI, world labels tested against the
-  // scene's depth) lands in the same picture, until Resolve.
+  // What is drawn next (the GUI, world labels tested against the scene's depth) lands in the
+  // same picture: the multisampled target stays bound until Resolve; a scaled scene is already
+  // stretched over the window, with its depth, when Render returns.
   void Render(const Graphics& graphics, const CameraView& view, glm::ivec2 drawableSize);
-  // Copies the last Render's multisampled picture into the window and binds the window again;
-  // nothing when the scene went straight to the window. Call it before reading or showing it.
+  // Copies the last Render's full-size multisampled picture into the window and binds the
+  // window again; nothing otherwise. Call it before reading or showing the window.
   void Resolve();
   // Figures of the last Render.
   const RenderStats& Stats() const { return stats_; }
@@ -44,6 +45,10 @@ class GlRenderer {
   // (tried at once for `drawableSize`), and it drops to 0 should a later size fail.
   int SetSamples(int samples, glm::ivec2 drawableSize);
   int Samples() const;
+  // The share of each side of the window the scene is drawn at (SceneTarget): below 1 it is
+  // drawn smaller and stretched over the window, the GUI still at the window's full size.
+  void SetScale(float scale);
+  float Scale() const;
 
   // A lost context (a browser dropping WebGL) takes every GL object with it. Lose forgets them
   // without a GL call, and Render and Resolve draw nothing until Restore, on the new context,

@@ -107,6 +107,12 @@ TEST(ParseCommandLineTest, BadValuesExitWithTwoAndNameTheOptionAndTheText) {
       {{"--msaa", "16"}, "--msaa: expected 0, 2, 4 or 8, found \"16\""},
       {{"--msaa", "-4"}, "found \"-4\""},
       {{"--msaa", "4x"}, "found \"4x\""},
+      {{"--render-scale", "0.2"},
+       "--render-scale: expected a share of the window from 0.25 to 1, found \"0.2\""},
+      {{"--render-scale", "1.5"}, "found \"1.5\""},
+      {{"--render-scale", "nan"}, "found \"nan\""},
+      {{"--max-density", "0"}, "--max-density: expected pixels per point from 0.5 to 8"},
+      {{"--max-density", "inf"}, "found \"inf\""},
       {{"check", ""}, "check: expected a data folder, found \"\""},
       {{"--data", ""}, "--data: expected a data folder, found \"\""},
       {{"--input", ""}, "--input: expected a file, found \"\""},
@@ -198,6 +204,11 @@ TEST(ParseCommandLineTest, GoodValuesAreReadExactly) {
   EXPECT_EQ(play({}).msaa, 4);
   EXPECT_EQ(play({"--msaa", "0"}).msaa, 0);
   EXPECT_EQ(play({"--msaa", "8"}).msaa, 8);
+  EXPECT_EQ(play({}).renderScale, std::nullopt);
+  EXPECT_EQ(play({}).maxDensity, std::nullopt);
+  EXPECT_EQ(play({"--render-scale", "0.25"}).renderScale, 0.25f);
+  EXPECT_EQ(play({"--render-scale", "1"}).renderScale, 1.0f);
+  EXPECT_EQ(play({"--max-density", "1.5"}).maxDensity, 1.5f);
   EXPECT_EQ(play({}).crowd, std::nullopt);
   EXPECT_EQ(play({}).safeArea, std::nullopt);
   const std::array<int, 4> notch{141, 0, 102, 0};

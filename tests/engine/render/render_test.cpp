@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "art/figure_rig.h"
 #include "art/procedural_model.h"
@@ -286,6 +287,57 @@ TEST_F(RenderTest, MultisampledSceneIsResolvedIntoTheWindow) {
   EXPECT_EQ(renderer->Samples(), 0);
   EXPECT_EQ(refused.Count(IsRed), plain.Count(IsRed));
   EXPECT_EQ(refused.DistinctColors(), plain.DistinctColors());
+}
+
+// At a render scale below 1 the scene is drawn smaller and stretched over the whole window, with
+// or without multisampling: the same picture, coarser, and the same draws. A scale beyond the
+// range is brought into it, never refused.
+TEST_F(RenderTest, ScaledSceneIsStretchedOverTheWholeWindow) {
+  AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
+  AddFigures(world, 9, "Enemy");
+  ASSERT_EQ(renderer->SetSamples(0, {kWidth, kHeight}), 0);
+  const Image full = Draw();
+  const RenderStats fullStats = renderer->Stats();
+  struct Case {
+    int samples;
+    float scale, expected;
+  } const cases[] = {{0, 0.5f, 0.5f}, {4, 0.5f, 0.5f}, {4, 0.7f, 0.7f}, {0, 0.01f, 0.25f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.samples << " samples at " << c.scale);
+    ASSERT_EQ(renderer->SetSamples(c.samples, {kWidth, kHeight}), c.samples);
+    renderer->SetScale(c.scale);
+    EXPECT_FLOAT_EQ(renderer->Scale(), c.expected);
+    const Image scaled = Draw();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    for (const auto& [x, y] : {std::pair{kWidth / 2, kHeight - 1}, std::pair{kWidth / 2, 2},
+                               std::pair{0, 0}, std::pair{kWidth - 1, kHeight - 1}}) {
+      const Rgba a = scaled.At(x, y), b = full.At(x, y);
+      EXPECT_NEAR(a.r, b.r, 6) << "at " << x << "," << y << ": the corners are covered too";
+      EXPECT_NEAR(a.g, b.g, 6) << "at " << x << "," << y;
+      EXPECT_NEAR(a.b, b.b, 6) << "at " << x << "," << y;
+    }
+    EXPECT_NEAR(scaled.Count(IsRed), full.Count(IsRed), full.Count(IsRed) / 5)
+        << "the figures cover about the same pixels";
+    EXPECT_EQ(renderer->Stats().drawCalls, fullStats.drawCalls);
+    EXPECT_EQ(renderer->Stats().instances, fullStats.instances);
+  }
+  renderer->SetScale(1);
+  ASSERT_EQ(renderer->SetSamples(0, {kWidth, kHeight}), 0);
+  const Image back = Draw();
+  EXPECT_EQ(back.Count(IsRed), full.Count(IsRed)) << "at 1 the scene is drawn as before";
+  EXPECT_EQ(back.DistinctColors(), full.DistinctColors());
+
+  // A scaled picture the driver refuses (wider than any texture it makes): the scene is drawn
+  // whole from then on, and the error is not left for others to find.
+  GLint widest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &widest);
+  renderer->SetScale(0.5f);
+  renderer->Render(world.Graphics(), TestView(), {2 * (widest + 1), kHeight});
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_FLOAT_EQ(renderer->Scale(), 1);
+  renderer->SetScale(0.5f);
+  EXPECT_FLOAT_EQ(renderer->Scale(), 1) << "no second try";
+  EXPECT_EQ(Draw().Count(IsRed), full.Count(IsRed));
 }
 
 // A translucent material is blended over what lies behind it and hides none of it; the same
@@ -677,12 +729,18 @@ void CheckWorldTextDepth(World& world, GlRenderer& renderer) {
   EXPECT_GT(redIn(182), 500);
 }
 
-// Multisampled too: the labels are drawn into the scene's own target, tested against its depth.
+// Multisampled too: the labels are drawn into the scene's own target, tested against its depth;
+// and at a render scale, where they go into the window, tested against the stretched depth.
 TEST_F(RenderTest, WorldTextHidesBehindNearerGeometryUnlessToldNotTo) {
-  for (int samples : {0, 4}) {
-    SCOPED_TRACE("samples " + std::to_string(samples));
+  struct Case {
+    int samples;
+    float scale;
+  } const cases[] = {{0, 1}, {4, 1}, {0, 0.5f}, {4, 0.6f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.samples << " samples at " << c.scale);
     World scene;
-    ASSERT_EQ(renderer->SetSamples(samples, {kWidth, kHeight}), samples);
+    ASSERT_EQ(renderer->SetSamples(c.samples, {kWidth, kHeight}), c.samples);
+    renderer->SetScale(c.scale);
     CheckWorldTextDepth(scene, *renderer);
   }
 }
@@ -707,6 +765,8 @@ class TexturedPanel : public Component {
 
 TEST_F(RenderTest, GuiAreaBackgroundCanBeAPixelPictureThroughATexture) {
   ASSERT_TRUE(halvesRegistered);
+  // The scene drawn at a third of the window's pixels: the GUI keeps all of them.
+  renderer->SetScale(1.0f / 3);
   GuiFrames frames(world, *renderer);
   ASSERT_TRUE(frames.Started());
   auto& panel = world.Scene().CreateObject("Overlay").AddComponent<TexturedPanel>();
@@ -722,6 +782,13 @@ TEST_F(RenderTest, GuiAreaBackgroundCanBeAPixelPictureThroughATexture) {
   EXPECT_TRUE(IsMagenta(image.At(180, 180)));
   EXPECT_FALSE(isGreen(image.At(20, 180)) || IsMagenta(image.At(20, 180))) << "left of the area";
   EXPECT_FALSE(isGreen(image.At(120, 300)) || IsMagenta(image.At(120, 300))) << "below it";
+  // Its left edge is sharp to the window's pixel: no stretched blend of the two sides.
+  const Rgba outside = image.At(20, 180);
+  for (int x = 20; x < 60; ++x) {
+    const Rgba p = image.At(x, 180);
+    const bool same = p.r == outside.r && p.g == outside.g && p.b == outside.b;
+    EXPECT_TRUE(same || isGreen(p)) << "a blend of the two at " << x;
+  }
 }
 
 // A browser may drop the GL context; the renderer and the GUI then forget every GL object, draw
@@ -796,6 +863,24 @@ TEST_F(RenderTest, LostContextIsRebuiltIntoTheSamePicture) {
   ASSERT_TRUE(renderer->Restore(error)) << error;
   ASSERT_TRUE(frames.Restore(error)) << error;
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  // A scene drawn at a share of the window is rebuilt too: its smaller picture and the pass
+  // that stretches it over the window.
+  renderer->SetScale(0.5f);
+  const Image halfBefore = frame();
+  renderer->Lose();
+  frames.Lose();
+  ASSERT_TRUE(renderer->Restore(error)) << error;
+  ASSERT_TRUE(frames.Restore(error)) << error;
+  const Image halfAfter = frame();
+  EXPECT_EQ(renderer->Scale(), 0.5f) << "still scaled, not refused";
+  ASSERT_GT(halfBefore.Count(IsRed), 200);
+  differing = 0;
+  for (size_t i = 0; i < halfBefore.pixels.size(); ++i)
+    differing += halfBefore.pixels[i] != halfAfter.pixels[i];
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  renderer->SetScale(1);
 }
 
 }  // namespace
