@@ -53,9 +53,11 @@ StandardPoolable* Pool::Request() {
   if (!poolable) {
     if (!exhaustionLogged_) {
       exhaustionLogged_ = true;
+      // A dynamic pool growing works as meant; a static one takes an object from its borrower.
       Logger::Log("No more inactive objects inside pool with parent: " + holderName_ +
                       ". Pool type: " + std::string(EnumName(poolType)),
-                  Logger::LogLevel::Warning, poolableParent.Get());
+                  poolType == PoolType::Static ? Logger::LogLevel::Warning : Logger::LogLevel::Info,
+                  poolableParent.Get());
     }
     if (poolType == PoolType::Static) {
       while (!poolable && !actives.empty()) {

@@ -199,17 +199,23 @@ TEST_F(PoolTest, ABulkReturnIsSettledOverFramesOnceEachAndBeforeAnyLendingAgain)
 TEST_F(PoolTest, AnExhaustedPoolGrowsWhenDynamicAndTakesTheOldestWhenStatic) {
   Load();
   std::vector<std::string> dropped;
-  Logger::SetWatcher([&](std::string_view text, Logger::LogLevel, const SceneObject*) {
+  std::vector<Logger::LogLevel> levels;
+  Logger::SetWatcher([&](std::string_view text, Logger::LogLevel level, const SceneObject*) {
     dropped.emplace_back(text);
+    levels.push_back(level);
   });
+  // A growing pool works as meant and only informs; one that takes a lent object back warns.
   struct Case {
     const char* recipe;
     size_t population;  // objects the pool owns after three requests
     bool thirdIsFirst;
+    Logger::LogLevel level;
   };
-  for (const Case& c : {Case{"Allies", 3, false}, Case{"Fixed", 2, true}}) {
+  for (const Case& c : {Case{"Allies", 3, false, Logger::LogLevel::Info},
+                        Case{"Fixed", 2, true, Logger::LogLevel::Warning}}) {
     SCOPED_TRACE(c.recipe);
     dropped.clear();
+    levels.clear();
     Pool& pool = PoolOf(c.recipe);
     CountingPoolable* first = Lend(c.recipe);
     CountingPoolable* second = Lend(c.recipe);
@@ -222,6 +228,7 @@ TEST_F(PoolTest, AnExhaustedPoolGrowsWhenDynamicAndTakesTheOldestWhenStatic) {
               "No more inactive objects inside pool with parent: Ally_Parent. Pool "
               "type: " +
                   std::string(c.thirdIsFirst ? "Static" : "Dynamic"));
+    EXPECT_EQ(levels, std::vector<Logger::LogLevel>{c.level});
     if (c.thirdIsFirst) {
       EXPECT_EQ(Actives(pool), (std::vector<StandardPoolable*>{second, first}));
       EXPECT_EQ(first->leaves, 2);
