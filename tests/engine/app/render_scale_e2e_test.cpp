@@ -48,10 +48,13 @@ TEST(RenderScaleRun, TheStartingScaleComesFromTheOptionsOrTheStoredCap) {
       store->SetInt("n_renderDensityCap", c.storedCap);
     }
     const std::string trace = (scratch / "trace.jsonl").string();
-    const std::string command = std::string("SDL_VIDEODRIVER=offscreen ") + SKYDROP_BINARY +
-                                " --data " + kData + " --settings " + settings +
-                                " --fixed-dt 0.0166667 --frames 40 --size 240x400 --msaa 0 " +
-                                c.extra + " --trace " + trace + " >/dev/null 2>&1";
+    // Mesa's driver leaks a little at exit, so a sanitized build runs the window without leak
+    // detection, as the render tests do.
+    const std::string command =
+        std::string("SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ") +
+        SKYDROP_BINARY + " --data " + kData + " --settings " + settings +
+        " --fixed-dt 0.0166667 --frames 40 --size 240x400 --msaa 0 " + c.extra + " --trace " +
+        trace + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     std::vector<nlohmann::json> lines;
