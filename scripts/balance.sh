@@ -2,9 +2,11 @@
 # The balance report: plays every stage of the build (or --stages A-B) over N seeds, one level per
 # headless autoplay process with a fresh settings file, and writes balance/table.md and
 # balance/curve.png from the traces (scripts/balance_report.py).
-#   scripts/balance.sh [--seeds N] [--player human|best] [--aim-noise PX] [--stages A-B]
+#   scripts/balance.sh [--seeds N] [--player human|best|taps] [--aim-noise PX] [--stages A-B]
 #                      [--jobs J] [--out DIR] [--keep DIR]
 # Defaults: 12 seeds, the human player, every stage, half the machine's cores, out balance/.
+# --player taps plays no autoplay: it taps the screen's centre every 1.5 s for 120 s of each stage
+# and writes DIR/taps.md, the regular platforms such taps cleared (none should, after stage 1).
 # --keep DIR keeps the traces there (else a temporary folder, removed at the end).
 # SKYDROP_BIN names the game (default build-release/skydrop, else build/skydrop), SKYDROP_DATA the
 # data folder (default data/).
@@ -20,7 +22,7 @@ jobs=$(( $(nproc) / 2 ))
 [ "$jobs" -ge 1 ] || jobs=1
 out=balance
 keep=""
-usage() { sed -n '5,7p' "$0" | sed 's/^# *//' >&2; exit 2; }
+usage() { sed -n '5,9p' "$0" | sed 's/^# *//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
   case "$1" in
@@ -35,7 +37,7 @@ while [ $# -gt 0 ]; do
   esac
   shift 2
 done
-case "$player" in human|best) ;; *) echo "balance.sh: --player is human or best" >&2; exit 2 ;; esac
+case "$player" in human|best|taps) ;; *) echo "balance.sh: --player is human, best or taps" >&2; exit 2 ;; esac
 [[ "$seeds" =~ ^[0-9]+$ && "$seeds" -ge 1 ]] || { echo "balance.sh: bad --seeds $seeds" >&2; exit 2; }
 [[ "$jobs" =~ ^[0-9]+$ && "$jobs" -ge 1 ]] || { echo "balance.sh: bad --jobs $jobs" >&2; exit 2; }
 
@@ -84,6 +86,16 @@ fi
 autoplay=(--autoplay)
 [ "$player" = best ] || autoplay+=("$player")
 [ -z "$noise" ] || autoplay+=(--aim-noise "$noise")
+if [ "$player" = taps ]; then
+  # The start tap, then a tap at the centre of the 720x1280 screen every 90 frames.
+  "$py" -c 'import json, sys
+taps = [{"frame": f + d, "type": t, "x": 360, "y": 640}
+        for f in range(60, 7200, 90) for d, t in ((0, "down"), (2, "up"))]
+json.dump(taps, open(sys.argv[1], "w"))' "$traces/taps.json"
+  autoplay=(--frames 7200 --input "$traces/taps.json")
+else
+  autoplay+=(--levels 1)
+fi
 
 echo "balance: stages $first-$last, $seeds seeds, player $player, $jobs jobs, $bin" >&2
 export SKYDROP_BALANCE_BIN=$bin SKYDROP_BALANCE_DATA=$data SKYDROP_BALANCE_DIR=$traces
@@ -93,7 +105,7 @@ for s in $(seq "$first" "$last"); do
 done | xargs -P "$jobs" -L 1 sh -c '
   dir=$SKYDROP_BALANCE_DIR
   # The player option and its words, split on purpose.
-  "$SKYDROP_BALANCE_BIN" --headless $SKYDROP_BALANCE_PLAYER --stage "$1" --levels 1 \
+  "$SKYDROP_BALANCE_BIN" --headless $SKYDROP_BALANCE_PLAYER --stage "$1" \
     --seed "$2" --data "$SKYDROP_BALANCE_DATA" --settings "$dir/s$1-k$2.db" \
     --trace "$dir/s$1-k$2.jsonl" >/dev/null 2>&1 ||
     echo "stage $1 seed $2: exit $?" >>"$dir/failures"
@@ -103,6 +115,7 @@ label="$player"
 [ -z "$noise" ] || label="$player, aim noise $noise px"
 mkdir -p "$out"
 "$py" scripts/balance_report.py --out "$out" --player "$label" --seeds "$seeds" \
+  $([ "$player" != taps ] || echo --taps) \
   "$traces"/s*-k*.jsonl
 if [ -s "$traces/failures" ]; then
   echo "runs that did not end well (a stuck level exits 1):" >&2

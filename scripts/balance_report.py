@@ -2,6 +2,7 @@
 """The balance table and curve from one-level autoplay traces (scripts/balance.sh runs them).
 
   balance_report.py [--out DIR] [--player TEXT] [--seeds N] TRACE...
+  balance_report.py --taps [--out DIR] TRACE...   DIR/taps.md from runs of plain taps
 
 Writes DIR/table.md (default balance/) and DIR/curve.png (when matplotlib is there). Per stage:
 level seconds (the autoplay line's frames at 60 a second), the first-try win rate (a level won
@@ -44,6 +45,48 @@ def read_level(path):
                              seconds=e['frames'] / 60, retries=e['retries'], shots=e['shots'])
                 return level
     return None
+
+
+def read_taps(path):
+    """(stage, regular platforms cleared at their first try, platforms cleared at all, fights
+    lost) of a run of plain taps, or None."""
+    stage, first, cleared, lost = None, 0, 0, set()
+    losses = 0
+    with open(path) as f:
+        for line in f:
+            try:
+                e = json.loads(line)
+            except ValueError:
+                continue
+            if e.get('kind') == 'scene' and stage is None:
+                stage = e['index']
+            elif e.get('kind') == 'fight' and not e['boss']:
+                if e['won']:
+                    cleared += 1
+                    first += e['platform'] not in lost
+                else:
+                    lost.add(e['platform'])
+                    losses += 1
+    return None if stage is None else (stage, first, cleared, losses)
+
+
+def write_taps(runs, path):
+    by = defaultdict(list)
+    for stage, *figures in runs:
+        by[stage].append(figures)
+    lines = ['# Plain taps', '',
+             'A tap at the screen\'s centre every 1.5 s for 120 s of play, no aiming '
+             '(`scripts/balance.sh --player taps`): the regular platforms it cleared, at their '
+             'first try (three shots) and at all (trying again and again).', '',
+             '| stage | runs | cleared at first try | runs that cleared any | fights lost |',
+             '|---|---|---|---|---|']
+    for stage in sorted(by):
+        rs = by[stage]
+        lines.append('| %d | %d | %d | %d | %d |' % (
+            stage, len(rs), sum(f for f, c, l in rs), sum(c > 0 for f, c, l in rs),
+            sum(l for f, c, l in rs)))
+    with open(path, 'w') as f:
+        f.write('\n'.join(lines + ['']))
 
 
 def quartiles(values):
@@ -168,8 +211,20 @@ def main(argv):
     parser.add_argument('--out', default='balance')
     parser.add_argument('--player', default='?')
     parser.add_argument('--seeds', default='?')
+    parser.add_argument('--taps', action='store_true')
     parser.add_argument('traces', nargs='*')
     args = parser.parse_args(argv)
+    os.makedirs(args.out, exist_ok=True)
+    if args.taps:
+        runs = [r for r in (read_taps(p) for p in args.traces if os.path.exists(p)) if r]
+        if not runs:
+            print('balance_report: no trace of a stage', file=sys.stderr)
+            return 1
+        path = os.path.join(args.out, 'taps.md')
+        write_taps(runs, path)
+        with open(path) as f:
+            print(f.read())
+        return 0
     levels, unread = [], 0
     for path in args.traces:
         level = read_level(path) if os.path.exists(path) else None
@@ -181,7 +236,6 @@ def main(argv):
         print('balance_report: no trace with an autoplay line', file=sys.stderr)
         return 1
     rows = stage_rows(levels)
-    os.makedirs(args.out, exist_ok=True)
     table = os.path.join(args.out, 'table.md')
     write_table(rows, table, args.player, args.seeds)
     with open(table) as f:
