@@ -18,7 +18,11 @@ int main(int argc, char** argv) {
     if (!options.autoplay) return;
     sky::SceneObject& object = world.Scene().CreateObject("Autoplay");
     world.Scenes().KeepAlive(object);
-    object.AddComponent<sky::Autoplay>().levels = options.levels.value_or(0);
+    sky::Autoplay& autoplay = object.AddComponent<sky::Autoplay>();
+    autoplay.levels = options.levels.value_or(0);
+    if (options.autoplayPlayer == "human") autoplay.player = sky::Autoplay::Player::Human;
+    if (options.aimNoise) autoplay.aimNoise = *options.aimNoise;
+    autoplay.Seed(options.seed);
   };
   return sky::RunApp(argc, argv, hooks);
 }

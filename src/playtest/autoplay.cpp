@@ -53,14 +53,34 @@ constexpr int kMaxSamples = 400;
 }  // namespace
 
 void Autoplay::Reflect(Fields& f) {
+  f("player", player);
   f("levels", levels, Range(0, 1000000));
   f("stuckSeconds", stuckSeconds, Range(1, 86400));
   f("maxAimFrames", maxAimFrames, Range(1, 100000));
   f("lookaheadSeconds", lookaheadSeconds, Range(0, 600));
   f("readSeconds", readSeconds, Range(0, 60));
+  f("reactionMin", reactionMin, Range(0, 60));
+  f("reactionMax", reactionMax, Range(0, 60));
+  f("fireMin", fireMin, Range(0, 600));
+  f("fireMax", fireMax, Range(0, 600));
+  f("dragMin", dragMin, Range(0, 60));
+  f("dragMax", dragMax, Range(0, 60));
+  f("aimNoise", aimNoise, Range(0, 10000));
+  f("tapSeconds", tapSeconds, Range(0, 10));
   f("levelsPlayed", levelsPlayed, Range(0, 1000000));
   f("shots", shots, Range(0, 100000000));
   f("retries", retries, Range(0, 100000000));
+}
+
+const char* Autoplay::PlayerName(Player kind) {
+  return kind == Player::Human ? "human" : "best";
+}
+
+float Autoplay::Gaussian() {
+  // Box-Muller on the engine's own uniform mapping, the same with every standard library.
+  const float u1 = std::max(random_.Range(0.0f, 1.0f), 1e-7f);
+  const float u2 = random_.Range(0.0f, 1.0f);
+  return std::sqrt(-2 * std::log(u1)) * std::cos(2 * std::numbers::pi_v<float> * u2);
 }
 
 Vec2 Autoplay::DragFor(Vec3 from, Vec3 to, float inputCoeff, float screenWidth) {
@@ -98,15 +118,17 @@ void Autoplay::BeginLevel() {
   reported_ = false;
   shots = 0;
   retries = 0;
-  lastPlatform_ = -1;
-  lastAmmo_ = -1;
-  shotsHere_ = 0;
+}
+
+void Autoplay::OnRetryStarted(bool /*boss*/) {
+  if (!reported_) ++retries;
 }
 
 void Autoplay::EndLevel(const char* outcome) {
   reported_ = true;
   reportedTime_ = Time().Time();
   TraceLine("autoplay", {{"stage", stage_},
+                         {"player", PlayerName(player)},
                          {"outcome", outcome},
                          {"frames", Time().FrameCount() - levelStartFrame_},
                          {"shots", shots},
@@ -114,6 +136,11 @@ void Autoplay::EndLevel(const char* outcome) {
 }
 
 void Autoplay::OnUpdate() {
+  // A tap's finger comes up a moment after it went down.
+  if (liftFrame_ >= 0 && Time().FrameCount() >= liftFrame_) {
+    liftFrame_ = -1;
+    Up(liftAt_);
+  }
   GameManager* game = GameManager::instance.Get();
   if (!begun_ || game != game_.Get()) {
     // A scene was entered: the next stage, or this one again.
@@ -163,17 +190,14 @@ void Autoplay::OnUpdate() {
     return;
   }
 
-  PlayerController* player = PlayerController::instance.Get();
-  if (!player) return;
-  // Shots given back on a platform already shot at are a retry; a new platform's shots are not.
-  if (player->currentPlatformIndex != lastPlatform_) shotsHere_ = 0;
-  if (player->currentAmmo > lastAmmo_ && shotsHere_ > 0) {
-    ++retries;
-    shotsHere_ = 0;
+  PlayerController* controller = PlayerController::instance.Get();
+  if (!controller) return;
+  // The game says when a platform is started again; each scene has a controller of its own.
+  if (controller != watched_.Get()) {
+    watched_ = Ref<PlayerController>(controller);
+    controller->RetryStartedEvent.Subscribe(this, &Autoplay::OnRetryStarted);
   }
-  lastPlatform_ = player->currentPlatformIndex;
-  lastAmmo_ = player->currentAmmo;
-  if (AimLine* aim = player->aimLine.Get()) PlayShot(*aim);
+  if (AimLine* aim = controller->aimLine.Get()) PlayShot(*aim);
 }
 
 void Autoplay::WatchOrbit(const AimLine& aim) {
@@ -202,7 +226,6 @@ void Autoplay::PlayShot(AimLine& aim) {
   if (firedGroup_) {
     if (!group || &group->Object() != firedGroup_.Get()) {
       ++shots;
-      ++shotsHere_;
       firedGroup_ = {};
     } else if (++releasedFrames_ > kReleaseFrames) {
       firedGroup_ = {};
@@ -210,16 +233,14 @@ void Autoplay::PlayShot(AimLine& aim) {
   }
   const bool loaded = group && player->canShoot && player->currentAmmo >= 1 && aim.isActive &&
                       aim.aimCenter && &group->Object() != firedGroup_.Get();
+  if (Human()) {
+    PlayHumanShot(aim, group, loaded);
+    return;
+  }
   const Vec2 screen = Vec2(Input().ScreenSize());
   if (aim_ == AimState::Idle) {
     if (!loaded || Input().Held()) return;
-    // The best this shot could do while the helicopter circles on for the look-ahead.
-    bestAhead_ = 0;
-    constexpr int kSteps = 30;
-    for (int k = 0; k <= kSteps; ++k) {
-      const float turn = orbitRate_ * lookaheadSeconds * static_cast<float>(k) / kSteps;
-      bestAhead_ = std::max(bestAhead_, ChooseTarget(aim, turn).count);
-    }
+    bestAhead_ = BestWithin(aim, lookaheadSeconds);
     deadline_ = Time().Time() + lookaheadSeconds;
     waitFrames_ = 0;
     aim_ = AimState::Waiting;
@@ -261,14 +282,106 @@ void Autoplay::PlayShot(AimLine& aim) {
   step.y = 0;
   const float distance = glm::length(step);
   if ((distance < kArrived && aimFrames_ >= 1) || aimFrames_ >= maxAimFrames) {
-    Up(pointer_);
-    firedGroup_ = Ref<SceneObject>(&group->Object());
-    releasedFrames_ = 0;
-    aim_ = AimState::Idle;
+    Release(*group);
     return;
   }
   ++aimFrames_;
   if (distance > kMaxStep) step *= kMaxStep / distance;
+  pending_ = step;
+  Move(pointer_ + DragFor(Vec3(0), step, aim.inputCoeff, screen.x));
+}
+
+void Autoplay::Release(const DeployableAllyController& group) {
+  Up(pointer_);
+  firedGroup_ = Ref<SceneObject>(&group.Object());
+  releasedFrames_ = 0;
+  aim_ = AimState::Idle;
+}
+
+float Autoplay::BestWithin(const AimLine& aim, float seconds) {
+  float best = 0;
+  constexpr int kSteps = 30;
+  for (int k = 0; k <= kSteps; ++k) {
+    const float turn = orbitRate_ * seconds * static_cast<float>(k) / kSteps;
+    best = std::max(best, ChooseTarget(aim, turn).count);
+  }
+  return best;
+}
+
+void Autoplay::PlayHumanShot(AimLine& aim, const DeployableAllyController* group, bool loaded) {
+  const Vec2 screen = Vec2(Input().ScreenSize());
+  const double now = Time().Time();
+  if (aim_ == AimState::Idle) {
+    if (!loaded || Input().Held()) return;
+    // What this shot will take: the reaction before a drag, how long the drag lasts and by when
+    // it is let go, and the best the gates offer meanwhile, the shot it hopes for.
+    reactAt_ = now + random_.Range(reactionMin, std::max(reactionMin, reactionMax));
+    dragSeconds_ = random_.Range(dragMin, std::max(dragMin, dragMax));
+    deadline_ =
+        std::max(now + random_.Range(fireMin, std::max(fireMin, fireMax)), reactAt_ + dragSeconds_);
+    bestAhead_ = BestWithin(aim, static_cast<float>(deadline_ - dragSeconds_ - now));
+    waitFrames_ = 0;
+    aim_ = AimState::Waiting;
+    return;
+  }
+  if (aim_ == AimState::Waiting) {
+    if (!loaded) {
+      aim_ = AimState::Idle;
+      return;
+    }
+    if (now < reactAt_) return;
+    // The last moment to begin the drag and still let go in time.
+    const bool late = now + dragSeconds_ >= deadline_;
+    if (waitFrames_++ % 5 != 0 && !late) return;
+    const Choice choice = ChooseTarget(aim, 0);
+    if (choice.count < bestAhead_ && !late) return;
+    target_ = choice.point;
+    planned_ = choice.count;
+    aimFrames_ = 0;
+    pending_ = Vec3(0);
+    dragEnd_ = now + dragSeconds_;
+    // The finger lands off its mark by a Gaussian error on each screen axis, as an aim offset.
+    const Vec2 miss = Vec2(Gaussian(), Gaussian()) * aimNoise;
+    noise_ = screen.x > 0 ? Vec3(-miss.x, 0, -miss.y) * (aim.inputCoeff / screen.x) : Vec3(0);
+    // Anywhere near the middle of the screen, away from the buttons at its edges.
+    const Vec2 touch = screen * Vec2(random_.Range(0.4f, 0.6f), random_.Range(0.4f, 0.6f));
+    aim_ = AimState::Holding;
+    Down(touch);
+    return;
+  }
+  if (!loaded) {
+    Up(pointer_);
+    aim_ = AimState::Idle;
+    return;
+  }
+  const Vec3 muzzle = aim.startingPoint ? aim.startingPoint->Position() : aim.Object().Position();
+  if (CountAlong(aim, muzzle, target_) < planned_) {
+    const Choice choice = ChooseTarget(aim, 0);
+    target_ = choice.point;
+    planned_ = choice.count;
+  }
+  // The mark missed by the error, kept in the ring as the aim line keeps the aim.
+  Vec3 want = LocalAimFor(target_, aim.Object().Position(), aim.aimCenter->Position()) + noise_;
+  const float inner = std::min(aim.innerRadius, aim.outerRadius);
+  if (const float m = glm::length(want); m > aim.outerRadius) {
+    want *= aim.outerRadius / m;
+  } else if (m < inner && m > 1e-6f) {
+    want *= inner / m;
+  }
+  Vec3 step = want - (aim.localAimPosition + pending_);
+  step.y = 0;
+  const float distance = glm::length(step);
+  if ((now >= dragEnd_ && distance < kArrived && aimFrames_ >= 1) || aimFrames_ >= maxAimFrames) {
+    Release(*group);
+    return;
+  }
+  ++aimFrames_;
+  // The rest of the way spread over the frames left until the release is due.
+  const float dt = Time().DeltaTime();
+  const double left = dragEnd_ - now;
+  const int framesLeft = dt > 0 ? std::max(1, static_cast<int>(std::ceil(left / dt))) : 1;
+  step /= static_cast<float>(framesLeft);
+  if (const float length = glm::length(step); length > kMaxStep) step *= kMaxStep / length;
   pending_ = step;
   Move(pointer_ + DragFor(Vec3(0), step, aim.inputCoeff, screen.x));
 }
@@ -352,6 +465,14 @@ float Autoplay::CountAlong(const AimLine& aim, Vec3 start, Vec3 end) {
 
 void Autoplay::TapButton(const SceneObject& panel, const char* method) {
   const int64_t frame = Time().FrameCount();
+  if (Human()) {
+    // A panel newly looked at is tapped after a reaction; a finger still down waits.
+    if (&panel != tapPanel_.Get()) {
+      tapPanel_ = Ref<SceneObject>(const_cast<SceneObject*>(&panel));
+      tapAt_ = Time().Time() + random_.Range(reactionMin, std::max(reactionMin, reactionMax));
+    }
+    if (Time().Time() < tapAt_ || liftFrame_ >= 0) return;
+  }
   if (frame - lastTapFrame_ < kTapEveryFrames) return;
   std::vector<Button*> buttons;
   panel.GetComponentsInChildren(buttons);
@@ -361,7 +482,14 @@ void Autoplay::TapButton(const SceneObject& panel, const char* method) {
     if (!Ui().ScreenRect(button->Object(), rect)) continue;
     lastTapFrame_ = frame;
     Down(rect.Center());
-    Up(rect.Center());
+    if (Human()) {
+      // Held for a moment, as a finger is; the press and the lift both land on the button.
+      const float dt = Time().DeltaTime();
+      liftFrame_ = frame + (dt > 0 ? std::max<int64_t>(1, std::lround(tapSeconds / dt)) : 1);
+      liftAt_ = rect.Center();
+    } else {
+      Up(rect.Center());
+    }
     return;
   }
 }

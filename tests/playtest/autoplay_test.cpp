@@ -130,9 +130,18 @@ class AutoplayRunTest : public testing::Test {
 // platform while the next group was being aimed: the release the aim line never took once left
 // the autoplay waiting for a shot that was not coming.
 TEST_F(AutoplayRunTest, ClearsTheFirstStageAndEntersTheNext) {
-  for (const char* start : {"--stage 1 --seed 3", "--seed 5"}) {
-    SCOPED_TRACE(start);
-    ASSERT_EQ(Run(std::string("--levels 1 ") + start + " --data " + kData), 0);
+  struct Case {
+    const char* player;  // the value after --autoplay
+    const char* start;
+  } cases[] = {
+      {"", "--stage 1 --seed 3"},
+      {"", "--seed 5"},
+      {"human", "--stage 1 --seed 3"},
+      {"human", "--seed 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.player) + " " + c.start);
+    ASSERT_EQ(Run(std::string(c.player) + " --levels 1 " + c.start + " --data " + kData), 0);
     // In order: the level's success, its one autoplay line, then the next stage's scene.
     size_t success = trace.size(), report = trace.size(), next = trace.size();
     for (size_t i = 0; i < trace.size(); ++i) {
@@ -154,6 +163,7 @@ TEST_F(AutoplayRunTest, ClearsTheFirstStageAndEntersTheNext) {
     const nlohmann::json& r = reports[0];
     EXPECT_EQ(r.value("stage", -1), 1);
     EXPECT_EQ(r.value("outcome", ""), "success");
+    EXPECT_EQ(r.value("player", ""), *c.player ? c.player : "best");
     EXPECT_TRUE(r.contains("frame") && r.contains("t"));
     // Every shot the program fired was one the player released, and the count says so.
     EXPECT_EQ(r.value("shots", -1), static_cast<int>(Lines("shot").size()));
@@ -162,6 +172,18 @@ TEST_F(AutoplayRunTest, ClearsTheFirstStageAndEntersTheNext) {
     EXPECT_EQ(r.value("retries", -1), static_cast<int>(Lines("retry").size()));
     EXPECT_GT(r.value("frames", 0), 0);
   }
+}
+
+// The human player's reactions, drags and aim errors are drawn from the run's seed alone.
+TEST_F(AutoplayRunTest, TheHumanPlayerPlaysASeedTheSameWayEachTimeAndAnotherSeedOtherwise) {
+  const std::string options = "human --levels 1 --stage 1 --data " + kData + " --seed ";
+  ASSERT_EQ(Run(options + "3"), 0);
+  const std::vector<nlohmann::json> first = trace;
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(Run(options + "3"), 0);
+  EXPECT_EQ(trace, first);
+  ASSERT_EQ(Run(options + "4"), 0);
+  EXPECT_NE(trace, first);
 }
 
 TEST_F(AutoplayRunTest, AScenePlayedTenMinutesWithoutSuccessIsStuckAndFailsTheRun) {

@@ -112,15 +112,16 @@ void RefuseEmpty(Problems& problems, const CLI::Option* given, const char* name,
 struct Given {
   // Numbers are taken as text and read here: CLI11's own conversion accepts octal, hex and NaN.
   std::string size = "720x1280", safeArea, frames, seed, fixedDt, stage, atFrame, levels, crowd,
-              msaa;
+              msaa, autoplay, aimNoise;
   CLI::Option *framesOpt, *seedOpt, *dtOpt, *inputOpt, *traceOpt, *dataOpt, *settingsOpt, *stageOpt,
       *sizeOpt, *safeOpt, *msaaOpt, *shotOpt, *dumpOpt, *audioOutOpt, *atFrameOpt, *inspectOpt,
-      *socialOpt, *levelsOpt, *crowdOpt;
+      *socialOpt, *levelsOpt, *crowdOpt, *autoplayOpt, *aimNoiseOpt;
   // The values read from the text.
   int64_t frameCount = 0, shotFrame = 0;
   uint64_t seedValue = 0;
   int stageIndex = 0;
   double dt = 0;
+  double noise = 0;
   int levelCount = 0;
   int crowdCount = 0;
   std::array<int, 4> insets{};
@@ -161,7 +162,16 @@ struct Given {
                                "How the social client's init ends (default ok)")
                     ->type_name("TEXT:{ok,fail,never}");
 
-    app.add_flag("--autoplay", o.autoplay, "Play the stages by itself through the pointer");
+    // A value is optional, so plain --autoplay keeps meaning the best player.
+    autoplayOpt = app.add_option("--autoplay", autoplay,
+                                 "Play the stages by itself through the pointer: best (default) "
+                                 "or human (reaction times, drag time, aim error)")
+                      ->expected(0, 1)
+                      ->type_name("[PLAYER]");
+    aimNoiseOpt =
+        app.add_option("--aim-noise", aimNoise,
+                       "With --autoplay human: release error in pixels (sigma, default 12)")
+            ->type_name("PX");
     levelsOpt = app.add_option("--levels", levels, "With --autoplay: play N levels, then exit")
                     ->type_name("INT");
     crowdOpt =
@@ -180,6 +190,15 @@ struct Given {
     ReadWhole(problems, atFrameOpt, "--at-frame", atFrame, INT64_MAX, shotFrame);
     ReadWhole(problems, levelsOpt, "--levels", levels, 1000000, levelCount);
     ReadWhole(problems, crowdOpt, "--crowd", crowd, 100000, crowdCount);
+    if (autoplayOpt->count()) {
+      o.autoplay = true;
+      if (autoplay.empty() || autoplay == "best" || autoplay == "human")
+        o.autoplayPlayer = autoplay.empty() ? "best" : autoplay;
+      else
+        problems.Bad("--autoplay", "best or human (or no value: best)", autoplay);
+    }
+    if (aimNoiseOpt->count() && !ParseSeconds(aimNoise, 0, 1000, noise))
+      problems.Bad("--aim-noise", "pixels from 0 to 1000", aimNoise);
     if (int samples = -1; msaaOpt->count()) {
       // Counts GL contexts offer; any other is refused rather than rounded to one of them.
       if (ParseWhole(msaa, 8, samples) &&
@@ -234,6 +253,10 @@ struct Given {
       problems.Bad("--levels", "a whole number from 1 to 1000000", levels);
       return false;
     }
+    if (aimNoiseOpt->count() && o.autoplayPlayer != "human") {
+      problems.Say("--aim-noise needs --autoplay human");
+      return false;
+    }
     if (crowdOpt->count() && crowdCount == 0) {
       problems.Bad("--crowd", "a whole number from 1 to 100000", crowd);
       return false;
@@ -264,6 +287,7 @@ struct Given {
     if (atFrameOpt->count()) o.screenshotFrame = shotFrame;
     if (levelsOpt->count()) o.levels = levelCount;
     if (crowdOpt->count()) o.crowd = crowdCount;
+    if (aimNoiseOpt->count()) o.aimNoise = static_cast<float>(noise);
     if (safeOpt->count()) o.safeArea = insets;
     o.seed = seedValue;
   }

@@ -37,6 +37,9 @@ struct AppOptions {
   std::string inspect;
   std::string socialInit = "ok";  // how the social client's initialisation ends: ok, fail, never
   bool autoplay = false;          // a player driven from code plays the stages
+  // With autoplay: which player, "best" (waits for the best shot, aims exactly) or "human".
+  std::string autoplayPlayer = "best";
+  std::optional<float> aimNoise;  // with the human player: its release error in pixels (sigma)
   std::optional<int> levels;      // with autoplay: levels to play before the run ends
   std::optional<int> crowd;       // allies of the one big group fired at the first platform
 };

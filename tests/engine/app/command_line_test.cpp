@@ -135,6 +135,13 @@ TEST(ParseCommandLineTest, BadValuesExitWithTwoAndNameTheOptionAndTheText) {
       {{"--autoplay", "--levels", "-1"}, "--levels: expected a whole number from 0 to 1000000"},
       {{"--crowd", "0"}, "--crowd: expected a whole number from 1 to 100000"},
       {{"--crowd", "300", "--autoplay"}, "--crowd and --autoplay cannot be used together"},
+      {{"--autoplay", "lazy"},
+       "--autoplay: expected best or human (or no value: best), found \"lazy\""},
+      // The error is the human player's; the best one aims exactly.
+      {{"--autoplay", "--aim-noise", "4"}, "--aim-noise needs --autoplay human"},
+      {{"--aim-noise", "4"}, "--aim-noise needs --autoplay human"},
+      {{"--autoplay", "human", "--aim-noise", "-1"}, "--aim-noise: expected pixels from 0 to 1000"},
+      {{"--autoplay", "human", "--aim-noise", "nan"}, "found \"nan\""},
   };
   for (const Case& c : cases) {
     const Parsed p = Parse(c.args);
@@ -169,6 +176,23 @@ TEST(ParseCommandLineTest, GoodValuesAreReadExactly) {
   EXPECT_TRUE(autoplay.autoplay);
   EXPECT_EQ(autoplay.levels, 3);
   EXPECT_EQ(play({"--autoplay"}).levels, std::nullopt);
+  // A plain --autoplay is the best player, also before another option or at the end.
+  struct PlayerCase {
+    std::vector<std::string> args;
+    const char* player;
+  } players[] = {
+      {{"--autoplay"}, "best"},         {{"--autoplay", "--levels", "2"}, "best"},
+      {{"--autoplay", "best"}, "best"}, {{"--autoplay", "human", "--levels", "2"}, "human"},
+      {{"--autoplay=human"}, "human"},  {{"--levels", "1", "--autoplay", "human"}, "human"},
+  };
+  for (const PlayerCase& c : players) {
+    const AppOptions o = play(c.args);
+    EXPECT_TRUE(o.autoplay) << Joined(c.args);
+    EXPECT_EQ(o.autoplayPlayer, c.player) << Joined(c.args);
+  }
+  EXPECT_EQ(play({"--autoplay", "human"}).aimNoise, std::nullopt);
+  EXPECT_EQ(play({"--autoplay", "human", "--aim-noise", "0"}).aimNoise, 0.0f);
+  EXPECT_EQ(play({"--autoplay", "human", "--aim-noise", "20.5"}).aimNoise, 20.5f);
   EXPECT_EQ(play({"--crowd", "300"}).crowd, 300);
   EXPECT_EQ(play({}).msaa, 4);
   EXPECT_EQ(play({"--msaa", "0"}).msaa, 0);
@@ -212,9 +236,10 @@ TEST(ParseCommandLineTest, HelpAndVersionExitWithZeroOnOut) {
   EXPECT_EQ(help.line.action, CommandLine::Action::Exit);
   EXPECT_EQ(help.line.exitCode, 0);
   for (const char* option :
-       {"--headless", "--frames", "--seed", "--fixed-dt", "--size", "--safe-area", "--stage",
-        "--input", "--trace", "--data", "--settings", "--social-init", "--screenshot", "--dump",
-        "--at-frame", "--audio-out", "--autoplay", "--levels", "check"})
+       {"--headless",  "--frames",      "--seed",       "--fixed-dt", "--size",
+        "--safe-area", "--stage",       "--input",      "--trace",    "--data",
+        "--settings",  "--social-init", "--screenshot", "--dump",     "--at-frame",
+        "--audio-out", "--autoplay",    "--aim-noise",  "--levels",   "check"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
   const Parsed version = Parse({"--version"});
   EXPECT_EQ(version.line.action, CommandLine::Action::Exit);
