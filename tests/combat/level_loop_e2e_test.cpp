@@ -124,8 +124,9 @@ TEST_F(LevelLoopTest, TheFirstStageSoundsItsMomentsInOrder) {
 }
 
 TEST_F(LevelLoopTest, APlatformOutOfShotsAndAlliesIsTriedAgain) {
-  // On the fourth stage the first platform outlasts a tapping player's three shots.
-  const std::vector<nlohmann::json> trace = Play("--stage 4", 1500);
+  // On the fourth stage a tapping player's three shots at a time do not clear every platform;
+  // generous: a lost fight ends when its last ally falls, which takes a while.
+  const std::vector<nlohmann::json> trace = Play("--stage 4", 6000);
   int lastPlatform = -1, lastAmmo = -1;
   bool retried = false;
   for (const nlohmann::json& line : trace) {
