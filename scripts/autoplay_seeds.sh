@@ -1,12 +1,12 @@
 #!/bin/sh
 # Plays stages FIRST to LAST with the autoplay for each seed, six runs at a time, one trace per
 # seed in OUT, then prints the per-stage table. SKYDROP_DATA names another data folder.
-#   scripts/autoplay_seeds.sh OUT [SEEDS] [FIRST] [LAST]   (defaults: 12 seeds, stages 1-10)
+#   scripts/autoplay_seeds.sh OUT [SEEDS] [FIRST] [LAST]   (defaults: 12 seeds, stages 1-20)
 set -eu
 out=$1
 seeds=${2:-12}
 first=${3:-1}
-last=${4:-10}
+last=${4:-20}
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=${SKYDROP_BIN:-$here/build/skydrop}
 data=${SKYDROP_DATA:-$here/data}
