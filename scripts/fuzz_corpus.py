@@ -100,6 +100,14 @@ def write_dict(name, tokens):
 
 JSON_TOKENS = ["{", "}", "[", "]", ":", ",", '""', "true", "false", "null", "0", "-1", "1.5",
                "1e9", "-0", "0.0001", "\\u0000", "\\n", "#ff00ff", "#FF000080"]
+# A recorded run's script, as --record writes one: a windowed run's frames of their own time.
+RECORDED_SCRIPT = """{"seed":5,"stage":1,"size":[720,1280],"frames":4,
+"events":[
+{"frame":1,"type":"down","x":360.0,"y":640.0},
+{"frame":2,"type":"move","x":352.5,"y":610.25},
+{"frame":3,"type":"up","x":352.5,"y":610.25}],
+"dts":[0.016,0.017,0.031,0.016]}
+"""
 
 
 def main():
@@ -126,8 +134,9 @@ def main():
     write_corpus("data", seeds)
 
     # Input scripts: the baseline run's taps and the scripts the tests write.
-    scripts = {"tap.json": (ROOT / "tests" / "fuzz" / "tap.json").read_text()}
-    test_text = (ROOT / "tests" / "platform" / "app" / "input_script_test.cpp").read_text()
+    scripts = {"tap.json": (ROOT / "tests" / "fuzz" / "tap.json").read_text(),
+               "recorded.json": RECORDED_SCRIPT}
+    test_text = (ROOT / "tests" / "engine" / "app" / "input_script_test.cpp").read_text()
     for i, raw in enumerate(re.findall(r'R"\((\[.*?)\)"', test_text, re.S)):
         scripts[f"test{i}.json"] = raw
     write_corpus("input_script", scripts)
@@ -161,7 +170,10 @@ def main():
         '"position"', '"rotation"', '"scale"', '"layer"', '"layers"', '"collisions"',
         '"outlines"'])
     write_dict("input_script", JSON_TOKENS + ['"frame"', '"type"', '"x"', '"y"', '"down"',
-                                              '"move"', '"up"', "9223372036854775807", "1e400"])
+                                              '"move"', '"up"', "9223372036854775807", "1e400",
+                                              '"seed"', '"stage"', '"size"', '"fixedDt"',
+                                              '"frames"', '"events"', '"dts"',
+                                              '"sizes"'])
     layer_names = json.loads((data / "layers.json").read_text()).get("layers", [])
     write_dict("layers", JSON_TOKENS + ['"layers"', '"collisions"', '"outlines"', '"layer"',
                                         '"color"', '"width"', "31", "32"] +

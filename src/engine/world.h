@@ -8,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/frame_backend.h"
 #include "engine/fwd.h"
@@ -71,6 +72,11 @@ class World final : private SceneHost {
     if (!stopCode_) stopCode_ = code;
   }
   std::optional<int> StopCode() const { return stopCode_; }
+  // Marks a moment worth keeping (a level's end): the app writes out what it records of the run
+  // after this frame, so a run killed later keeps what came before.
+  void RequestCheckpoint() { checkpoint_ = true; }
+  // Whether one was marked since the last call.
+  bool TakeCheckpoint() { return std::exchange(checkpoint_, false); }
   void SetCursorVisible(bool visible);
 
  private:
@@ -99,6 +105,7 @@ class World final : private SceneHost {
   FrameBackend* backend_ = nullptr;
   bool cursorVisible_ = true;
   std::optional<int> stopCode_;
+  bool checkpoint_ = false;
   // Declared last: its objects go first, while the services they call still stand.
   sky::Scene scene_;
   SceneManager scenes_;

@@ -65,6 +65,8 @@ void GameManager::EndGame(bool success) {
   isLevelSuccessful = success;
   // The panels show the fail panel on the end and replace it on success: this order is relied on.
   LevelEndedEvent.Raise();
+  // A recording of the run is written out at each level's end.
+  GetWorld().RequestCheckpoint();
   if (success) {
     LevelSuccessEvent.Raise();
   } else {

@@ -102,9 +102,12 @@ TEST(GameManagerTest, EndGameRaisesEndedBeforeTheOutcome) {
   for (const bool success : {true, false}) {
     Stage s(4, 1);
     s.Gm().StartGame();
+    EXPECT_FALSE(s.world.TakeCheckpoint());
     s.Gm().EndGame(success);
     EXPECT_EQ(s.events->heard,
               (std::vector<std::string>{"started", "ended", success ? "success" : "failed"}));
+    // A level's end is where a recording of the run is written out.
+    EXPECT_TRUE(s.world.TakeCheckpoint());
     EXPECT_FALSE(s.Gm().isLevelActive);
     EXPECT_EQ(s.Gm().isLevelSuccessful, success);
   }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -184,6 +186,48 @@ TEST_F(AutoplayRunTest, TheHumanPlayerPlaysASeedTheSameWayEachTimeAndAnotherSeed
   EXPECT_EQ(trace, first);
   ASSERT_EQ(Run(options + "4"), 0);
   EXPECT_NE(trace, first);
+}
+
+// A person's finger: each aim drag lasts from touching down to letting go at least the shortest
+// drag time, and is released within the longest a drag may take; a tap is held for some frames.
+// Read from the recording of the pointer events the game took.
+TEST_F(AutoplayRunTest, TheHumanPlayersDragsAndTapsTakeAFingersTime) {
+  const std::string recording = (dir.Path() / "human.json").string();
+  ASSERT_EQ(Run("human --levels 1 --stage 1 --seed 2 --data " + kData + " --record " + recording),
+            0);
+  std::ifstream in(recording);
+  const nlohmann::json events =
+      nlohmann::json::parse(in, nullptr, false).value("events", nlohmann::json());
+  ASSERT_TRUE(events.is_array());
+  const Autoplay defaults;
+  const int64_t shortest = static_cast<int64_t>(std::floor(defaults.dragMin * 60));
+  int drags = 0, taps = 0;
+  int64_t down = -1;
+  int moves = 0;
+  for (const nlohmann::json& e : events) {
+    const std::string type = e.value("type", "");
+    const int64_t frame = e.value("frame", int64_t{-1});
+    if (type == "down") {
+      down = frame;
+      moves = 0;
+    } else if (type == "move") {
+      ++moves;
+    } else if (type == "up" && down >= 0) {
+      const int64_t held = frame - down;
+      if (moves > 0) {
+        ++drags;
+        EXPECT_GE(held, shortest) << "a drag let go at frame " << frame;
+        EXPECT_LE(held, defaults.maxAimFrames + 1) << "a drag let go at frame " << frame;
+      } else {
+        ++taps;
+        EXPECT_GE(held, 1) << "a tap lifted in the frame it went down, at " << frame;
+      }
+      down = -1;
+    }
+  }
+  EXPECT_GE(drags, static_cast<int>(Lines("shot").size()));
+  EXPECT_GT(drags, 0);
+  EXPECT_GE(taps, 2);  // start and continue
 }
 
 TEST_F(AutoplayRunTest, AScenePlayedTenMinutesWithoutSuccessIsStuckAndFailsTheRun) {

@@ -10,6 +10,7 @@
 
 #include "engine/app/dump_file.h"
 #include "engine/app/frame_loop.h"
+#include "engine/app/input_recording.h"
 #include "engine/app/input_script.h"
 #include "engine/app/window.h"
 #include "engine/audio/audio.h"
@@ -26,6 +27,10 @@
 #include "engine/services/trace.h"
 #include "engine/world.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #ifndef SKYDROP_SOURCE_DATA_DIR
 #define SKYDROP_SOURCE_DATA_DIR "data"
 #endif
@@ -33,6 +38,22 @@
 namespace sky {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// A page has no folder to look in: the recording is offered as a download named `name`.
+// clang-format off
+EM_JS(void, OfferDownload, (const char* name, int nameSize, const char* text, int size), {
+  const blob = new Blob([HEAPU8.slice(text, text + size)], {type: 'application/json'});
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = new TextDecoder().decode(HEAPU8.slice(name, name + nameSize));
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(function() { URL.revokeObjectURL(link.href); }, 10000);
+});
+// clang-format on
+#endif
 
 volatile std::sig_atomic_t stopRequested = 0;
 void RequestStop(int) {
@@ -50,6 +71,9 @@ class AppBackend final : public FrameBackend {
     if (window_) {
       window_->PollInput(input);
     } else {
+      // A recording's screen changes size where the recorded one did.
+      if (script_)
+        if (const glm::ivec2* size = script_->SizeFrom(frame_)) size_ = *size;
       input.SetScreenSize(size_);
     }
     if (insets_) input.SetSafeInsets(*insets_);
@@ -192,6 +216,7 @@ class PlayRun {
                                     return WavFile::Open(path, Audio::kSampleRate, error);
                                   });
     if (!opened) return 2;
+    if (script_) TakeRecordedOptions(script_->Recording());
     return OpenWorld(hooks);
   }
 
@@ -220,7 +245,15 @@ class PlayRun {
     float dt = fixedDt_ > 0 ? fixedDt_ : std::chrono::duration<float>(now - last_).count();
     last_ = now;
     dt = std::min(dt, 0.1f);  // a stall (debugger, dragged window) is not a jump in game time
+    // A recorded run's frames step the times they stepped then.
+    if (script_)
+      if (const float* recorded = script_->RecordedDt(frame_)) dt = *recorded;
     world.Step(dt);
+    if (recording_) {
+      recording_->AddFrame(dt, world.Input().ScreenSize(), fed_);
+      fed_.clear();
+      if (world.TakeCheckpoint()) WriteRecording();
+    }
     if (!traceReported_ && world.Trace() && world.Trace()->Failed()) {
       traceReported_ = true;
       world.Log().Error("trace: " + world.Trace()->Error() + "; no more lines are written");
@@ -265,6 +298,8 @@ class PlayRun {
       code = exitCode_;
       if (const std::optional<int> asked = world_->StopCode(); asked && !code) code = *asked;
     }
+    // The frames are over: the recording is written whole once more, with all of them.
+    if (recording_ && started_ && !WriteRecording() && code == 0) code = 4;
     CloseWorld();
     // A run stopped (a signal, the window closed) before the dump's frame ended without its
     // output, which is no clean run either.
@@ -294,6 +329,66 @@ class PlayRun {
   using Clock = std::chrono::steady_clock;
   // The page still shows a few frames a second while the game runs many times faster.
   static constexpr std::chrono::milliseconds kCatchUpBudget{100};
+
+  // A recorded run is replayed with what it was played with, unless the command line says
+  // otherwise; then the replay may differ, and stderr says so.
+  void TakeRecordedOptions(const InputScript::Recorded& r) {
+    auto differs = [](const char* option, const std::string& recorded, const std::string& asked) {
+      std::cerr << "skydrop: --input: recorded with " << option << " " << recorded
+                << "; playing with " << option << " " << asked
+                << " as asked, so the replay may differ\n";
+    };
+    if (r.seed) {
+      if (!options_.seedGiven)
+        options_.seed = *r.seed;
+      else if (options_.seed != *r.seed)
+        differs("--seed", std::to_string(*r.seed), std::to_string(options_.seed));
+    }
+    if (r.stage) {
+      if (!options_.stage)
+        options_.stage = r.stage;
+      else if (*options_.stage != *r.stage)
+        differs("--stage", std::to_string(*r.stage), std::to_string(*options_.stage));
+    }
+    if (r.size) {
+      const glm::ivec2 asked{options_.width, options_.height};
+      auto text = [](glm::ivec2 v) { return std::to_string(v.x) + "x" + std::to_string(v.y); };
+      if (!options_.sizeGiven) {
+        options_.width = r.size->x;
+        options_.height = r.size->y;
+      } else if (asked != *r.size) {
+        differs("--size", text(*r.size), text(asked));
+      }
+    }
+    if (r.fixedDt && !options_.fixedDt) options_.fixedDt = r.fixedDt;
+    // The replay ends where the run did, not at the last event.
+    if (r.frames && !options_.frames) options_.frames = r.frames;
+  }
+
+  // Writes the recording as it stands; a failure is logged (or, with no world, printed) and
+  // ends the run with exit code 4 once it is over.
+  bool WriteRecording() {
+    std::string error;
+    const bool wrote = recording_->Write(error);
+    if (!wrote) {
+      if (world_) {
+        world_->Log().Error("record: " + error);
+      } else {
+        std::cerr << "skydrop: --record: " << error << "\n";
+      }
+      if (!exitCode_) exitCode_ = 4;
+      return false;
+    }
+#ifdef __EMSCRIPTEN__
+    if (started_) {
+      const std::string text = recording_->Text();
+      const std::string name = std::filesystem::path(recording_->Path()).filename().string();
+      OfferDownload(name.data(), static_cast<int>(name.size()), text.data(),
+                    static_cast<int>(text.size()));
+    }
+#endif
+    return true;
+  }
 
   // Sets up the world on the opened trace and enters the first scene. Says once, as a logged
   // error, when the trace stops taking lines.
@@ -386,6 +481,23 @@ class PlayRun {
     // moment of play however fast the machine draws.
     const bool fixedByDefault = options_.headless || !options_.screenshotFile.empty();
     fixedDt_ = options_.fixedDt.value_or(fixedByDefault ? 1.0f / 60 : 0.0f);
+    if (!options_.recordFile.empty()) {
+      // Frames of the clock's time are kept one by one, as are the frames of a replayed
+      // recording that kept its own; a replay steps the very same times.
+      const bool fixed = fixedDt_ > 0 && !(script_ && !script_->Recording().dts.empty());
+      recording_ = std::make_unique<InputRecording>(
+          options_.recordFile,
+          InputRecording::Header{options_.seed, first,
+                                 fixed ? std::optional<float>(fixedDt_) : std::nullopt});
+      // A file that cannot be written is refused now, not found out after the play.
+      if (std::string error; !recording_->Write(error)) {
+        std::cerr << "skydrop: bad --record: " << error << "\n";
+        recording_.reset();
+        return 2;
+      }
+      world.Input().SetFeedLog(&fed_);
+    }
+    started_ = true;
 #ifdef __EMSCRIPTEN__
     catchUp_ = window_ && fixedDt_ > 0 && options_.screenshotFile.empty();
 #endif
@@ -402,6 +514,7 @@ class PlayRun {
     if (world_) {
       world_->SetBackend(nullptr);
       world_->Haptics().SetDevice({});
+      world_->Input().SetFeedLog(nullptr);
     }
     backend_.reset();
     window_.reset();
@@ -409,8 +522,11 @@ class PlayRun {
     world_.reset();
   }
 
-  const AppOptions options_;
+  AppOptions options_;  // as given, with a replayed recording's own where none were given
   std::optional<InputScript> script_;
+  std::unique_ptr<InputRecording> recording_;
+  std::vector<PointerEvent> fed_;  // the events Input took this frame, for the recording
+  bool started_ = false;           // the first frame may run
   std::unique_ptr<Trace> trace_;
   std::unique_ptr<DumpFile> dump_;
   std::unique_ptr<WavFile> wav_;

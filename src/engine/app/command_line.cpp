@@ -113,9 +113,9 @@ struct Given {
   // Numbers are taken as text and read here: CLI11's own conversion accepts octal, hex and NaN.
   std::string size = "720x1280", safeArea, frames, seed, fixedDt, stage, atFrame, levels, crowd,
               msaa, autoplay, aimNoise;
-  CLI::Option *framesOpt, *seedOpt, *dtOpt, *inputOpt, *traceOpt, *dataOpt, *settingsOpt, *stageOpt,
-      *sizeOpt, *safeOpt, *msaaOpt, *shotOpt, *dumpOpt, *audioOutOpt, *atFrameOpt, *inspectOpt,
-      *socialOpt, *levelsOpt, *crowdOpt, *autoplayOpt, *aimNoiseOpt;
+  CLI::Option *framesOpt, *seedOpt, *dtOpt, *inputOpt, *recordOpt, *traceOpt, *dataOpt,
+      *settingsOpt, *stageOpt, *sizeOpt, *safeOpt, *msaaOpt, *shotOpt, *dumpOpt, *audioOutOpt,
+      *atFrameOpt, *inspectOpt, *socialOpt, *levelsOpt, *crowdOpt, *autoplayOpt, *aimNoiseOpt;
   // The values read from the text.
   int64_t frameCount = 0, shotFrame = 0;
   uint64_t seedValue = 0;
@@ -134,6 +134,9 @@ struct Given {
                 ->type_name("FLOAT");
     inputOpt =
         app.add_option("--input", o.inputFile, "Scripted pointer input (JSON list of events)");
+    recordOpt = app.add_option(
+        "--record", o.recordFile,
+        "Write the run's pointer input to FILE as an --input script (at each level's end too)");
     traceOpt =
         app.add_option("--trace", o.traceFile, "Write one JSON line per observable thing to FILE");
     dataOpt = app.add_option("--data", o.dataDir, "Scene data folder (default: data)");
@@ -218,6 +221,7 @@ struct Given {
         o.socialInit != "never")
       problems.Bad("--social-init", "ok, fail or never", o.socialInit);
     RefuseEmpty(problems, inputOpt, "--input", o.inputFile, "a file");
+    RefuseEmpty(problems, recordOpt, "--record", o.recordFile, "a file");
     RefuseEmpty(problems, traceOpt, "--trace", o.traceFile, "a file");
     RefuseEmpty(problems, dataOpt, "--data", o.dataDir, "a data folder");
     RefuseEmpty(problems, settingsOpt, "--settings", o.settingsFile, "a file");
@@ -290,6 +294,8 @@ struct Given {
     if (aimNoiseOpt->count()) o.aimNoise = static_cast<float>(noise);
     if (safeOpt->count()) o.safeArea = insets;
     o.seed = seedValue;
+    o.seedGiven = seedOpt->count() > 0;
+    o.sizeGiven = sizeOpt->count() > 0;
   }
 };
 

@@ -15,13 +15,18 @@ struct AppOptions {
   bool headless = false;
   std::optional<int64_t> frames;
   uint64_t seed = 0;
+  bool seedGiven = false;  // --seed was on the command line (a recorded run's seed yields to it)
   std::optional<float> fixedDt;
   std::string inputFile;
+  // --record FILE: the run's pointer input, written as an input script at each level's end and
+  // at the end of the run.
+  std::string recordFile;
   std::string traceFile;
   std::string dataDir;
   std::string settingsFile;
   std::optional<int> stage;
   int width = 720, height = 1280;
+  bool sizeGiven = false;
   // --safe-area T,R,B,L: pixels of the screen's edges the UI keeps out of, as a phone's notch and
   // home bar would have it; none by default on the desktop.
   std::optional<std::array<int, 4>> safeArea;

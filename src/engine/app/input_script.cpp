@@ -14,8 +14,9 @@ namespace {
 
 using nlohmann::json;
 
-// Scripts are flat (an array of flat objects); a few megabytes hold hours of input.
-constexpr JsonLimits kScriptLimits{8u << 20, 8};
+// Scripts are flat (an array of flat objects, or an object holding such arrays); a few
+// megabytes hold hours of scripted input, a recording of a long windowed session more.
+constexpr JsonLimits kScriptLimits{32u << 20, 8};
 
 // A short rendering of the offending value for error messages; containers are only named, so
 // nothing here walks into nested data.
@@ -27,12 +28,12 @@ std::string Describe(const json& value) {
   return ShortText(shown.dump(-1, ' ', false, json::error_handler_t::replace), 48);
 }
 
-std::string Pointer(size_t index) {
-  return JsonPointer("", index);
+std::string Pointer(const std::string& base, size_t index) {
+  return JsonPointer(base, index);
 }
 
-std::string Pointer(size_t index, std::string_view key) {
-  return JsonPointer(Pointer(index), key);
+std::string Pointer(const std::string& base, size_t index, std::string_view key) {
+  return JsonPointer(Pointer(base, index), key);
 }
 
 // Accepts 150 and 150.0; rejects negatives, fractions and anything that is not a number.
@@ -80,40 +81,168 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 }
 
 std::optional<InputScript> InputScript::FromJson(const json& root, std::string& error) {
-  if (!root.is_array()) {
-    error = "expected an array of events, found " + Describe(root);
+  InputScript script;
+  if (root.is_array()) {
+    if (!script.ReadEvents(root, "", error)) return std::nullopt;
+  } else if (root.is_object()) {
+    if (!script.ReadRecorded(root, error)) return std::nullopt;
+  } else {
+    error = "expected an array of events or a recorded run's object, found " + Describe(root);
     return std::nullopt;
   }
+  std::stable_sort(script.entries_.begin(), script.entries_.end(),
+                   [](const Entry& a, const Entry& b) { return a.frame < b.frame; });
+  return script;
+}
 
-  InputScript script;
-  script.entries_.reserve(root.size());
+bool InputScript::ReadRecorded(const json& root, std::string& error) {
+  static constexpr std::array<std::string_view, 8> kKeys = {"seed",   "stage",  "size", "fixedDt",
+                                                            "frames", "events", "dts",  "sizes"};
+  // An object without events is no script of either form.
+  if (!root.contains("events")) {
+    error = R"(expected an array of events or a recorded run's object with "events", found )" +
+            Describe(root);
+    return false;
+  }
+  for (const auto& [key, value] : root.items()) {
+    if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
+      error =
+          JsonPointer("", ShortText(key)) +
+          R"(: unknown key (expected "seed", "stage", "size", "fixedDt", "frames", "events", "dts", "sizes"))";
+      return false;
+    }
+  }
+  const json& events = root["events"];
+  if (!events.is_array()) {
+    error = "/events: expected an array of events, found " + Describe(events);
+    return false;
+  }
+  if (!ReadEvents(events, "/events", error)) return false;
+
+  if (const auto it = root.find("seed"); it != root.end()) {
+    if (!it->is_number_unsigned() && !(it->is_number_integer() && it->get<int64_t>() >= 0)) {
+      error =
+          "/seed: expected a whole number from 0 to 18446744073709551615, found " + Describe(*it);
+      return false;
+    }
+    recorded_.seed = it->get<uint64_t>();
+  }
+  if (const auto it = root.find("stage"); it != root.end()) {
+    const std::optional<int64_t> stage = AsFrame(*it);
+    if (!stage || *stage > std::numeric_limits<int>::max()) {
+      error = "/stage: expected a build index (a non-negative integer), found " + Describe(*it);
+      return false;
+    }
+    recorded_.stage = static_cast<int>(*stage);
+  }
+  if (const auto it = root.find("frames"); it != root.end()) {
+    const std::optional<int64_t> frames = AsFrame(*it);
+    if (!frames) {
+      error = "/frames: expected a non-negative integer, found " + Describe(*it);
+      return false;
+    }
+    recorded_.frames = *frames;
+  }
+  // Pixels of a screen's side, as --size takes them.
+  auto side = [](const json& value, int& pixels) {
+    const std::optional<int64_t> read = AsFrame(value);
+    if (!read || *read < 16 || *read > 8192) return false;
+    pixels = static_cast<int>(*read);
+    return true;
+  };
+  if (const auto it = root.find("size"); it != root.end()) {
+    glm::ivec2 size{0};
+    if (!it->is_array() || it->size() != 2 || !side((*it)[0], size.x) || !side((*it)[1], size.y)) {
+      error =
+          "/size: expected [width, height], each from 16 to 8192 pixels, found " + Describe(*it);
+      return false;
+    }
+    recorded_.size = size;
+  }
+  if (const auto it = root.find("sizes"); it != root.end()) {
+    if (!it->is_array()) {
+      error = "/sizes: expected an array of [frame, width, height], found " + Describe(*it);
+      return false;
+    }
+    for (size_t i = 0; i < it->size(); ++i) {
+      const json& item = (*it)[i];
+      Recorded::Resize resize{0, glm::ivec2(0)};
+      const std::optional<int64_t> frame =
+          item.is_array() && item.size() == 3 ? AsFrame(item[0]) : std::nullopt;
+      const bool rising =
+          frame && (recorded_.sizes.empty() || *frame > recorded_.sizes.back().frame);
+      if (!rising || !side(item[1], resize.size.x) || !side(item[2], resize.size.y)) {
+        error = JsonPointer("/sizes", i) +
+                ": expected [frame, width, height], frames rising and sides from 16 to 8192 "
+                "pixels, found " +
+                Describe(item);
+        return false;
+      }
+      resize.frame = *frame;
+      recorded_.sizes.push_back(resize);
+    }
+  }
+  // A frame's time as the app steps it: positive and at most a second.
+  auto seconds = [](const json& value) -> std::optional<float> {
+    const std::optional<float> dt = AsCoordinate(value);
+    if (!dt || !(*dt > 0 && *dt <= 1)) return std::nullopt;
+    return dt;
+  };
+  if (const auto it = root.find("fixedDt"); it != root.end()) {
+    recorded_.fixedDt = seconds(*it);
+    if (!recorded_.fixedDt) {
+      error = "/fixedDt: expected seconds above 0 and at most 1, found " + Describe(*it);
+      return false;
+    }
+  }
+  if (const auto it = root.find("dts"); it != root.end()) {
+    if (!it->is_array()) {
+      error = "/dts: expected an array of each frame's seconds, found " + Describe(*it);
+      return false;
+    }
+    recorded_.dts.reserve(it->size());
+    for (size_t i = 0; i < it->size(); ++i) {
+      const std::optional<float> dt = seconds((*it)[i]);
+      if (!dt) {
+        error = JsonPointer("/dts", i) + ": expected seconds above 0 and at most 1, found " +
+                Describe((*it)[i]);
+        return false;
+      }
+      recorded_.dts.push_back(*dt);
+    }
+  }
+  return true;
+}
+
+bool InputScript::ReadEvents(const json& root, const std::string& base, std::string& error) {
+  entries_.reserve(entries_.size() + root.size());
   static constexpr std::array<std::string_view, 4> kKeys = {"frame", "type", "x", "y"};
   for (size_t i = 0; i < root.size(); ++i) {
     const json& item = root[i];
     if (!item.is_object()) {
-      error = Pointer(i) + ": expected an object, found " + Describe(item);
-      return std::nullopt;
+      error = Pointer(base, i) + ": expected an object, found " + Describe(item);
+      return false;
     }
     for (const auto& [key, value] : item.items()) {
       if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
-        error =
-            Pointer(i, ShortText(key)) + R"(: unknown key (expected "frame", "type", "x", "y"))";
-        return std::nullopt;
+        error = Pointer(base, i, ShortText(key)) +
+                R"(: unknown key (expected "frame", "type", "x", "y"))";
+        return false;
       }
     }
     for (std::string_view key : kKeys) {
       if (!item.contains(key)) {
-        error = Pointer(i) + ": missing \"" + std::string(key) + "\"";
-        return std::nullopt;
+        error = Pointer(base, i) + ": missing \"" + std::string(key) + "\"";
+        return false;
       }
     }
 
     Entry entry{};
     const std::optional<int64_t> frame = AsFrame(item["frame"]);
     if (!frame) {
-      error = Pointer(i, "frame") + ": expected a non-negative integer, found " +
+      error = Pointer(base, i, "frame") + ": expected a non-negative integer, found " +
               Describe(item["frame"]);
-      return std::nullopt;
+      return false;
     }
     entry.frame = *frame;
 
@@ -125,25 +254,23 @@ std::optional<InputScript> InputScript::FromJson(const json& root, std::string& 
     } else if (type == "up") {
       entry.event.type = PointerEventType::Up;
     } else {
-      error =
-          Pointer(i, "type") + R"(: expected one of "down", "move", "up", found )" + Describe(type);
-      return std::nullopt;
+      error = Pointer(base, i, "type") + R"(: expected one of "down", "move", "up", found )" +
+              Describe(type);
+      return false;
     }
 
     for (int axis = 0; axis < 2; ++axis) {
       const char* key = axis == 0 ? "x" : "y";
       const std::optional<float> coordinate = AsCoordinate(item[key]);
       if (!coordinate) {
-        error = Pointer(i, key) + ": expected a number, found " + Describe(item[key]);
-        return std::nullopt;
+        error = Pointer(base, i, key) + ": expected a number, found " + Describe(item[key]);
+        return false;
       }
       entry.event.position[axis] = *coordinate;
     }
-    script.entries_.push_back(entry);
+    entries_.push_back(entry);
   }
-  std::stable_sort(script.entries_.begin(), script.entries_.end(),
-                   [](const Entry& a, const Entry& b) { return a.frame < b.frame; });
-  return script;
+  return true;
 }
 
 std::optional<InputScript> InputScript::LoadFile(const std::string& path, std::string& error) {
@@ -157,6 +284,13 @@ std::optional<InputScript> InputScript::LoadFile(const std::string& path, std::s
   }
   if (!script) error = path + ": " + error;
   return script;
+}
+
+const glm::ivec2* InputScript::SizeFrom(int64_t frame) const {
+  const auto& sizes = recorded_.sizes;
+  auto it = std::lower_bound(sizes.begin(), sizes.end(), frame,
+                             [](const Recorded::Resize& r, int64_t f) { return r.frame < f; });
+  return it != sizes.end() && it->frame == frame ? &it->size : nullptr;
 }
 
 void InputScript::FeedFrame(int64_t frame, Input& input) const {

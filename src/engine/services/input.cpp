@@ -3,6 +3,7 @@
 namespace sky {
 
 void Input::Feed(const PointerEvent& event) {
+  if (feedLog_) feedLog_->push_back(event);
   position_ = event.position;
   switch (event.type) {
     case PointerEventType::Down:

@@ -60,6 +60,10 @@ class Input {
   void Queue(const PointerEvent& event) { queued_.push_back(event); }
   void FeedQueued();
 
+  // Every event fed from now on is appended to `log` as well (a recording of the run's input);
+  // null stops it. The log is the caller's and must outlive its use here.
+  void SetFeedLog(std::vector<PointerEvent>* log) { feedLog_ = log; }
+
  private:
   bool pressed_ = false;
   bool held_ = false;
@@ -69,6 +73,7 @@ class Input {
   ScreenInsets safeInsets_;
   float pixelsPerDp_ = 0;
   std::vector<PointerEvent> queued_;
+  std::vector<PointerEvent>* feedLog_ = nullptr;
   bool keysPressed_[static_cast<int>(Key::Count)] = {};
 };
 

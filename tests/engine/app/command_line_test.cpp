@@ -111,6 +111,7 @@ TEST(ParseCommandLineTest, BadValuesExitWithTwoAndNameTheOptionAndTheText) {
       {{"--data", ""}, "--data: expected a data folder, found \"\""},
       {{"--input", ""}, "--input: expected a file, found \"\""},
       {{"--trace", ""}, "--trace: expected a file, found \"\""},
+      {{"--record", ""}, "--record: expected a file, found \"\""},
       {{"--settings", ""}, "--settings: expected a file, found \"\""},
       {{"--screenshot", "", "--at-frame", "1"}, "--screenshot: expected a file"},
       {{"--screenshot", "shot.png"}, "--screenshot needs --at-frame N"},
@@ -289,6 +290,8 @@ TEST_F(CommandLineTest, BadOptionsAndInputScriptsExitWithTwo) {
       {"--dump " + dir.string() + " --at-frame 0", "bad --dump: " + dir.string()},
       {"--stage 9999", "--stage: expected a build index from 0 to"},
       {"--fixed-dt nan", "--fixed-dt"},
+      {"--record " + dir.string(), "bad --record: " + dir.string()},
+      {"--record /proc/skydrop-none/run.json", "bad --record: /proc/skydrop-none/run.json.tmp"},
   };
   for (const Case& c : cases) {
     const Result r = RunSkydrop("--headless --frames 1 " + data + " " + settings + " " + c.args);

@@ -6,7 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
 
+#include "engine/app/input_recording.h"
 #include "support/temp_dir.h"
 
 namespace sky {
@@ -38,6 +42,29 @@ TEST(InputScriptTest, BadScriptsNameTheProblem) {
       {R"({"frame": 1})", "expected an array of events"},
       {R"([{"frame": 1, "type": "down", "x": 1, "y": 2},])", "malformed JSON at byte 47"},
       {"", "malformed JSON at byte"},
+      // A recorded run's object: the same events under "events", and what the run was played with.
+      {R"({"seed": 1, "events": [{"frame": 1, "type": "tap", "x": 1, "y": 2}]})",
+       R"(/events/0/type: expected one of "down", "move", "up", found "tap")"},
+      {R"({"events": [{"frame": 1, "type": "up", "x": 1}]})", R"(/events/0: missing "y")"},
+      {R"({"events": {}})", "/events: expected an array of events, found {}"},
+      {R"({"seed": 1, "stage": 2})", R"(a recorded run's object with "events", found an object)"},
+      {R"({"events": [], "sead": 1})", "/sead: unknown key"},
+      {R"({"events": [], "seed": -4})", "/seed: expected a whole number from 0 to"},
+      {R"({"events": [], "seed": 1.5})", "/seed: expected a whole number from 0 to"},
+      {R"({"events": [], "stage": "one"})", R"(/stage: expected a build index)"},
+      {R"({"events": [], "frames": -1})", "/frames: expected a non-negative integer, found -1"},
+      {R"({"events": [], "size": [720]})", "/size: expected [width, height]"},
+      {R"({"events": [], "size": [720, 9000]})", "/size: expected [width, height]"},
+      {R"({"events": [], "size": "720x1280"})", "/size: expected [width, height]"},
+      {R"({"events": [], "fixedDt": 0})", "/fixedDt: expected seconds above 0 and at most 1"},
+      {R"({"events": [], "dts": [0.016, 0.02, -0.01]})",
+       "/dts/2: expected seconds above 0 and at most 1, found -0.01"},
+      {R"({"events": [], "dts": 0.016})", "/dts: expected an array of each frame's seconds"},
+      {R"({"events": [], "sizes": [[5, 720, 1280], [5, 1280, 720]]})",
+       "/sizes/1: expected [frame, width, height], frames rising"},
+      {R"({"events": [], "sizes": [[5, 720, 8]]})", "/sizes/0: expected [frame, width, height]"},
+      {R"({"events": [], "sizes": [[5, 720]]})", "/sizes/0: expected [frame, width, height]"},
+      {R"({"events": [], "sizes": {}})", "/sizes: expected an array of [frame, width, height]"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -143,12 +170,90 @@ TEST(InputScriptTest, HostileScriptsAreRefusedWithAShortMessage) {
   }
 }
 
+// What a recording writes is read back as the same frames, events, positions and frame times, bit
+// for bit, which is what a replay frame for frame needs.
+TEST(InputScriptTest, ARecordingReadsBackExactly) {
+  struct Case {
+    const char* name;
+    std::optional<float> fixedDt;
+  } cases[] = {{"fixed frames", 1.0f / 60}, {"frames of their own time", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputRecording recording("unused.json", {18446744073709551615u, 3, c.fixedDt});
+    const std::vector<PointerEvent> press = {{PointerEventType::Down, {360.1f, 640.3f}},
+                                             {PointerEventType::Move, {1.0f / 3, 1e-7f}}};
+    const std::vector<PointerEvent> none;
+    const std::vector<PointerEvent> lift = {{PointerEventType::Up, {-5.5f, 1280}}};
+    const float dts[] = {0.016666668f, 0.1f, 1.0f / 144};
+    recording.AddFrame(dts[0], {720, 1280}, press);
+    recording.AddFrame(dts[1], {720, 1280}, none);
+    recording.AddFrame(dts[2], {1280, 720}, lift);  // the phone turned
+
+    std::string error;
+    const std::optional<InputScript> script = InputScript::Parse(recording.Text(), error);
+    ASSERT_TRUE(script) << error << "\n" << recording.Text();
+    const InputScript::Recorded& r = script->Recording();
+    EXPECT_EQ(r.seed, 18446744073709551615u);
+    EXPECT_EQ(r.stage, 3);
+    EXPECT_EQ(r.size, glm::ivec2(720, 1280));
+    EXPECT_EQ(r.frames, 3);
+    ASSERT_EQ(r.sizes.size(), 1u);
+    EXPECT_EQ(r.sizes[0].frame, 2);
+    EXPECT_EQ(r.sizes[0].size, glm::ivec2(1280, 720));
+    ASSERT_NE(script->SizeFrom(2), nullptr);
+    EXPECT_EQ(*script->SizeFrom(2), glm::ivec2(1280, 720));
+    EXPECT_EQ(script->SizeFrom(1), nullptr);
+    EXPECT_EQ(r.fixedDt, c.fixedDt);
+    if (c.fixedDt) {
+      EXPECT_TRUE(r.dts.empty());
+    } else {
+      EXPECT_EQ(r.dts, std::vector<float>(std::begin(dts), std::end(dts)));
+    }
+    const std::vector<InputScript::Entry>& e = script->Entries();
+    ASSERT_EQ(e.size(), 3u);
+    const int64_t frames[] = {0, 0, 2};
+    const PointerEvent* events[] = {&press[0], &press[1], &lift[0]};
+    for (size_t i = 0; i < e.size(); ++i) {
+      EXPECT_EQ(e[i].frame, frames[i]);
+      EXPECT_EQ(e[i].event.type, events[i]->type);
+      EXPECT_EQ(e[i].event.position, events[i]->position);
+    }
+  }
+}
+
+// Written whole beside the file and renamed over it; a place that takes no file says so.
+TEST(InputScriptTest, ARecordingIsWrittenWholeOrNotAtAll) {
+  testing_support::TempDir dir("skydrop-record");
+  const std::string path = (dir / "deep" / "run.json").string();
+  InputRecording recording(path, {5, 1, 1.0f / 60});
+  recording.AddFrame(1.0f / 60, {720, 1280}, {{PointerEventType::Down, {1, 2}}});
+  std::string error;
+  ASSERT_TRUE(recording.Write(error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  std::string loadError;
+  const std::optional<InputScript> script = InputScript::LoadFile(path, loadError);
+  ASSERT_TRUE(script) << loadError;
+  EXPECT_EQ(script->Entries().size(), 1u);
+
+  // A folder where the file would go: refused with the reason, the folder left alone.
+  const std::string folder = (dir / "taken").string();
+  std::filesystem::create_directories(folder);
+  InputRecording blocked(folder, {5, 1, std::nullopt});
+  EXPECT_FALSE(blocked.Write(error));
+  EXPECT_NE(error.find(folder), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_FALSE(std::filesystem::exists(folder + ".tmp"));
+  InputRecording nowhere("/proc/skydrop-no/run.json", {5, 1, std::nullopt});
+  EXPECT_FALSE(nowhere.Write(error));
+  EXPECT_NE(error.find("/proc/skydrop-no"), std::string::npos) << error;
+}
+
 TEST(InputScriptTest, LoadFileReadsOnlyRegularFilesOfBoundedSize) {
   testing_support::TempDir dir("skydrop-input");
   const std::string fifo = (dir / "fifo.json").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string big = (dir / "big.json").string();
-  std::ofstream(big) << "[" << std::string(8u << 20, ' ') << "]";
+  std::ofstream(big) << "[" << std::string(32u << 20, ' ') << "]";
   struct Case {
     std::string path, error;
   };
@@ -156,7 +261,7 @@ TEST(InputScriptTest, LoadFileReadsOnlyRegularFilesOfBoundedSize) {
       {fifo, fifo + ": cannot read a FIFO"},
       {"/dev/zero", "/dev/zero: cannot read a character device"},
       {dir.Path().string(), ": cannot read a directory"},
-      {big, big + ": file too large: 8388610 bytes"},
+      {big, big + ": file too large: 33554434 bytes"},
   };
   for (const Case& c : cases) {
     std::string error;
