@@ -18,12 +18,21 @@ SKYDROP_WEB_PACKAGES=(
   emscripten chromium brotli dpkg-dev tcl python3-fonttools
 )
 
+# The balance report's chart (scripts/balance.sh); neither the build nor the tests need it.
+SKYDROP_REPORT_PACKAGES=(
+  python3-matplotlib
+)
+
 skydrop_install_deps() {
   skydrop_install "${SKYDROP_PACKAGES[@]}"
 }
 
 skydrop_install_web_deps() {
   skydrop_install "${SKYDROP_WEB_PACKAGES[@]}"
+}
+
+skydrop_install_report_deps() {
+  skydrop_install "${SKYDROP_REPORT_PACKAGES[@]}"
 }
 
 skydrop_install() {

@@ -252,7 +252,13 @@ void PlatformController::ResetPlatform() {
 }
 
 void PlatformController::BossSapwnPoint() {
+  mergedAllies_ = 0;
   PlayerBossSpawn();
+  if (isBossPhase) {
+    // A retry's chibi boss was made from the phase's whole crowd.
+    const int32_t enemies = isFisrt ? startingEnemyCount : static_cast<int32_t>(enemyList.size());
+    TraceLine("boss", {{"allies", mergedAllies_}, {"enemies", enemies}});
+  }
   if (isFisrt) {
     LookAtPlayerBoss();
     return;
@@ -329,6 +335,7 @@ void PlatformController::PlayerBossSpawn() {
   currrntPlayerBoss = &boss;
   boss.SetPosition(at);
   GrowToBossSize(boss);
+  mergedAllies_ = n;
   const int32_t hp = kHealthPerUnit * n;
   if (!figures->MakePlayerBoss(boss, hp, kBossGrowth)) {
     Warn(Object(),

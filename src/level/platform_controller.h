@@ -137,6 +137,9 @@ class PlatformController : public Component, public CheckedPlacement {
   void SetContainersActive(bool active);
 
   LevelPhase bossPhase_;  // as handed to InitAsBossPhase
+  // The allies the last final landing merged into the player's unit (0 when none was made),
+  // for its `boss` trace line.
+  int32_t mergedAllies_ = 0;
 };
 
 }  // namespace sky

@@ -114,11 +114,13 @@ void PlayerController::DeployableAllyLanded(DeployableAllyController& ally) {
     return !group || group.Get() == &ally;
   });
   PlatformController* platform = activePlatform.Get();
+  if (platform && !platform->isBossPhase && fightStart_ < 0) fightStart_ = Time().Time();
   // The boss fight starts once the shots are spent and every group fired is down: allies that
   // landed after it started would stand beside it for ever, and no retry would come.
   if (!platform || !platform->isBossPhase || currentAmmo != 0 || !groupsInFlight.empty()) return;
   StandingAllyPoolable::alliesCanMove = true;
   BossController::bossCanAttack = true;
+  fightStart_ = Time().Time();
   // The HUD and the cameras hear it too: the game panel and the indicator go, the final camera
   // takes over.
   FinalGroupLandedEvent.Raise();
@@ -185,10 +187,12 @@ void PlayerController::LevelStart() {
 }
 
 void PlayerController::GoToNextPlatform() {
+  TraceFight(true);
   StartRoutine(PlatformChangeRoutine());
 }
 
 void PlayerController::GoToEnding() {
+  TraceFight(true);
   StandingAllyPoolable::alliesCanMove = false;
   if (GameManager* game = GameManager::instance.Get()) game->EndGame(true);
 }
@@ -228,6 +232,8 @@ Routine PlayerController::PlatformChangeRoutine() {
   PlatformController* next = PlatformAt(currentPlatformIndex);
   if (!next) co_return;
   activePlatform = Ref<PlatformController>(next);
+  // A group of the cleared platform that comes down now starts no fight here.
+  fightStart_ = -1;
   next->Activate();
   if (HeloController* h = helo.Get()) h->SetOrbitCenter(next->Object());
   co_await Seconds(doorWaitDelay);
@@ -262,6 +268,7 @@ Routine PlayerController::ResetPlatformRoutine() {
   if (AimLine* aim = aimLine.Get()) aim->Disable();
   const PlatformController* active = activePlatform.Get();
   const bool boss = active && active->isBossPhase;
+  TraceFight(false);
   RetryStartedEvent.Raise(boss);
   if (boss) {
     co_await Seconds(1.5f);
@@ -312,6 +319,16 @@ Wait PlayerController::Door(bool open, int door) {
   }
   const auto which = static_cast<HeloController::Door>(door);
   return open ? h->OpenDoor(which) : h->CloseDoor(which);
+}
+
+void PlayerController::TraceFight(bool won) {
+  const PlatformController* active = activePlatform.Get();
+  const double seconds = fightStart_ < 0 ? 0.0 : Time().Time() - fightStart_;
+  fightStart_ = -1;
+  TraceLine("fight", {{"platform", currentPlatformIndex},
+                      {"boss", active && active->isBossPhase},
+                      {"won", won},
+                      {"seconds", seconds}});
 }
 
 void PlayerController::WarnOnce(uint32_t bit, const char* what) {

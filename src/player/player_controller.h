@@ -99,12 +99,16 @@ class PlayerController : public MonoSingleton<PlayerController, PlayerView> {
   // The platform at `index` of the level, or null with one warning line.
   PlatformController* PlatformAt(int32_t index);
   Wait Door(bool open, int door);
+  // The `fight` trace line of the platform in play, won or lost, timed from its first landing
+  // (on the boss platform from the final one).
+  void TraceFight(bool won);
   // One warning per kind of missing piece, so a broken stage does not flood the log.
   void WarnOnce(uint32_t bit, const char* what);
 
   float doorWaitDelay = 0.25f;
   // The `lit` records of the shot trace line, two fields each; kept so a shot allocates once.
   std::vector<TraceValue> litTrace_;
+  double fightStart_ = -1;  // game time of the fight's start; below 0 while none is on
   uint32_t warned_ = 0;
 };
 

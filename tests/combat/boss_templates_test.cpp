@@ -56,9 +56,9 @@ TEST_F(BossTemplatesTest, TheStandingAllyCarriesAnAttackerAndAHiddenBar) {
   ASSERT_TRUE(attacker);
   EXPECT_FALSE(attacker->isBoss);
   EXPECT_EQ(attacker->sphereRadius, 1);
-  EXPECT_EQ(attacker->health, 10);
-  EXPECT_EQ(attacker->maxHp, 10);
-  EXPECT_EQ(attacker->damage, 5);
+  EXPECT_EQ(attacker->health, 22);
+  EXPECT_EQ(attacker->maxHp, 22);
+  EXPECT_EQ(attacker->damage, 10);
   EXPECT_EQ(attacker->attackCooldown, 1);
   // The plain figure's animator: each variant poses its own figure.
   EXPECT_EQ(attacker->animator.Get(), Get("PlayerBoss/Variant0").GetComponent<Animator>());

@@ -82,6 +82,29 @@ TEST_F(LevelLoopTest, TheFirstStagePlaysFromTheStartTapToTheNextStage) {
     if (next < road.size() && Word(line) == road[next]) ++next;
   EXPECT_EQ(next, road.size()) << "the road stopped before: "
                                << road[std::min(next, road.size() - 1)];
+
+  // Each cleared platform traces its fight won in the frame it is cleared, in the order of play;
+  // the boss fight comes last, after the landing that merged the allies into the player's unit.
+  std::vector<nlohmann::json> fights;
+  int clearedFrame = -1, mergedAllies = 0;
+  for (const nlohmann::json& line : trace) {
+    if (Word(line) == "scene:2") break;
+    const std::string kind = line.value("kind", "");
+    if (Word(line) == "PlatformController.PlatformClearedEvent")
+      clearedFrame = line.value("frame", 0);
+    if (kind == "boss") mergedAllies = line.value("allies", 0);
+    // A lost fight, should the autoplay lose one, is the retry test's matter.
+    if (kind != "fight" || !line.value("won", false)) continue;
+    EXPECT_EQ(line.value("frame", -1), clearedFrame) << line.dump();
+    EXPECT_GT(line.value("seconds", 0.0), 0.0) << line.dump();
+    fights.push_back(line);
+  }
+  ASSERT_GE(fights.size(), 2u);
+  for (size_t i = 0; i < fights.size(); ++i) {
+    EXPECT_EQ(fights[i].value("platform", -1), static_cast<int>(i));
+    EXPECT_EQ(fights[i].value("boss", false), i + 1 == fights.size()) << fights[i].dump();
+  }
+  EXPECT_GT(mergedAllies, 0) << "no boss line before the boss fight";
 }
 
 // The sounds of the first stage, up to the next stage's scene line: each moment in the order a
@@ -124,8 +147,9 @@ TEST_F(LevelLoopTest, TheFirstStageSoundsItsMomentsInOrder) {
 }
 
 TEST_F(LevelLoopTest, APlatformOutOfShotsAndAlliesIsTriedAgain) {
-  // On the fourth stage the first platform outlasts a tapping player's three shots.
-  const std::vector<nlohmann::json> trace = Play("--stage 4", 1500);
+  // On the fourth stage a tapping player's three shots at a time do not clear every platform;
+  // generous: a lost fight ends when its last ally falls, which takes a while.
+  const std::vector<nlohmann::json> trace = Play("--stage 4", 6000);
   int lastPlatform = -1, lastAmmo = -1;
   bool retried = false;
   for (const nlohmann::json& line : trace) {
@@ -136,6 +160,18 @@ TEST_F(LevelLoopTest, APlatformOutOfShotsAndAlliesIsTriedAgain) {
     lastAmmo = ammo;
   }
   EXPECT_TRUE(retried) << "no platform was given its shots back";
+  // The lost fight is traced before its platform is rebuilt, on the platform it was lost on.
+  int lostOn = -1;
+  bool tracedFirst = false;
+  for (const nlohmann::json& line : trace) {
+    const std::string kind = line.value("kind", "");
+    if (kind == "fight" && !line.value("won", true)) lostOn = line.value("platform", -1);
+    if (kind == "retry") {
+      tracedFirst = lostOn == line.value("platform", -2);
+      break;
+    }
+  }
+  EXPECT_TRUE(tracedFirst) << "the retry had no lost fight of its platform before it";
   const auto tryAgain = std::find_if(trace.begin(), trace.end(), [](const nlohmann::json& line) {
     return line.value("kind", "") == "sound" && line.value("name", "") == "try_again";
   });

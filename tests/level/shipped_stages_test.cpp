@@ -94,29 +94,76 @@ TEST_F(ShippedStagesTest, EachStageLaysOutItsPlatformChainBossLastAndHidden) {
   EXPECT_EQ(themes.size(), 3u) << "every theme is used";
 }
 
-// What a player who aims through the helpful gates relies on: in every ring a phase uses there is
-// a helpful gate at least as often as a hurtful one, and a level grows harder, never easier.
+// What makes a stage hard besides its crowds, which are tuned by play (scripts/balance.sh): red
+// gates, smaller gates, spikes and the boss's crowd. Each may ease a little from one stage to the
+// next (the first-try win rate may rise a few points) but never by more, and the last stage is
+// harder than the first by every one. Also what a player who aims through the helpful gates
+// relies on: in every ring a phase uses there is a helpful gate at least as often as a hurtful one.
+struct StageDifficulty {
+  double hurtfulShare = 0;  // of every gate of the regular platforms
+  double gateSize = 0;      // the three rings' base sizes added up
+  double spikes = 0;        // per regular platform
+  double bossCrowd = 0;     // the boss phase's enemies, merged into the chibi boss
+};
+
 TEST_F(ShippedStagesTest, StagesRiseInDifficultyAndEveryRingOffersHelp) {
-  int lastEnemies = 0;
+  std::vector<StageDifficulty> stages;
   for (int index = 1; index < assets->SceneCount(); ++index) {
     SCOPED_TRACE(assets->SceneName(index));
     ASSERT_TRUE(ui.world.Scenes().LoadNow(index));
     ui.Step();
     const LevelManager* level = LevelManager::instance.Get();
     ASSERT_TRUE(level);
+    ASSERT_FALSE(level->phases.empty());
     std::vector<LevelPhase> all = level->phases;
     all.push_back(level->bossPhase);
-    int enemies = 0;
     for (const LevelPhase& phase : all) {
-      enemies += phase.enemyCount;
       int helpful[3] = {}, hurtful[3] = {};
       for (const GateController::GateConfig& gate : phase.gates)
         (Helps(gate.function) ? helpful : hurtful)[static_cast<int>(gate.layer)]++;
       for (int ring = 0; ring < 3; ++ring) EXPECT_GE(helpful[ring], hurtful[ring]);
     }
     EXPECT_GT(level->bossPhase.enemyCount, 0);
-    EXPECT_GE(enemies, lastEnemies);
-    lastEnemies = enemies;
+
+    StageDifficulty d;
+    int gates = 0, hurt = 0, spikes = 0;
+    for (const LevelPhase& phase : level->phases) {
+      spikes += phase.spikeCount;
+      for (const GateController::GateConfig& gate : phase.gates) {
+        ++gates;
+        hurt += !Helps(gate.function);
+      }
+    }
+    const auto& size = level->baseGateSize;
+    d.hurtfulShare = gates ? static_cast<double>(hurt) / gates : 0;
+    d.gateSize = size.firstLayerSize + size.secondLayerSize + size.thirdLayerSize;
+    d.spikes = static_cast<double>(spikes) / static_cast<double>(level->phases.size());
+    d.bossCrowd = level->bossPhase.enemyCount;
+    stages.push_back(d);
+  }
+  ASSERT_GE(stages.size(), 2u);
+
+  // How far each may ease from one stage to the next.
+  struct Rule {
+    const char* name;
+    double StageDifficulty::*field;
+    bool harderWhenHigher;
+    double ease;
+  };
+  const Rule rules[] = {
+      {"hurtful gate share", &StageDifficulty::hurtfulShare, true, 0.05},
+      {"base gate size", &StageDifficulty::gateSize, false, 0.05},
+      {"spikes per platform", &StageDifficulty::spikes, true, 0.5},
+      {"boss crowd", &StageDifficulty::bossCrowd, true, 4},
+  };
+  for (const Rule& rule : rules) {
+    SCOPED_TRACE(rule.name);
+    const double sign = rule.harderWhenHigher ? 1 : -1;
+    for (size_t i = 1; i < stages.size(); ++i)
+      EXPECT_GE(sign * stages[i].*rule.field, sign * stages[i - 1].*rule.field - rule.ease)
+          << "stage " << i + 1 << " is easier than stage " << i;
+    EXPECT_GT(sign * stages.back().*rule.field, sign * stages.front().*rule.field)
+        << "the last stage is no harder than the first";
   }
 }
 

@@ -101,7 +101,9 @@ TEST(AimLineOnStages, TheGatesLitAtTheReleaseAreTheGatesTheGroupPasses) {
                          [](const Ref<DeployableAllyController>& group) { return bool(group); });
     };
     const auto readyToFire = [&] { return aim->isActive && player->deployableAlly && !inFlight(); };
-    for (int shot = 0; shot < kShotsPerCase; ++shot) {
+    // A platform cleared between the press and the lift takes the aim away, and that tap fires
+    // nothing: it is tapped again, within a bound.
+    for (int shot = 0, taps = 0; shot < kShotsPerCase && taps < 4 * kShotsPerCase; ++taps) {
       int waited = 0;
       while (!readyToFire() && waited++ < kMaxWaitFrames) ui.Step();
       ASSERT_TRUE(readyToFire()) << "shot " << shot;
@@ -110,6 +112,7 @@ TEST(AimLineOnStages, TheGatesLitAtTheReleaseAreTheGatesTheGroupPasses) {
       const float angle = turn(rng), distance = reach(rng);
       aim->localAimPosition = Vec3(distance * std::cos(angle), 0, distance * std::sin(angle));
       ui.Tap(kScreenMiddle);
+      if (inFlight()) ++shot;
     }
     int waited = 0;
     while (inFlight() && waited++ < kMaxWaitFrames) ui.Step();
