@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/render/color_space.h"
 #include "engine/scene/scene_object.h"
 
 namespace sky {
@@ -11,15 +10,6 @@ SKY_REGISTER_COMPONENT(SkinnedMeshRenderer);
 
 SkinnedMeshRenderer::~SkinnedMeshRenderer() {
   if (registryIndex_ >= 0) Graphics().Remove(*this);
-}
-
-void SkinnedMeshRenderer::Resolve() {
-  meshId_ = Graphics().FindMesh(mesh.name);
-  materialId_ = material.Empty() ? MaterialLibrary::At(0) : Graphics().FindMaterial(material.name);
-}
-
-void SkinnedMeshRenderer::OnCreate() {
-  Resolve();
 }
 
 void SkinnedMeshRenderer::OnEnable() {
@@ -31,21 +21,9 @@ void SkinnedMeshRenderer::OnDisable() {
   Graphics().Remove(*this);
 }
 
-bool SkinnedMeshRenderer::SetMesh(std::string_view name) {
-  mesh.name = std::string(name);
-  meshId_ = Graphics().FindMesh(name);
-  return static_cast<bool>(meshId_);
-}
-
-bool SkinnedMeshRenderer::SetMaterial(std::string_view name) {
-  material.name = std::string(name);
-  materialId_ = Graphics().FindMaterial(name);
-  return static_cast<bool>(materialId_);
-}
-
 void SkinnedMeshRenderer::FindBones() const {
-  bonesOf_ = meshId_;
-  data_ = MeshLibrary::Get(Graphics().MeshNameOf(meshId_));
+  bonesOf_ = ResolvedMesh();
+  data_ = MeshLibrary::Get(Graphics().MeshNameOf(bonesOf_));
   const int count = data_ ? std::min(static_cast<int>(data_->bones.size()), kMaxMeshBones) : 0;
   for (int i = 0; i < kMaxMeshBones; ++i)
     bones_[i] =
@@ -54,17 +32,14 @@ void SkinnedMeshRenderer::FindBones() const {
 }
 
 SceneObject* SkinnedMeshRenderer::Bone(int index) const {
-  if (bonesOf_ != meshId_) FindBones();
+  if (bonesOf_ != ResolvedMesh()) FindBones();
   return index >= 0 && index < boneCount_ ? bones_[index].Get() : nullptr;
 }
 
 DrawInstance SkinnedMeshRenderer::Instance(std::vector<BoneMatrix>& bones) const {
-  if (!(tintFrom_ == color)) {
-    tintFrom_ = color;
-    tint_ = LinearFromSrgb(color);
-  }
-  if (bonesOf_ != meshId_) FindBones();
-  DrawInstance d{meshId_, materialId_, Object().WorldMatrix(), tint_, Object().Layer()};
+  if (bonesOf_ != ResolvedMesh()) FindBones();
+  DrawInstance d{ResolvedMesh(), ResolvedMaterial(), Object().WorldMatrix(), LinearTint(),
+                 Object().Layer()};
   if (boneCount_ == 0) return d;
   // Each bone's world matrix carries the mesh's rest-pose vertices to where the bone is now.
   auto placed = [&](int i, const SceneObject& bone) {

@@ -4,35 +4,16 @@
 // found stays at its rest place. While live it is listed in the world's Graphics.
 #pragma once
 
-#include <string_view>
 #include <vector>
 
-#include "engine/render/asset_name.h"
 #include "engine/render/graphics.h"
-#include "engine/scene/component.h"
+#include "engine/render/mesh_drawing.h"
 #include "engine/scene/handle.h"
 
 namespace sky {
 
-class SkinnedMeshRenderer : public Component {
+class SkinnedMeshRenderer : public MeshDrawing {
  public:
-  MeshName mesh;
-  MaterialName material;
-  Color color;  // tint as data writes it (sRGB); multiplies the material's colour
-
-  void Reflect(Fields& f) override {
-    f("mesh", mesh);
-    f("material", material);
-    f("color", color, kUnitInterval);
-  }
-
-  // False, drawing nothing (or the default material), when the library has no such name.
-  bool SetMesh(std::string_view name);
-  bool SetMaterial(std::string_view name);
-  void SetColor(Color srgb) { color = srgb; }
-
-  MeshId ResolvedMesh() const { return meshId_; }
-  MaterialId ResolvedMaterial() const { return materialId_; }
   // This frame's instance, with its bones' world matrices appended to `bones`. It stands where
   // the first bone's pose puts the mesh's origin (a ragdoll's pelvis carries the figure off), or
   // at the object when that bone is missing.
@@ -41,26 +22,20 @@ class SkinnedMeshRenderer : public Component {
   int BoneCount() const { return boneCount_; }
   SceneObject* Bone(int index) const;
 
-  void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
   ~SkinnedMeshRenderer() override;
 
  private:
   friend class Graphics;
-  void Resolve();
   void FindBones() const;
 
-  MeshId meshId_;
-  MaterialId materialId_;
   int registryIndex_ = -1;
   // Bones are looked up once per mesh, on the first frame drawn: a copy's parts exist by then.
   mutable MeshId bonesOf_;
   mutable const MeshData* data_ = nullptr;
   mutable Ref<SceneObject> bones_[kMaxMeshBones];
   mutable int boneCount_ = 0;
-  mutable Color tintFrom_{-1, -1, -1, -1};
-  mutable Color tint_;
 };
 
 }  // namespace sky
