@@ -12,11 +12,12 @@ the boss platform, won or lost: final landing to the end) and the first-try boss
 level's first boss fight won), with the merged counts of the first `boss` line.
 """
 import argparse
-import json
 import os
 import statistics
 import sys
 from collections import defaultdict
+
+from trace_lines import trace_lines
 
 TARGETS = {
     'level': (60, 120),
@@ -28,22 +29,16 @@ TARGETS = {
 def read_level(path):
     """One level's figures from its trace, or None when the trace holds no autoplay line."""
     level = {'fights': [], 'bosses': [], 'merged': None, 'seconds': None}
-    with open(path) as f:
-        for line in f:
-            try:
-                e = json.loads(line)
-            except ValueError:
-                continue
-            k = e.get('kind')
-            if k == 'fight':
-                (level['bosses'] if e['boss'] else level['fights']).append(
-                    (e['seconds'], e['won']))
-            elif k == 'boss' and level['merged'] is None:
-                level['merged'] = (e['allies'], e['enemies'])
-            elif k == 'autoplay':
-                level.update(stage=e['stage'], won=e['outcome'] == 'success',
-                             seconds=e['frames'] / 60, retries=e['retries'], shots=e['shots'])
-                return level
+    for e in trace_lines(path):
+        k = e.get('kind')
+        if k == 'fight':
+            (level['bosses'] if e['boss'] else level['fights']).append((e['seconds'], e['won']))
+        elif k == 'boss' and level['merged'] is None:
+            level['merged'] = (e['allies'], e['enemies'])
+        elif k == 'autoplay':
+            level.update(stage=e['stage'], won=e['outcome'] == 'success',
+                         seconds=e['frames'] / 60, retries=e['retries'], shots=e['shots'])
+            return level
     return None
 
 
@@ -52,21 +47,16 @@ def read_taps(path):
     lost) of a run of plain taps, or None."""
     stage, first, cleared, lost = None, 0, 0, set()
     losses = 0
-    with open(path) as f:
-        for line in f:
-            try:
-                e = json.loads(line)
-            except ValueError:
-                continue
-            if e.get('kind') == 'scene' and stage is None:
-                stage = e['index']
-            elif e.get('kind') == 'fight' and not e['boss']:
-                if e['won']:
-                    cleared += 1
-                    first += e['platform'] not in lost
-                else:
-                    lost.add(e['platform'])
-                    losses += 1
+    for e in trace_lines(path):
+        if e.get('kind') == 'scene' and stage is None:
+            stage = e['index']
+        elif e.get('kind') == 'fight' and not e['boss']:
+            if e['won']:
+                cleared += 1
+                first += e['platform'] not in lost
+            else:
+                lost.add(e['platform'])
+                losses += 1
     return None if stage is None else (stage, first, cleared, losses)
 
 

@@ -10,10 +10,11 @@ A regular platform's fight runs from its first landing to its cleared event, a b
 the final group's landing to the level's success; a level's seconds are its autoplay line's frames
 at 60 a second (retries included).
 """
-import json
 import statistics
 import sys
 from collections import defaultdict
+
+from trace_lines import trace_lines
 
 PLATFORM_RANGE = (10, 30)
 BOSS_RANGE = (5, 20)
@@ -24,33 +25,27 @@ def levels(path):
     plat_start = None
     boss_start = None
     plats, bosses = [], []
-    with open(path) as f:
-        for line in f:
-            try:
-                e = json.loads(line)
-            except ValueError:
-                continue
-            k = e.get('kind')
-            n = e.get('name', '')
-            if k == 'landing' and plat_start is None:
-                plat_start = e['t']
-            elif k == 'event' and n == 'PlatformController.PlatformClearedEvent':
-                if plat_start is not None and boss_start is None:
-                    plats.append(e['t'] - plat_start)
-                plat_start = None
-            elif k == 'event' and n == 'PlayerController.FinalGroupLandedEvent':
-                # After a lost boss fight the platform is played again: the fight that won counts.
-                boss_start = e['t']
-                plat_start = None
-            elif k == 'event' and n == 'GameManager.LevelSuccessEvent':
-                if boss_start is not None:
-                    bosses.append(e['t'] - boss_start)
-            elif k == 'autoplay':
-                yield (e['stage'], e['outcome'], e['frames'] / 60, e.get('retries', 0), plats,
-                       bosses)
-                plats, bosses = [], []
-                plat_start = None
-                boss_start = None
+    for e in trace_lines(path):
+        k = e.get('kind')
+        n = e.get('name', '')
+        if k == 'landing' and plat_start is None:
+            plat_start = e['t']
+        elif k == 'event' and n == 'PlatformController.PlatformClearedEvent':
+            if plat_start is not None and boss_start is None:
+                plats.append(e['t'] - plat_start)
+            plat_start = None
+        elif k == 'event' and n == 'PlayerController.FinalGroupLandedEvent':
+            # After a lost boss fight the platform is played again: the fight that won counts.
+            boss_start = e['t']
+            plat_start = None
+        elif k == 'event' and n == 'GameManager.LevelSuccessEvent':
+            if boss_start is not None:
+                bosses.append(e['t'] - boss_start)
+        elif k == 'autoplay':
+            yield (e['stage'], e['outcome'], e['frames'] / 60, e.get('retries', 0), plats, bosses)
+            plats, bosses = [], []
+            plat_start = None
+            boss_start = None
 
 
 def share(values, lo, hi):
