@@ -24,23 +24,12 @@
 #include "engine/scene/scene_object.h"
 #include "engine/world.h"
 #include "offscreen_window.h"
+#include "part_figure.h"
 
 namespace sky {
 namespace {
 
 constexpr int kWidth = 720, kHeight = 1280;
-
-// A figure of the rig as one instance per part (body parts and gear), each with its own mesh.
-void AddPartFigure(World& world, SceneObject& root, const FigureRig& rig, const char* material) {
-  for (const FigurePart& p : rig.parts) {
-    SceneObject* parent = p.parent.empty() ? &root : root.FindDescendant(p.parent);
-    SceneObject& o = world.Scene().CreateObject(p.name, parent);
-    o.SetLocalPosition(p.localPosition);
-    auto& r = o.AddComponent<MeshRenderer>();
-    r.SetMesh(p.mesh);
-    r.SetMaterial(p.teamColored ? material : "Default");
-  }
-}
 
 enum class Drawn { Skinned, Parts };
 
@@ -58,8 +47,8 @@ void BuildScene(World& world, int figures, Drawn drawn) {
     const bool ally = i % 2 != 0;
     const char* material = ally ? "Ally" : "Enemy";
     if (drawn == Drawn::Parts) {
-      AddPartFigure(world, root, FigureRigFor(ally ? FigureKind::Ally : FigureKind::Enemy),
-                    material);
+      bench::AddPartFigure(world, root, FigureRigFor(ally ? FigureKind::Ally : FigureKind::Enemy),
+                           material);
       continue;
     }
     root.SetActive(false);  // built on creation, once its kind is set

@@ -19,6 +19,7 @@
 #include <set>
 #include <utility>
 
+#include "../../../bench/part_figure.h"
 #include "art/figure_rig.h"
 #include "art/procedural_model.h"
 #include "engine/app/window.h"
@@ -480,18 +481,6 @@ TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
   }
 }
 
-// The figure's parts one instance each, under the same bones the skinned figure has.
-void AddPartFigure(World& world, SceneObject& root, const FigureRig& rig) {
-  for (const FigurePart& p : rig.parts) {
-    SceneObject* parent = p.parent.empty() ? &root : root.FindDescendant(p.parent);
-    SceneObject& o = world.Scene().CreateObject(p.name, parent);
-    o.SetLocalPosition(p.localPosition);
-    auto& r = o.AddComponent<MeshRenderer>();
-    r.SetMesh(p.mesh);
-    r.SetMaterial(p.teamColored ? "Ally" : "Default");
-  }
-}
-
 // A figure drawn as one skinned instance looks as its parts drawn one by one, at whatever pose
 // its bones are in: an animated one, and one a ragdoll has flung onto its side away from where
 // the figure stands.
@@ -502,7 +491,7 @@ TEST_F(RenderTest, SkinnedFigureLooksLikeItsPartsAtAnyPose) {
   skinned.AddComponent<ProceduralModel>().variant = 4;
   skinned.SetActive(true);
   SceneObject& parts = world.Scene().CreateObject("Parts");
-  AddPartFigure(world, parts, rig);
+  bench::AddPartFigure(world, parts, rig, "Ally");
 
   struct Pose {
     const char* name;
