@@ -9,6 +9,7 @@
 #include "engine/data/assets.h"
 #include "engine/game_data.h"
 #include "engine/render/color_space.h"
+#include "engine/render/mesh_drawing.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
 #include "engine/render/shader_globals.h"
@@ -261,6 +262,44 @@ TEST_F(GraphicsRenderers, SkinnedRendererPlacesVerticesByTheirBonesObjects) {
   world.Graphics().CollectInstances(drawn, bones);
   EXPECT_TRUE(drawn.empty());
   EXPECT_TRUE(bones.empty());
+}
+
+// Either renderer draws the names written before it is first live (as data or a tool write
+// them), with the default material when none is named, and its tint follows every change of the
+// colour, however many frames drew the one before.
+TEST_F(GraphicsRenderers, EitherRendererDrawsItsNamesAndTheTintAsTheColourChanges) {
+  struct Case {
+    const char* type;
+    const char* mesh;
+    MeshDrawing& (*add)(SceneObject&);
+  } const cases[] = {
+      {"MeshRenderer", "Cube",
+       [](SceneObject& o) -> MeshDrawing& { return o.AddComponent<MeshRenderer>(); }},
+      {"SkinnedMeshRenderer", "Test/TwoBones",
+       [](SceneObject& o) -> MeshDrawing& { return o.AddComponent<SkinnedMeshRenderer>(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    SceneObject& o = world.Scene().CreateObject(c.type);
+    o.SetActive(false);
+    MeshDrawing& r = c.add(o);
+    r.mesh.name = c.mesh;
+    o.SetActive(true);
+    std::vector<DrawInstance> drawn = Collect();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].mesh, world.Graphics().FindMesh(c.mesh));
+    EXPECT_EQ(drawn[0].material, world.Graphics().FindMaterial("Default"));
+    EXPECT_NEAR(drawn[0].tint.g, 1, 1e-6f);
+
+    r.SetColor({0.5f, 0.5f, 0.5f, 1});
+    EXPECT_NEAR(Collect()[0].tint.g, 0.2140411f, 1e-6f);
+    EXPECT_NEAR(Collect()[0].tint.g, 0.2140411f, 1e-6f) << "the same colour, drawn again";
+    r.color = {1, 0, 1, 1};
+    drawn = Collect();
+    EXPECT_NEAR(drawn[0].tint.r, 1, 1e-6f) << "a colour written straight to the field";
+    EXPECT_NEAR(drawn[0].tint.g, 0, 1e-6f);
+    o.SetActive(false);
+  }
 }
 
 TEST(GraphicsData, UnknownMeshOrMaterialNamesAreLoadErrorsAtTheirField) {
