@@ -85,7 +85,8 @@ std::unique_ptr<Window> Window::Open(int width, int height, int samples, std::st
   SDL_GL_GetDrawableSize(w->sdl_->window, &w->width_, &w->height_);
   w->renderer_ = GlRenderer::Create(error);
   if (!w->renderer_) return nullptr;
-  w->samples_ = w->topSamples_ = w->renderer_->SetSamples(samples, {w->width_, w->height_});
+  w->samples_ = w->topSamples_ = w->samplesAsked_ =
+      w->renderer_->SetSamples(samples, {w->width_, w->height_});
   w->gui_ = GuiBackend::Create(w->sdl_->window, w->sdl_->context, error);
   if (!w->gui_ && !error.empty()) return nullptr;
   // Rumble is optional: no controller, no pulses, nothing else changes.
@@ -254,9 +255,12 @@ void Window::UpdateRenderScale(World& world) {
   }
   scaleDensity_ = density;
   renderer_->SetScale(resolution_.Scale());
-  // Only a change remakes the multisampled target; a driver that refuses it leaves none.
-  if (resolution_.Samples() != samples_)
-    samples_ = renderer_->SetSamples(resolution_.Samples(), {width_, height_});
+  // Only a change of what is asked remakes the multisampled target: a driver that refuses it
+  // leaves none, and is not asked again each frame.
+  if (resolution_.Samples() != samplesAsked_) {
+    samplesAsked_ = resolution_.Samples();
+    samples_ = renderer_->SetSamples(samplesAsked_, {width_, height_});
+  }
   const float scale = renderer_->Scale();
   const glm::ivec2 size = SceneTarget::ScaledSize({width_, height_}, scale);
   if (scale == tracedScale_ && samples_ == tracedSamples_ && size == tracedSize_) return;

@@ -89,6 +89,8 @@ class Window final : public FrameBackend {
   int samples_ = 0;
   // The samples the window opened with, which the dynamic resolution drops and gives back.
   int topSamples_ = 0;
+  // The samples last asked of the renderer, which may have given fewer.
+  int samplesAsked_ = 0;
   RenderScaleOptions scaleOptions_;
   DynamicResolution resolution_;
   // The density the top scale was worked out for; 0 before the first frame or after new options.
