@@ -256,8 +256,9 @@ void Window::UpdateRenderScale(World& world) {
   scaleDensity_ = density;
   renderer_->SetScale(resolution_.Scale());
   // Only a change of what is asked remakes the multisampled target: a driver that refuses it
-  // leaves none, and is not asked again each frame.
-  if (resolution_.Samples() != samplesAsked_) {
+  // leaves none, and is not asked again each frame. A lost context would refuse any, so the
+  // change waits for the new one.
+  if (resolution_.Samples() != samplesAsked_ && !renderer_->Lost()) {
     samplesAsked_ = resolution_.Samples();
     samples_ = renderer_->SetSamples(samplesAsked_, {width_, height_});
   }
