@@ -603,10 +603,10 @@ MeshData BoxedFigure(const FigureRig& rig) {
   // segments), not where it would fatten one (a neck into a head, a tapering horn).
   constexpr float kMergedGrowth = 1.15f;
   const MeshData merged = MergedFigure(rig, kFarMeshSuffix);
-  float lowest = 0, highest = 0;
+  float lowest = std::numeric_limits<float>::max(), highest = std::numeric_limits<float>::lowest();
   for (const Vertex& v : merged.vertices)
     lowest = std::min(lowest, v.position.y), highest = std::max(highest, v.position.y);
-  const float height = highest - lowest;
+  const float height = std::max(highest - lowest, 0.0f);
   MeshData boxed;
   boxed.bones = merged.bones;
   // The merged mesh holds each part's triangles in a run of their own, in the rig's order.
@@ -643,16 +643,15 @@ MeshData BoxedFigure(const FigureRig& rig) {
       boxes.push_back(box);
     }
     firstIndex = endIndex;
-    // Pieces of one colour that touch (a horn's segments, a hand on its arm) become one box where
-    // that box is not much bigger than they are.
+    // Pieces of one colour on one bone that touch become one box, where it is not much bigger.
     auto volume = [](const Box& b) {
       const Vec3 d = glm::max(b.hi - b.lo, Vec3(1e-4f));
       return d.x * d.y * d.z;
     };
-    for (bool merged = true; merged;) {
-      merged = false;
-      for (std::size_t i = 0; i < boxes.size() && !merged; ++i)
-        for (std::size_t j = i + 1; j < boxes.size() && !merged; ++j) {
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (std::size_t i = 0; i < boxes.size() && !joined; ++i)
+        for (std::size_t j = i + 1; j < boxes.size() && !joined; ++j) {
           Box& x = boxes[i];
           const Box& y = boxes[j];
           const Vec3 gap = glm::max(x.lo - y.hi, y.lo - x.hi);
@@ -664,7 +663,7 @@ MeshData BoxedFigure(const FigureRig& rig) {
           if (volume(both) > kMergedGrowth * (volume(x) + volume(y))) continue;
           x = both;
           boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
-          merged = true;
+          joined = true;
         }
     }
     for (const Box& box : boxes) {
