@@ -45,7 +45,7 @@ try {
     const text = message.text();
     if (/Aborted|RuntimeError|exception thrown/.test(text)) problems.push(text);
     if (text.includes('crowd: ')) logged.push(text);
-    // With --query trace=1: the scene's render scale as it changes.
+    // With --query trace=1: the scene's render scale and samples as they change.
     if (text.includes('"kind":"render_scale"')) scales.push(JSON.parse(text));
   });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
@@ -83,7 +83,7 @@ try {
     frameMsWorst: at(fight, 1), over16_7: fight.filter((ms) => ms > 16.7).length,
     intervalMsMedian: at(gaps, 0.5), intervalMs95: at(gaps, 0.95),
     fps: +(1000 / at(gaps, 0.5)).toFixed(1), screenshot: shot,
-    ...(scales.length ? { renderScales: scales.map((l) => `${l.frame}: ${l.scale} ${l.reason}`) } : {}),
+    ...(scales.length ? { renderScales: scales.map((l) => `${l.frame}: ${l.scale} ${l.samples ?? '?'}x ${l.reason}`) } : {}),
   }, null, 1));
   exitCode = 0;
 } catch (error) {

@@ -171,6 +171,7 @@ RenderScaleOptions RenderScaleOf(const AppOptions& options, World& world) {
   scale.densityCap = options.maxDensity.value_or(static_cast<float>(cap) / 100);
   scale.fixedScale = options.renderScale;
   scale.adapting = !options.fixedDt && options.screenshotFile.empty();
+  scale.samplesAdapt = !options.msaaGiven;
   return scale;
 }
 

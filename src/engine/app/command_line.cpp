@@ -215,10 +215,12 @@ struct Given {
     if (int samples = -1; msaaOpt->count()) {
       // Counts GL contexts offer; any other is refused rather than rounded to one of them.
       if (ParseWhole(msaa, 8, samples) &&
-          (samples == 0 || samples == 2 || samples == 4 || samples == 8))
+          (samples == 0 || samples == 2 || samples == 4 || samples == 8)) {
         o.msaa = samples;
-      else
+        o.msaaGiven = true;
+      } else {
         problems.Bad("--msaa", "0, 2, 4 or 8", msaa);
+      }
     }
     if (renderScaleOpt->count() && !ParseDecimal(renderScale, 0.25, 1.0, scale))
       problems.Bad("--render-scale", "a share of the window from 0.25 to 1", renderScale);

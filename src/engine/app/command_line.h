@@ -32,6 +32,8 @@ struct AppOptions {
   std::optional<std::array<int, 4>> safeArea;
   // Samples per pixel of the window's multisampling: 0 (off), 2, 4 or 8; headless ignores it.
   int msaa = 4;
+  // --msaa was given: the samples stay as asked, never dropped for speed.
+  bool msaaGiven = false;
   // --render-scale: the scene at this fixed share (0.25 to 1) of the window's pixels along each
   // side; without it the window chooses, under --max-density pixels per point (0.5 to 8).
   std::optional<float> renderScale;

@@ -17,9 +17,11 @@ float DynamicResolution::TopScale(float density, float cap) {
   return std::min(1.0f, cap / density);
 }
 
-void DynamicResolution::Reset(float top, bool adapting) {
+void DynamicResolution::Reset(float top, bool adapting, int samples, bool samplesAdapt) {
   top_ = std::clamp(top, 0.0f, 1.0f);
   adapting_ = adapting;
+  samples_ = std::max(samples, 0);
+  sampleSteps_ = adapting && samplesAdapt && samples_ > 0 ? 1 : 0;
   step_ = 0;
   filled_ = 0;
   windowSeconds_ = 0;
@@ -56,7 +58,7 @@ void DynamicResolution::Judge(float budget) {
   if (sinceProbe_ >= 0) ++sinceProbe_;
   if (median > budget * kSlowShare) {
     windowsWithin_ = 0;
-    if (step_ == kSteps) return;
+    if (step_ == kSteps + sampleSteps_) return;
     // A probe up that did not hold waits longer next time; a slowdown long after it is a
     // heavier scene, and the next probe waits as the first did.
     const bool probeFailed = sinceProbe_ >= 0 && sinceProbe_ <= kProbeSettles;

@@ -1,9 +1,12 @@
-// The render scale the window draws the scene at: the top scale that keeps the scene at or under
-// a pixel density cap, lowered in steps (to half of it at most) while frames come slower than
-// their budget and raised again after a spell of frames within it. It is told measured frame
-// intervals only; each probe up that proves too dear makes the next one wait twice as long.
+// The render scale and multisampling the window draws the scene with: the top scale that keeps
+// the scene at or under a pixel density cap, lowered in steps (to half of it at most) while frames
+// come slower than their budget and raised again after a spell of frames within it. Samples that
+// may adapt are dropped before the scale is lowered (on a software renderer they cost more than
+// pixels) and come back last. It is told measured frame intervals only; each probe up that proves
+// too dear makes the next one wait twice as long.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -33,14 +36,20 @@ class DynamicResolution {
   // point, never above 1. A density or cap that is not a positive number counts as no cap.
   static float TopScale(float density, float cap);
 
-  // Restarts at `top` (from 0 to 1); `adapting` false keeps it there whatever the frames say.
-  void Reset(float top, bool adapting);
+  // Restarts at `top` (from 0 to 1) with `samples` per pixel; `adapting` false keeps both there
+  // whatever the frames say, `samplesAdapt` false keeps the samples (as a user asked them).
+  void Reset(float top, bool adapting, int samples = 0, bool samplesAdapt = false);
   // A new top for the same window (its density changed); the steps taken stay.
   void SetTop(float top);
-  // One frame's interval against its budget, both in seconds. True when the scale changed.
+  // One frame's interval against its budget, both in seconds. True when the scale or the samples
+  // changed.
   bool Feed(float seconds, float budget);
 
-  float Scale() const { return top_ * (1 - kStepShare * static_cast<float>(step_)); }
+  float Scale() const {
+    return top_ * (1 - kStepShare * static_cast<float>(std::max(step_ - sampleSteps_, 0)));
+  }
+  // Samples per pixel: none once the first step down is taken, when they may adapt.
+  int Samples() const { return step_ > 0 && sampleSteps_ > 0 ? 0 : samples_; }
   float Top() const { return top_; }
   bool Adapting() const { return adapting_; }
   // Why the last change was made: "slow" (lowered) or "headroom" (raised).
@@ -51,6 +60,9 @@ class DynamicResolution {
 
   float top_ = 1;
   bool adapting_ = false;
+  int samples_ = 0;
+  // 1 when the samples are the first step down, else 0; steps beyond it lower the scale.
+  int sampleSteps_ = 0;
   int step_ = 0;
   std::array<float, kWindow> window_{};
   int filled_ = 0;

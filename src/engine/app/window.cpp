@@ -85,7 +85,8 @@ std::unique_ptr<Window> Window::Open(int width, int height, int samples, std::st
   SDL_GL_GetDrawableSize(w->sdl_->window, &w->width_, &w->height_);
   w->renderer_ = GlRenderer::Create(error);
   if (!w->renderer_) return nullptr;
-  w->samples_ = w->renderer_->SetSamples(samples, {w->width_, w->height_});
+  w->samples_ = w->topSamples_ = w->samplesAsked_ =
+      w->renderer_->SetSamples(samples, {w->width_, w->height_});
   w->gui_ = GuiBackend::Create(w->sdl_->window, w->sdl_->context, error);
   if (!w->gui_ && !error.empty()) return nullptr;
   // Rumble is optional: no controller, no pulses, nothing else changes.
@@ -243,7 +244,7 @@ void Window::UpdateRenderScale(World& world) {
     const RenderScaleOptions& o = scaleOptions_;
     resolution_.Reset(
         o.fixedScale ? *o.fixedScale : DynamicResolution::TopScale(density, o.densityCap),
-        o.adapting && !o.fixedScale);
+        o.adapting && !o.fixedScale, topSamples_, o.samplesAdapt);
     reason = "start";
   } else if (density != scaleDensity_) {
     if (!scaleOptions_.fixedScale)
@@ -254,12 +255,20 @@ void Window::UpdateRenderScale(World& world) {
   }
   scaleDensity_ = density;
   renderer_->SetScale(resolution_.Scale());
+  // Only a change of what is asked remakes the multisampled target: a driver that refuses it
+  // leaves none, and is not asked again each frame. A lost context would refuse any, so the
+  // change waits for the new one.
+  if (resolution_.Samples() != samplesAsked_ && !renderer_->Lost()) {
+    samplesAsked_ = resolution_.Samples();
+    samples_ = renderer_->SetSamples(samplesAsked_, {width_, height_});
+  }
   const float scale = renderer_->Scale();
   const glm::ivec2 size = SceneTarget::ScaledSize({width_, height_}, scale);
-  if (scale == tracedScale_ && size == tracedSize_) return;
+  if (scale == tracedScale_ && samples_ == tracedSamples_ && size == tracedSize_) return;
   // A new window size alone changes the picture's size, not the scale.
-  if (scale == tracedScale_) reason = "resize";
+  if (scale == tracedScale_ && samples_ == tracedSamples_) reason = "resize";
   tracedScale_ = scale;
+  tracedSamples_ = samples_;
   tracedSize_ = size;
   if (Trace* trace = world.Trace())
     trace->Record("render_scale",
@@ -267,7 +276,8 @@ void Window::UpdateRenderScale(World& world) {
                    {"width", size.x},
                    {"height", size.y},
                    {"density", std::round(static_cast<double>(density) * 1000) / 1000},
-                   {"reason", reason}});
+                   {"reason", reason},
+                   {"samples", samples_}});
 }
 
 void Window::ShowCursor(bool visible) {

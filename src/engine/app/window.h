@@ -28,6 +28,9 @@ struct RenderScaleOptions {
   std::optional<float> fixedScale;
   // Lowered and raised by the measured frame intervals (never with a fixed scale).
   bool adapting = true;
+  // While adapting, the multisampling is dropped before the scale is lowered; false keeps the
+  // samples a user asked for.
+  bool samplesAdapt = true;
 };
 
 class Window final : public FrameBackend {
@@ -55,7 +58,8 @@ class Window final : public FrameBackend {
 
   // Samples per pixel the scene is drawn with: 0 without multisampling.
   int Samples() const { return samples_; }
-  // Takes effect from the next frame; a "render_scale" trace line tells each scale drawn with.
+  // Takes effect from the next frame; a "render_scale" trace line tells each scale and samples
+  // drawn with.
   void SetRenderScale(const RenderScaleOptions& options);
   bool QuitRequested() const { return quit_; }
   // True once after the window (or the browser's page) was hidden or minimised, or, in a
@@ -83,11 +87,16 @@ class Window final : public FrameBackend {
 
   int width_ = 0, height_ = 0;
   int samples_ = 0;
+  // The samples the window opened with, which the dynamic resolution drops and gives back.
+  int topSamples_ = 0;
+  // The samples last asked of the renderer, which may have given fewer.
+  int samplesAsked_ = 0;
   RenderScaleOptions scaleOptions_;
   DynamicResolution resolution_;
   // The density the top scale was worked out for; 0 before the first frame or after new options.
   float scaleDensity_ = 0;
   float tracedScale_ = -1;
+  int tracedSamples_ = -1;
   glm::ivec2 tracedSize_{0};
   // When the last frame was shown, for the interval the dynamic resolution is fed.
   std::optional<std::chrono::steady_clock::time_point> lastPresent_;

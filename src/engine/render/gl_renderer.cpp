@@ -139,6 +139,9 @@ Vec3 ToVec3(Color c) {
 struct FrameView {
   Mat4 viewProj{1}, invViewProj{1};
   float focalPixels = 0;  // pixels per world unit at a view depth of 1
+  // The same in the scene's own pixels, which a render scale under 1 makes fewer: the detail
+  // drawn follows what the picture can show.
+  float detailPixels = 0;
   Vec3 eye{0};
   Color fog;
   Vec3 linearFog{0}, verticalFog{0};  // start, depth, power; start height, depth, blend
@@ -410,7 +413,7 @@ struct GlRenderer::Impl {
   static float PixelsTimesDepth(const GpuMesh& m, const Mat4& transform, float scale,
                                 const FrameView& f, float& depth) {
     depth = (f.viewProj * (transform * Vec4(m.center, 1))).w;
-    return m.detailRadius * scale * f.focalPixels;
+    return m.detailRadius * scale * f.detailPixels;
   }
 
   // Each mesh's far and tiny detail (none when it has none), looked up once.
@@ -818,8 +821,10 @@ void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::i
   if (lost_) return;                       // no context to draw with until Restore
   if (size.x <= 0 || size.y <= 0) return;  // minimised: nothing to draw into
 
-  // The view is the window's at any scale, so what is drawn and its detail stay the same.
-  const FrameView camera = Impl::ViewOf(graphics, view, size);
+  // The view is the window's at any scale, so what is drawn stays the same; the detail drawn
+  // follows the scene's pixels.
+  FrameView camera = Impl::ViewOf(graphics, view, size);
+  camera.detailPixels = camera.focalPixels * s.target.Scale();
   s.target.Begin(size);
   s.DrawMeshes(graphics, camera, stats_);
   s.DrawOutlines(graphics, camera, stats_);

@@ -204,6 +204,8 @@ TEST(ParseCommandLineTest, GoodValuesAreReadExactly) {
   EXPECT_EQ(play({}).msaa, 4);
   EXPECT_EQ(play({"--msaa", "0"}).msaa, 0);
   EXPECT_EQ(play({"--msaa", "8"}).msaa, 8);
+  EXPECT_FALSE(play({}).msaaGiven) << "the default samples may be dropped for speed";
+  EXPECT_TRUE(play({"--msaa", "4"}).msaaGiven);
   EXPECT_EQ(play({}).renderScale, std::nullopt);
   EXPECT_EQ(play({}).maxDensity, std::nullopt);
   EXPECT_EQ(play({"--render-scale", "0.25"}).renderScale, 0.25f);

@@ -158,5 +158,65 @@ TEST(DynamicResolution, ANewTopKeepsTheStepsTaken) {
   EXPECT_FLOAT_EQ(d.Top(), 0.5f);
 }
 
+// Samples that may adapt are the first step down and the last one up: the scale only falls once
+// they are gone, and they return only after the scale is back at its top, with the same wait
+// for headroom as a step of scale.
+TEST(DynamicResolution, SamplesGoBeforeTheScaleAndComeBackLast) {
+  DynamicResolution d;
+  d.Reset(1, true, 4, true);
+  EXPECT_EQ(d.Samples(), 4);
+  EXPECT_EQ(Feed(d, kSlow, 1), 1);
+  EXPECT_EQ(d.Samples(), 0);
+  EXPECT_FLOAT_EQ(d.Scale(), 1);
+  EXPECT_EQ(d.LastReason(), "slow");
+  EXPECT_EQ(Feed(d, kSlow, 1), 1);
+  EXPECT_FLOAT_EQ(d.Scale(), 0.875f);
+  EXPECT_EQ(Feed(d, kSlow, 20), DynamicResolution::kSteps - 1);
+  EXPECT_FLOAT_EQ(d.Scale(), 0.5f) << "the samples add a step, not a lower floor";
+
+  const int wait = DynamicResolution::kFirstProbeWait;
+  for (int step = DynamicResolution::kSteps; step > 0; --step) {
+    EXPECT_EQ(WindowsUntilChange(d, kWithin, 1000), wait);
+    EXPECT_EQ(d.Samples(), 0) << "still " << step - 1 << " steps of scale to climb";
+  }
+  EXPECT_FLOAT_EQ(d.Scale(), 1);
+  EXPECT_EQ(WindowsUntilChange(d, kWithin, 1000), wait);
+  EXPECT_EQ(d.Samples(), 4);
+  EXPECT_EQ(d.LastReason(), "headroom");
+  // Giving them back was too dear: they go again, and the next try waits twice as long.
+  EXPECT_EQ(Feed(d, kSlow, 1), 1);
+  EXPECT_EQ(d.Samples(), 0);
+  EXPECT_FLOAT_EQ(d.Scale(), 1);
+  EXPECT_EQ(WindowsUntilChange(d, kWithin, 1000), 2 * wait);
+  EXPECT_EQ(d.Samples(), 4);
+  EXPECT_EQ(Feed(d, kWithin, 100), 0) << "never above the top";
+}
+
+// Samples a user chose, none to drop, or a run that does not adapt: the samples never move and
+// slow frames go straight to the scale.
+TEST(DynamicResolution, SamplesThatMayNotAdaptStayAsGiven) {
+  struct Case {
+    int samples;
+    bool samplesAdapt, adapting;
+    float scaleAfterOneSlowWindow;
+  } const cases[] = {
+      {4, false, true, 0.875f},
+      {0, true, true, 0.875f},
+      {4, true, false, 1},
+      {-2, true, true, 0.875f},
+  };
+  for (const Case& c : cases) {
+    DynamicResolution d;
+    d.Reset(1, c.adapting, c.samples, c.samplesAdapt);
+    const int expected = std::max(c.samples, 0);
+    Feed(d, kSlow, 1);
+    EXPECT_EQ(d.Samples(), expected) << c.samples << " samples, adapt " << c.samplesAdapt;
+    EXPECT_FLOAT_EQ(d.Scale(), c.scaleAfterOneSlowWindow) << c.samples << " samples";
+    Feed(d, kSlow, 20);
+    Feed(d, kWithin, 500);
+    EXPECT_EQ(d.Samples(), expected) << c.samples << " samples, adapt " << c.samplesAdapt;
+  }
+}
+
 }  // namespace
 }  // namespace sky

@@ -74,6 +74,7 @@ TEST(RenderScaleRun, TheStartingScaleComesFromTheOptionsOrTheStoredCap) {
     EXPECT_EQ(lines[0].value("height", 0), c.height);
     EXPECT_EQ(lines[0].value("density", 0.0), 1.0);
     EXPECT_EQ(lines[0].value("reason", ""), "start");
+    EXPECT_EQ(lines[0].value("samples", -1), 0);
     EXPECT_EQ(lines[0].value("frame", -1), 0);
   }
 }

@@ -448,6 +448,7 @@ TEST_F(RenderTest, SkinnedFigureOnAnOutlinedLayerIsOutlinedWhereItsBonesAre) {
 
 // A figure part near the camera is drawn whole; farther, where it covers a few dozen pixels, it
 // is drawn with its far mesh, and where a few, with its tiny one; a part without them stays whole.
+// At a render scale under 1 the part covers fewer of the scene's pixels, and its detail follows.
 TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
   auto triangles = [](const char* mesh) {
     return static_cast<long long>(MeshLibrary::Get(mesh)->indices.size() / 3);
@@ -458,23 +459,27 @@ TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
   const Vec3 ahead = view.rotation * kForward;
   struct Case {
     const char* mesh;
-    float distance;
+    float distance, scale;
     long long expected;
   } const cases[] = {
-      {"Figure/Head", 2, triangles("Figure/Head")},
-      {"Figure/Head", 4, triangles(far.c_str())},
-      {"Figure/Head", 60, triangles(tiny.c_str())},
-      {"Sphere", 60, triangles("Sphere")},
+      {"Figure/Head", 2, 1, triangles("Figure/Head")},
+      {"Figure/Head", 4, 1, triangles(far.c_str())},
+      {"Figure/Head", 60, 1, triangles(tiny.c_str())},
+      {"Sphere", 60, 1, triangles("Sphere")},
+      {"Figure/Head", 2, 0.5f, triangles(far.c_str())},
+      {"Figure/Head", 4, 0.25f, triangles(tiny.c_str())},
+      {"Sphere", 60, 0.25f, triangles("Sphere")},
   };
   // One world throughout: a renderer draws the meshes of the world it was made for.
   SceneObject& head = AddPart(world, nullptr, "Figure/Head", "Ally", Vec3(0), Vec3(1));
   SceneObject& ball = AddPart(world, nullptr, "Sphere", "Ally", Vec3(0), Vec3(1));
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.mesh << " at " << c.distance);
+    SCOPED_TRACE(testing::Message() << c.mesh << " at " << c.distance << ", scale " << c.scale);
     SceneObject& shown = std::string_view(c.mesh) == "Sphere" ? ball : head;
     head.SetActive(&shown == &head);
     ball.SetActive(&shown == &ball);
     shown.SetPosition(view.position + ahead * c.distance);
+    renderer->SetScale(c.scale);
     Draw(view);
     EXPECT_EQ(renderer->Stats().instances, 1);
     EXPECT_EQ(renderer->Stats().triangles, c.expected);
