@@ -2,7 +2,6 @@
 // a mesh always meets its neighbours at the joint the rig puts it on.
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -562,137 +561,12 @@ MeshData Welded(MeshData mesh) {
   return out;
 }
 
-// The pieces of a mesh that touch nowhere (two horns, a leg and its foot): triangles joined by a
-// shared corner, one list of triangle starts (offsets into `indices`) per piece.
-std::vector<std::vector<std::size_t>> Pieces(const MeshData& mesh, std::size_t firstIndex,
-                                             std::size_t endIndex) {
-  std::vector<uint32_t> up(mesh.vertices.size());
-  for (uint32_t i = 0; i < up.size(); ++i) up[i] = i;
-  auto root = [&up](uint32_t v) {
-    while (up[v] != v) v = up[v] = up[up[v]];
-    return v;
-  };
-  auto join = [&](uint32_t x, uint32_t y) { up[root(x)] = root(y); };
-  // Faces are built with corners of their own: corners at one place are one.
-  std::map<std::tuple<float, float, float>, uint32_t> at;
-  for (std::size_t i = firstIndex; i < endIndex; ++i) {
-    const uint32_t v = mesh.indices[i];
-    const Vec3 p = mesh.vertices[v].position;
-    join(v, at.try_emplace({p.x, p.y, p.z}, v).first->second);
-    if ((i - firstIndex) % 3 != 0) join(v, mesh.indices[i - 1]);
-  }
-  std::map<uint32_t, std::size_t> pieceOf;
-  std::vector<std::vector<std::size_t>> pieces;
-  for (std::size_t i = firstIndex; i + 2 < endIndex; i += 3) {
-    const auto [it, added] = pieceOf.try_emplace(root(mesh.indices[i]), pieces.size());
-    if (added) pieces.emplace_back();
-    pieces[it->second].push_back(i);
-  }
-  return pieces;
-}
-
-// A figure a few pixels tall: each piece of each part (gear too) one box about its far mesh, in
-// the colour that covers most of the piece; specks (an eye, a seam) go. At that size the shape
-// reads the same for a fraction of the triangles, which a software rasteriser pays for figure by
-// figure.
-MeshData BoxedFigure(const FigureRig& rig) {
-  // Shares of the figure's height: a piece shorter than the first, or thinner than the second, is
-  // left out; pieces closer than the third touch.
-  constexpr float kSpeck = 0.045f, kThin = 0.03f, kTouch = 0.01f;
-  // Two touching pieces become one box only where it is hardly bigger than they are (a limb's
-  // segments), not where it would fatten one (a neck into a head, a tapering horn).
-  constexpr float kMergedGrowth = 1.15f;
-  const MeshData merged = MergedFigure(rig, kFarMeshSuffix);
-  float lowest = std::numeric_limits<float>::max(), highest = std::numeric_limits<float>::lowest();
-  for (const Vertex& v : merged.vertices)
-    lowest = std::min(lowest, v.position.y), highest = std::max(highest, v.position.y);
-  const float height = std::max(highest - lowest, 0.0f);
-  MeshData boxed;
-  boxed.bones = merged.bones;
-  // The merged mesh holds each part's triangles in a run of their own, in the rig's order.
-  std::size_t firstIndex = 0;
-  for (const FigurePart& part : rig.parts) {
-    const MeshData* data = MeshLibrary::Get(part.mesh + std::string(kFarMeshSuffix));
-    if (!data) data = MeshLibrary::Get(part.mesh);
-    if (!data) continue;
-    const std::size_t endIndex = firstIndex + data->indices.size();
-    struct Box {
-      Vec3 lo{std::numeric_limits<float>::max()}, hi{std::numeric_limits<float>::lowest()};
-      Color color;
-      VertexSkin skin;
-    };
-    std::vector<Box> boxes;
-    for (const std::vector<std::size_t>& piece : Pieces(merged, firstIndex, endIndex)) {
-      Box box;
-      std::map<std::tuple<float, float, float, float>, float> areaOf;
-      for (std::size_t i : piece) {
-        const Vertex& a = merged.vertices[merged.indices[i]];
-        const Vertex& b = merged.vertices[merged.indices[i + 1]];
-        const Vertex& c = merged.vertices[merged.indices[i + 2]];
-        for (const Vertex* v : {&a, &b, &c})
-          box.lo = glm::min(box.lo, v->position), box.hi = glm::max(box.hi, v->position);
-        areaOf[{a.color.r, a.color.g, a.color.b, a.color.a}] +=
-            glm::length(glm::cross(b.position - a.position, c.position - a.position));
-      }
-      const auto most =
-          std::max_element(areaOf.begin(), areaOf.end(),
-                           [](const auto& x, const auto& y) { return x.second < y.second; });
-      const auto [r, g, b, alpha] = most->first;
-      box.color = {r, g, b, alpha};
-      box.skin = merged.skin[merged.indices[piece.front()]];
-      boxes.push_back(box);
-    }
-    firstIndex = endIndex;
-    // Pieces of one colour on one bone that touch become one box, where it is not much bigger.
-    auto volume = [](const Box& b) {
-      const Vec3 d = glm::max(b.hi - b.lo, Vec3(1e-4f));
-      return d.x * d.y * d.z;
-    };
-    for (bool joined = true; joined;) {
-      joined = false;
-      for (std::size_t i = 0; i < boxes.size() && !joined; ++i)
-        for (std::size_t j = i + 1; j < boxes.size() && !joined; ++j) {
-          Box& x = boxes[i];
-          const Box& y = boxes[j];
-          const Vec3 gap = glm::max(x.lo - y.hi, y.lo - x.hi);
-          if (!(x.color == y.color) || x.skin.bone != y.skin.bone ||
-              x.skin.colored != y.skin.colored || std::max({gap.x, gap.y, gap.z}) > kTouch * height)
-            continue;
-          Box both = x;
-          both.lo = glm::min(x.lo, y.lo), both.hi = glm::max(x.hi, y.hi);
-          if (volume(both) > kMergedGrowth * (volume(x) + volume(y))) continue;
-          x = both;
-          boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
-          joined = true;
-        }
-    }
-    for (const Box& box : boxes) {
-      Vec3 size = box.hi - box.lo;
-      // Small, or thin as a line (a mouth, a seam): not seen at this size.
-      const float longest = std::max({size.x, size.y, size.z});
-      const float middle = size.x + size.y + size.z - longest - std::min({size.x, size.y, size.z});
-      if (longest < kSpeck * height || middle < kThin * height) continue;
-      MeshBuilder builder;
-      builder.Box(size, Place((box.lo + box.hi) * 0.5f), box.color);
-      const MeshData made = std::move(builder).Build();
-      const auto base = static_cast<uint32_t>(boxed.vertices.size());
-      for (const Vertex& v : made.vertices)
-        boxed.vertices.push_back(v), boxed.skin.push_back(box.skin);
-      for (uint32_t index : made.indices) boxed.indices.push_back(base + index);
-    }
-  }
-  return boxed;
-}
-
 template <std::size_t L, MeshBuilder::Detail D>
 MeshData SkinMesh() {
-  if constexpr (D == MeshBuilder::Detail::Tiny) {
-    return Welded(BoxedFigure(RigOfLook(L)));
-  } else {
-    const std::string_view suffix =
-        D == MeshBuilder::Detail::Far ? kFarMeshSuffix : std::string_view();
-    return Welded(MergedFigure(RigOfLook(L), suffix));
-  }
+  const std::string_view suffix = D == MeshBuilder::Detail::Far    ? kFarMeshSuffix
+                                  : D == MeshBuilder::Detail::Tiny ? kTinyMeshSuffix
+                                                                   : std::string_view();
+  return Welded(MergedFigure(RigOfLook(L), suffix));
 }
 
 template <std::size_t L, std::size_t... G>

@@ -157,35 +157,6 @@ TEST(MeshLibraryTest, EveryFigurePartHasFarAndTinyDetailsOfTheSameSizeAndFewerTr
   EXPECT_EQ(std::move(b).Build().indices.size() / 3, 6u * 8u * 2u - 2u * 8u) << "full detail";
 }
 
-// The tiny skinned figure of each look is boxes, a box for each piece seen at that size: its
-// size is the far figure's, on the same bones, with few triangles.
-TEST(MeshLibraryTest, TinySkinnedFiguresAreBoxesOfTheFarFiguresSize) {
-  int looks = 0;
-  for (const std::string& name : ModelMeshNames()) {
-    if (!name.ends_with("/Skin")) continue;
-    SCOPED_TRACE(name);
-    ++looks;
-    const MeshData* far = MeshLibrary::Get(name + std::string(kFarMeshSuffix));
-    const MeshData* tiny = MeshLibrary::Get(name + std::string(kTinyMeshSuffix));
-    ASSERT_NE(far, nullptr);
-    ASSERT_NE(tiny, nullptr);
-    const std::size_t triangles = tiny->indices.size() / 3;
-    EXPECT_EQ(triangles % 12, 0u) << "whole boxes";
-    EXPECT_LE(triangles, 12u * 30u) << "thirty boxes at most";
-    EXPECT_LT(triangles * 5, far->indices.size() / 3 * 4) << "under four fifths of the far one";
-    EXPECT_EQ(tiny->bones.size(), far->bones.size());
-    ASSERT_EQ(tiny->skin.size(), tiny->vertices.size());
-    for (const VertexSkin& k : tiny->skin) EXPECT_LT(k.bone, static_cast<float>(far->bones.size()));
-    const Bounds a = BoundsOf(*far), b = BoundsOf(*tiny);
-    for (int i = 0; i < 3; ++i) {
-      const float size = a.hi[i] - a.lo[i];
-      EXPECT_NEAR(b.lo[i], a.lo[i], 0.1f * size) << "axis " << i;
-      EXPECT_NEAR(b.hi[i], a.hi[i], 0.1f * size) << "axis " << i;
-    }
-  }
-  EXPECT_GE(looks, 9);
-}
-
 TEST(MeshBuilderTest, ShapesAreClosedWithTheVolumeTheyShould) {
   const float pi = 3.14159265f;
   const std::vector<Vec2> ell = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};  // area 4
