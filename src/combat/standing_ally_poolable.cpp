@@ -140,9 +140,44 @@ void StandingAllyPoolable::RestPose(uint32_t looks) {
 }
 
 void StandingAllyPoolable::OnPoolSettle() {
+  // Switched off now: what a hidden return stopped is switched on again for the next lending.
+  for (size_t i = 0; i < hiddenCount_; ++i)
+    if (Component* c = hiddenComponents_[i].Get()) c->SetEnabled(true);
+  hiddenCount_ = 0;
+  if (SceneObject* bar = hiddenBar_.Get()) bar->SetActive(true);
+  hiddenBar_ = {};
   // Unseen in the pool: the looks shown or fallen in the last lending go back to rest now, so
   // the next landing need not.
   RestPose(std::exchange(posedLooks_, 0) | ShownLooks());
+}
+
+bool StandingAllyPoolable::OnPoolHide() {
+  // A fallen figure's bodies are in the physics world: it is switched off at once.
+  if (bonesLive_) return false;
+  // Its components (the collider enemies find, the fighter) and the shown look's (the drawn
+  // skin, the animator) stop now; the bones' own are off while the figure stands, and so the
+  // ragdoll has no joints to drop before the figure is switched off.
+  size_t count = 0;
+  auto hide = [&](SceneObject& o) {
+    for (Component* c : o.Components()) {
+      if (c == this || !c->Enabled() || dynamic_cast<Ragdoll*>(c)) continue;
+      if (count == kMostHidden) return false;
+      hiddenComponents_[count++] = Ref<Component>(c);
+    }
+    return true;
+  };
+  bool fits = hide(Object());
+  for (const Ref<SceneObject>& ref : mutantList)
+    if (SceneObject* look = ref.Get(); fits && look && look->ActiveSelf()) fits = hide(*look);
+  if (!fits) return false;
+  for (size_t i = 0; i < count; ++i) hiddenComponents_[i]->SetEnabled(false);
+  hiddenCount_ = count;
+  if (const Attacker* a = attacker.Get())
+    if (SceneObject* bar = a->healthBar.Get(); bar && bar->ActiveSelf()) {
+      bar->SetActive(false);
+      hiddenBar_ = Ref<SceneObject>(bar);
+    }
+  return true;
 }
 
 void StandingAllyPoolable::OnPoolLeave() {
@@ -297,7 +332,8 @@ void StandingAllyPoolable::OnPlatformCleared() {
     }
     return;
   }
-  Dispose();
+  // The whole platform's allies go back together: only what is seen goes in this frame.
+  DisposeHidden();
 }
 
 void StandingAllyPoolable::Regdol(Vec3 dir) {

@@ -3,6 +3,7 @@
 // GetSpiked; the class-wide switch holds every standing ally in place.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace sky {
 
 class Animator;
+class Component;
 class Attacker;
 class Collider;
 class EnemyController;
@@ -61,6 +63,7 @@ class StandingAllyPoolable : public StandardPoolable {
   void OnPoolLeave() override;
   void OnPoolReturn() override;
   void OnPoolSettle() override;
+  bool OnPoolHide() override;
 
   // Removes the ally from play: a spike under it has fired.
   virtual void GetSpiked();
@@ -122,6 +125,12 @@ class StandingAllyPoolable : public StandardPoolable {
   // ground, and no one looks for them), so they stay out of the physics world until it falls:
   // hundreds of animated figures then cost physics nothing.
   std::vector<Ref<Collider>> boneColliders_;
+  // What a hidden return switched off (the figure's own and its shown look's components, the
+  // bar), switched back on once the figure is off, so that its next lending finds them as before.
+  static constexpr size_t kMostHidden = 12;
+  std::array<Ref<Component>, kMostHidden> hiddenComponents_;
+  size_t hiddenCount_ = 0;
+  Ref<SceneObject> hiddenBar_;
   bool haveFightStart_ = false;
   uint8_t warned_ = 0;
   bool counted_ = false;  // took part in the player's ally count when it left the pool
