@@ -189,7 +189,8 @@ void StandingAllyPoolable::OnPoolLeave() {
              "the player controller is missing; the ally has no platform and is not counted");
   activePlatform = Ref<PlatformController>(player ? player->GetActivePlatform() : nullptr);
   if (PlatformController* platform = activePlatform.Get()) {
-    platform->PlatformClearedEvent.Subscribe(this, &StandingAllyPoolable::OnPlatformCleared);
+    clearedToken_ =
+        platform->PlatformClearedEvent.Subscribe(this, &StandingAllyPoolable::OnPlatformCleared);
     clearedSource_ = activePlatform;
   } else if (player) {
     WarnOnce(kNoPlatform, "no active platform; the ally stands without enemies");
@@ -209,8 +210,9 @@ void StandingAllyPoolable::OnPoolLeave() {
 
 void StandingAllyPoolable::OnPoolReturn() {
   if (PlatformController* platform = clearedSource_.Get())
-    platform->PlatformClearedEvent.Unsubscribe(this, &StandingAllyPoolable::OnPlatformCleared);
+    platform->PlatformClearedEvent.Unsubscribe(clearedToken_);
   clearedSource_ = {};
+  clearedToken_ = {};
   activePlatform = {};
   targetEnemy = {};
   // Only an ally that counted itself in takes itself off the count.

@@ -10,6 +10,7 @@
 #include "core/pool_recipe.h"
 #include "core/standard_poolable.h"
 #include "engine/data/asset_ref.h"
+#include "engine/scene/event.h"
 #include "engine/scene/math.h"
 #include "flow/play_switches.h"
 
@@ -135,6 +136,7 @@ class StandingAllyPoolable : public StandardPoolable {
   uint8_t warned_ = 0;
   bool counted_ = false;  // took part in the player's ally count when it left the pool
   Ref<PlatformController> clearedSource_;  // the platform whose cleared event is subscribed
+  EventToken clearedToken_;                // and the subscription there
   // Scratch of the fallback search, one for every ally: it grows once for the whole game.
   inline static std::vector<Collider*> found_;
 };
