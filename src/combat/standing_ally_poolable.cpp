@@ -141,9 +141,7 @@ void StandingAllyPoolable::RestPose(uint32_t looks) {
 
 void StandingAllyPoolable::OnPoolSettle() {
   // Switched off now: what a hidden return stopped is switched on again for the next lending.
-  for (size_t i = 0; i < hiddenCount_; ++i)
-    if (Component* c = hiddenComponents_[i].Get()) c->SetEnabled(true);
-  hiddenCount_ = 0;
+  hidden_.Restore();
   if (SceneObject* bar = hiddenBar_.Get()) bar->SetActive(true);
   hiddenBar_ = {};
   // Unseen in the pool: the looks shown or fallen in the last lending go back to rest now, so
@@ -157,21 +155,16 @@ bool StandingAllyPoolable::OnPoolHide() {
   // Its components (the collider enemies find, the fighter) and the shown look's (the drawn
   // skin, the animator) stop now; the bones' own are off while the figure stands, and so the
   // ragdoll has no joints to drop before the figure is switched off.
-  size_t count = 0;
-  auto hide = [&](SceneObject& o) {
-    for (Component* c : o.Components()) {
-      if (c == this || !c->Enabled() || dynamic_cast<Ragdoll*>(c)) continue;
-      if (count == kMostHidden) return false;
-      hiddenComponents_[count++] = Ref<Component>(c);
-    }
-    return true;
-  };
-  bool fits = hide(Object());
+  auto ragdoll = [](const Component& c) { return dynamic_cast<const Ragdoll*>(&c) != nullptr; };
+  bool fits = hidden_.Add(Object(), this, ragdoll);
   for (const Ref<SceneObject>& ref : mutantList)
-    if (SceneObject* look = ref.Get(); fits && look && look->ActiveSelf()) fits = hide(*look);
-  if (!fits) return false;
-  for (size_t i = 0; i < count; ++i) hiddenComponents_[i]->SetEnabled(false);
-  hiddenCount_ = count;
+    if (SceneObject* look = ref.Get(); fits && look && look->ActiveSelf())
+      fits = hidden_.Add(*look, this, ragdoll);
+  if (!fits) {
+    hidden_.Forget();
+    return false;
+  }
+  hidden_.Hide();
   if (const Attacker* a = attacker.Get())
     if (SceneObject* bar = a->healthBar.Get(); bar && bar->ActiveSelf()) {
       bar->SetActive(false);

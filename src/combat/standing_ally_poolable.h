@@ -3,10 +3,10 @@
 // GetSpiked; the class-wide switch holds every standing ally in place.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "core/hidden_parts.h"
 #include "core/pool_recipe.h"
 #include "core/standard_poolable.h"
 #include "engine/data/asset_ref.h"
@@ -17,7 +17,6 @@
 namespace sky {
 
 class Animator;
-class Component;
 class Attacker;
 class Collider;
 class EnemyController;
@@ -126,11 +125,9 @@ class StandingAllyPoolable : public StandardPoolable {
   // ground, and no one looks for them), so they stay out of the physics world until it falls:
   // hundreds of animated figures then cost physics nothing.
   std::vector<Ref<Collider>> boneColliders_;
-  // What a hidden return switched off (the figure's own and its shown look's components, the
-  // bar), switched back on once the figure is off, so that its next lending finds them as before.
-  static constexpr size_t kMostHidden = 12;
-  std::array<Ref<Component>, kMostHidden> hiddenComponents_;
-  size_t hiddenCount_ = 0;
+  // What a hidden return switched off: the figure's own and its shown look's components, and
+  // the bar.
+  HiddenParts hidden_;
   Ref<SceneObject> hiddenBar_;
   bool haveFightStart_ = false;
   uint8_t warned_ = 0;
