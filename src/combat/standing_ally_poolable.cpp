@@ -140,9 +140,37 @@ void StandingAllyPoolable::RestPose(uint32_t looks) {
 }
 
 void StandingAllyPoolable::OnPoolSettle() {
+  // Switched off now: what a hidden return stopped is switched on again for the next lending.
+  hidden_.Restore();
+  if (SceneObject* bar = hiddenBar_.Get()) bar->SetActive(true);
+  hiddenBar_ = {};
   // Unseen in the pool: the looks shown or fallen in the last lending go back to rest now, so
   // the next landing need not.
   RestPose(std::exchange(posedLooks_, 0) | ShownLooks());
+}
+
+bool StandingAllyPoolable::OnPoolHide() {
+  // A fallen figure's bodies are in the physics world: it is switched off at once.
+  if (bonesLive_) return false;
+  // Its components (the collider enemies find, the fighter) and the shown look's (the drawn
+  // skin, the animator) stop now; the bones' own are off while the figure stands, and so the
+  // ragdoll has no joints to drop before the figure is switched off.
+  auto ragdoll = [](const Component& c) { return dynamic_cast<const Ragdoll*>(&c) != nullptr; };
+  bool fits = hidden_.Add(Object(), this, ragdoll);
+  for (const Ref<SceneObject>& ref : mutantList)
+    if (SceneObject* look = ref.Get(); fits && look && look->ActiveSelf())
+      fits = hidden_.Add(*look, this, ragdoll);
+  if (!fits) {
+    hidden_.Forget();
+    return false;
+  }
+  hidden_.Hide();
+  if (const Attacker* a = attacker.Get())
+    if (SceneObject* bar = a->healthBar.Get(); bar && bar->ActiveSelf()) {
+      bar->SetActive(false);
+      hiddenBar_ = Ref<SceneObject>(bar);
+    }
+  return true;
 }
 
 void StandingAllyPoolable::OnPoolLeave() {
@@ -154,7 +182,8 @@ void StandingAllyPoolable::OnPoolLeave() {
              "the player controller is missing; the ally has no platform and is not counted");
   activePlatform = Ref<PlatformController>(player ? player->GetActivePlatform() : nullptr);
   if (PlatformController* platform = activePlatform.Get()) {
-    platform->PlatformClearedEvent.Subscribe(this, &StandingAllyPoolable::OnPlatformCleared);
+    clearedToken_ =
+        platform->PlatformClearedEvent.Subscribe(this, &StandingAllyPoolable::OnPlatformCleared);
     clearedSource_ = activePlatform;
   } else if (player) {
     WarnOnce(kNoPlatform, "no active platform; the ally stands without enemies");
@@ -174,8 +203,9 @@ void StandingAllyPoolable::OnPoolLeave() {
 
 void StandingAllyPoolable::OnPoolReturn() {
   if (PlatformController* platform = clearedSource_.Get())
-    platform->PlatformClearedEvent.Unsubscribe(this, &StandingAllyPoolable::OnPlatformCleared);
+    platform->PlatformClearedEvent.Unsubscribe(clearedToken_);
   clearedSource_ = {};
+  clearedToken_ = {};
   activePlatform = {};
   targetEnemy = {};
   // Only an ally that counted itself in takes itself off the count.
@@ -297,7 +327,8 @@ void StandingAllyPoolable::OnPlatformCleared() {
     }
     return;
   }
-  Dispose();
+  // The whole platform's allies go back together: only what is seen goes in this frame.
+  DisposeHidden();
 }
 
 void StandingAllyPoolable::Regdol(Vec3 dir) {

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/hidden_parts.h"
 #include "core/pool_recipe.h"
 #include "core/standard_poolable.h"
 #include "engine/data/asset_ref.h"
+#include "engine/scene/event.h"
 #include "engine/scene/math.h"
 #include "flow/play_switches.h"
 
@@ -61,6 +63,7 @@ class StandingAllyPoolable : public StandardPoolable {
   void OnPoolLeave() override;
   void OnPoolReturn() override;
   void OnPoolSettle() override;
+  bool OnPoolHide() override;
 
   // Removes the ally from play: a spike under it has fired.
   virtual void GetSpiked();
@@ -122,10 +125,15 @@ class StandingAllyPoolable : public StandardPoolable {
   // ground, and no one looks for them), so they stay out of the physics world until it falls:
   // hundreds of animated figures then cost physics nothing.
   std::vector<Ref<Collider>> boneColliders_;
+  // What a hidden return switched off: the figure's own and its shown look's components, and
+  // the bar.
+  HiddenParts hidden_;
+  Ref<SceneObject> hiddenBar_;
   bool haveFightStart_ = false;
   uint8_t warned_ = 0;
   bool counted_ = false;  // took part in the player's ally count when it left the pool
   Ref<PlatformController> clearedSource_;  // the platform whose cleared event is subscribed
+  EventToken clearedToken_;                // and the subscription there
   // Scratch of the fallback search, one for every ally: it grows once for the whole game.
   inline static std::vector<Collider*> found_;
 };

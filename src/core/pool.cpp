@@ -77,9 +77,9 @@ StandardPoolable* Pool::Request() {
   return poolable;
 }
 
-void Pool::Reclaim(StandardPoolable& poolable) {
+void Pool::Reclaim(StandardPoolable& poolable, bool hidden) {
   if (poolable.insidePool || !poolable.BelongsTo(*this)) return;
-  poolable.HandlePoolReturn();
+  poolable.HandlePoolReturn(hidden);
   queue.push_back(&poolable);
   // Still waiting from an earlier return: its entry is already in line.
   if (!poolable.awaitsSettling_) unsettled.push_back(&poolable);

@@ -42,7 +42,8 @@ class Pool {
   StandardPoolable* CreatePoolable();
   // Null only when the pool cannot clone anything.
   StandardPoolable* Request();
-  void Reclaim(StandardPoolable& poolable);
+  // A hidden return switches the object off when it settles (see StandardPoolable::DisposeHidden).
+  void Reclaim(StandardPoolable& poolable, bool hidden = false);
   void ReclaimAll();
   // Settles up to `budget` of the objects that came back, oldest first; returns how many. What a
   // bulk return leaves to tidy is spread over frames this way instead of weighing on one.

@@ -22,10 +22,14 @@ void StandardPoolable::HandlePoolLeave() {
   PoolLeaveEvent.Raise();
 }
 
-void StandardPoolable::HandlePoolReturn() {
+void StandardPoolable::HandlePoolReturn(bool hidden) {
   if (SceneObject* parent = poolParent.Get(); parent && Object().Parent() != parent)
     Object().SetParent(parent, true);
-  Object().SetActive(false);
+  // Already switched off (an inactive object given back) needs no hiding.
+  if (hidden && Object().ActiveInHierarchy() && OnPoolHide())
+    switchOffPending_ = true;
+  else
+    Object().SetActive(false);
   insidePool = true;
   OnPoolReturn();
   PoolReturnEvent.Raise();
@@ -34,6 +38,20 @@ void StandardPoolable::HandlePoolReturn() {
 void StandardPoolable::Dispose() {
   // The pool is gone when its manager was; nothing is left to give back to.
   if (pool) pool->Reclaim(*this);
+}
+
+void StandardPoolable::DisposeHidden() {
+  if (pool) pool->Reclaim(*this, true);
+}
+
+void StandardPoolable::Settle() {
+  if (!awaitsSettling_) return;
+  awaitsSettling_ = false;
+  if (switchOffPending_) {
+    switchOffPending_ = false;
+    Object().SetActive(false);
+  }
+  OnPoolSettle();
 }
 
 }  // namespace sky

@@ -21,11 +21,15 @@ class StandardPoolable : public Component {
 
   // Called by the pool once, right after cloning.
   void InitPoolable(Pool& pool, SceneObject& parent);
-  // Called by the pool.
+  // Called by the pool. A hidden return leaves the object's tree switched on until it settles.
   void HandlePoolLeave();
-  void HandlePoolReturn();
+  void HandlePoolReturn(bool hidden = false);
   // Gives the object back; a second give-back is ignored.
   void Dispose();
+  // Gives the object back as Dispose does, but when OnPoolHide can stop all that it shows and
+  // does, switching its tree off waits for the pool's settling: a bulk return (a platform's
+  // clearing) then costs its frame only what is seen.
+  void DisposeHidden();
 
   virtual void OnPoolLeave() {}
   virtual void OnPoolReturn() {}
@@ -33,8 +37,14 @@ class StandardPoolable : public Component {
   // fallen figure's bones put back at rest). The pool runs it a few objects a frame after they
   // come back, and at the latest just before the object is lent again: once for each return.
   virtual void OnPoolSettle() {}
+  // For a hidden return: stops at once everything of the object that is seen, acts or can be
+  // found, leaving its tree on; false when it cannot, and the object is switched off at once.
+  // OnPoolSettle follows with the object switched off, to undo what this did.
+  virtual bool OnPoolHide() { return false; }
   // Back in its pool with its settling still to come.
   bool AwaitsSettling() const { return awaitsSettling_; }
+  // Back in its pool hidden, its tree still switched on until it settles.
+  bool AwaitsSwitchingOff() const { return switchOffPending_; }
 
   bool BelongsTo(const Pool& owner) const { return pool == &owner; }
 
@@ -47,12 +57,9 @@ class StandardPoolable : public Component {
   void ForgetPool(const Pool& owner) {
     if (pool == &owner) pool = nullptr;
   }
-  void Settle() {
-    if (!awaitsSettling_) return;
-    awaitsSettling_ = false;
-    OnPoolSettle();
-  }
+  void Settle();
   bool awaitsSettling_ = false;
+  bool switchOffPending_ = false;
 };
 
 }  // namespace sky

@@ -256,15 +256,17 @@ void DeployableAllyController::AddAlly() {
     if (auto* flying = dynamic_cast<FlyingAllyPoolable*>(ref.Get())) flying->ChangeMesh(meshIndex);
 }
 
-void DeployableAllyController::RemoveAlly() {
+void DeployableAllyController::RemoveAlly(bool hidden) {
   if (flyingAllyList.empty()) return;
   const Ref<StandardPoolable> oldest = flyingAllyList.front();
   flyingAllyList.erase(flyingAllyList.begin());
-  if (StandardPoolable* ally = oldest.Get()) ally->Dispose();
+  if (StandardPoolable* ally = oldest.Get()) hidden ? ally->DisposeHidden() : ally->Dispose();
 }
 
 void DeployableAllyController::RemoveAllAllies() {
-  while (!flyingAllyList.empty()) RemoveAlly();
+  // The whole group goes back together (it landed, or its platform was cleared): only what is
+  // seen of it goes in this frame.
+  while (!flyingAllyList.empty()) RemoveAlly(true);
 }
 
 void DeployableAllyController::SortAllies() {

@@ -82,7 +82,8 @@ class DeployableAllyController : public Component {
   // flight, and of the aim line that foresees it.
   int32_t CountAfter(const GateController& gate, int32_t before) const;
   void AddAlly();
-  void RemoveAlly();
+  // A hidden removal leaves switching the figure off to its pool's settling.
+  void RemoveAlly(bool hidden = false);
   void RemoveAllAllies();
   void CleanUp();
 

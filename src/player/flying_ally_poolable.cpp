@@ -20,4 +20,21 @@ void FlyingAllyPoolable::ChangeMesh(int32_t index) {
     if (SceneObject* o = mutantList[static_cast<size_t>(index)].Get()) o->SetActive(true);
 }
 
+bool FlyingAllyPoolable::OnPoolHide() {
+  // Nothing of a flying figure acts or is found: what is drawn of it stops.
+  bool fits = hidden_.Add(Object(), this);
+  for (const Ref<SceneObject>& variant : mutantList)
+    if (SceneObject* o = variant.Get(); fits && o && o->ActiveSelf()) fits = hidden_.Add(*o, this);
+  if (!fits) {
+    hidden_.Forget();
+    return false;
+  }
+  hidden_.Hide();
+  return true;
+}
+
+void FlyingAllyPoolable::OnPoolSettle() {
+  hidden_.Restore();
+}
+
 }  // namespace sky

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/hidden_parts.h"
 #include "core/standard_poolable.h"
 
 namespace sky {
@@ -16,6 +17,11 @@ class FlyingAllyPoolable : public StandardPoolable {
 
   // Hides every variant, then shows the one at `index`.
   void ChangeMesh(int32_t index);
+  bool OnPoolHide() override;
+  void OnPoolSettle() override;
+
+ private:
+  HiddenParts hidden_;  // the shown variants' skins, while a hidden return waits to settle
 };
 
 }  // namespace sky

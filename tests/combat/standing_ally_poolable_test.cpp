@@ -22,6 +22,7 @@
 #include "engine/physics/ragdoll.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tweens.h"
 #include "engine/world.h"
@@ -417,6 +418,57 @@ TEST_F(StandingAllyTest, SpikesAndCollisionsOnAPooledAllyDoNothing) {
   ally.GetCollided(other);
   EXPECT_EQ(effectPool->actives.size(), effects);
   EXPECT_EQ(platform.enemyList.size(), free);
+}
+
+// A regular platform's clearing takes its allies out of sight and out of reach in its own frame,
+// though a standing figure is switched off only as it settles in its pool; a fallen one (its
+// bodies in the physics world) is switched off at once. Either comes back whole when lent again.
+TEST_F(StandingAllyTest, AClearedPlatformsAlliesVanishAtOnceAndComeBackWhole) {
+  struct Case {
+    const char* name;
+    bool fallen;
+  };
+  for (const Case& c : {Case{"standing", false}, Case{"fallen", true}}) {
+    SCOPED_TRACE(c.name);
+    PlatformController& platform = MakePlatform({0, 0, 0}, false);
+    std::vector<StandingAllyPoolable*> allies;
+    for (int i = 0; i < 3; ++i) allies.push_back(&Lend({static_cast<float>(i) * 3, 0, 0}));
+    Step(2);
+    if (c.fallen)
+      for (StandingAllyPoolable* ally : allies) ally->Regdol(kUp * 0.1f);
+    const uint32_t allyMask = 1u << allies[0]->Object().Layer();
+    std::vector<Collider*> found;
+    ASSERT_EQ(world.Physics().OverlapSphere(Vec3(3, 0, 0), 0.2f, allyMask, found), 1);
+
+    platform.PlatformClearedEvent.Raise();
+    EXPECT_EQ(world.Physics().OverlapSphere(Vec3(3, 0, 0), 0.2f, allyMask, found), 0)
+        << "no longer found by enemies";
+    for (StandingAllyPoolable* ally : allies) {
+      EXPECT_TRUE(ally->insidePool);
+      EXPECT_EQ(ally->Object().ActiveSelf(), !c.fallen);
+      std::vector<SkinnedMeshRenderer*> skins;
+      ally->Object().GetComponentsInChildren(skins);
+      for (const SkinnedMeshRenderer* skin : skins) EXPECT_FALSE(skin->Enabled()) << "not drawn";
+      EXPECT_FALSE(ally->attacker->Enabled() && ally->Object().ActiveSelf()) << "fights no more";
+    }
+    for (int i = 0; i < 600 && !allyPool->unsettled.empty(); ++i) Step();
+    ASSERT_TRUE(allyPool->unsettled.empty());
+    for (StandingAllyPoolable* ally : allies) {
+      EXPECT_FALSE(ally->Object().ActiveSelf());
+      StandingAllyPoolable& again = LendAgain(*ally);
+      again.Object().SetPosition(Vec3(3, 0, 0));
+      Step();
+      EXPECT_TRUE(again.attacker->Enabled());
+      std::vector<SkinnedMeshRenderer*> skins;
+      again.Object().GetComponentsInChildren(skins);
+      ASSERT_EQ(skins.size(), 1u) << "the shown look alone";
+      EXPECT_TRUE(skins[0]->Enabled());
+      EXPECT_EQ(world.Physics().OverlapSphere(Vec3(3, 0, 0), 0.2f, allyMask, found), 1);
+      again.Dispose();
+    }
+    world.Scene().Destroy(platform.Object());
+    Step();
+  }
 }
 
 TEST_F(StandingAllyTest, AReusedAllyIsAsItsTemplateMadeIt) {

@@ -35,10 +35,16 @@ class CountingPoolable : public StandardPoolable {
   inline static std::vector<Note> log;
 
   int leaves = 0, returns = 0, returnEvents = 0, settles = 0;
+  bool canHide = false;         // what OnPoolHide answers
+  bool activeAtSettle = false;  // the object's own switch when it last settled
   void OnCreate() override { PoolReturnEvent.Subscribe(this, &CountingPoolable::OnReturnEvent); }
   void OnPoolLeave() override { Write("leave", leaves); }
   void OnPoolReturn() override { Write("return", returns); }
-  void OnPoolSettle() override { Write("settle", settles); }
+  void OnPoolSettle() override {
+    activeAtSettle = Object().ActiveSelf();
+    Write("settle", settles);
+  }
+  bool OnPoolHide() override { return canHide; }
   void OnReturnEvent() { Write("return event", returnEvents); }
 
  private:
@@ -192,6 +198,59 @@ TEST_F(PoolTest, ABulkReturnIsSettledOverFramesOnceEachAndBeforeAnyLendingAgain)
   for (const CountingPoolable* ally : allies) {
     EXPECT_EQ(ally->settles, 1) << "once for its one return";
     EXPECT_FALSE(ally->AwaitsSettling());
+  }
+  EXPECT_EQ(pool.queue.size() + pool.actives.size(), allies.size()) << "no object lost or made";
+}
+
+// Given back hidden, a clearing's objects still return and raise their events at once and in
+// order; their trees stay on (what is seen was stopped by the object) and are switched off as
+// each settles, a frame's budget at a time, or just before it is lent again. One that cannot
+// hide itself is switched off at once.
+TEST_F(PoolTest, AHiddenBulkReturnIsSwitchedOffAsItSettles) {
+  Load();
+  Pool& pool = PoolOf("Allies");
+  constexpr int kBudget = PoolingManager::kSettlesPerFrame;
+  std::vector<CountingPoolable*> allies;
+  for (int i = 0; i < 2 * kBudget + 10; ++i) allies.push_back(Lend("Allies"));
+  ASSERT_NE(allies.back(), nullptr);
+  CountingPoolable* plain = allies[1];  // hides nothing
+  for (CountingPoolable* ally : allies) ally->canHide = ally != plain;
+  world.Step(kDt);
+  CountingPoolable::log.clear();
+  const int64_t clearFrame = world.Scene().Time().FrameCount();
+  for (CountingPoolable* ally : allies) ally->DisposeHidden();
+
+  std::vector<CountingPoolable::Note> expected;
+  for (const CountingPoolable* ally : allies) {
+    expected.push_back({"return", ally, clearFrame});
+    expected.push_back({"return event", ally, clearFrame});
+  }
+  EXPECT_EQ(CountingPoolable::log, expected) << "every return and its event at once, in order";
+  for (const CountingPoolable* ally : allies) {
+    EXPECT_TRUE(ally->insidePool);
+    EXPECT_EQ(ally->Object().ActiveSelf(), ally != plain);
+    EXPECT_EQ(ally->AwaitsSwitchingOff(), ally != plain);
+  }
+
+  // Lent again before its turn: switched off as it settles, then on as it leaves.
+  world.Step(kDt);
+  CountingPoolable::log.clear();
+  std::vector<CountingPoolable*> again;
+  for (int i = 0; i <= kBudget; ++i) again.push_back(Lend("Allies"));
+  CountingPoolable* early = again.back();
+  ASSERT_EQ(early, allies[static_cast<size_t>(kBudget)]);
+  EXPECT_FALSE(early->activeAtSettle);
+  EXPECT_TRUE(early->Object().ActiveSelf());
+  EXPECT_FALSE(early->AwaitsSwitchingOff());
+  EXPECT_EQ(early->leaves, 2);
+
+  for (int i = 0; i < 10 && !pool.unsettled.empty(); ++i) world.Step(kDt);
+  EXPECT_TRUE(pool.unsettled.empty());
+  for (const CountingPoolable* ally : allies) {
+    EXPECT_EQ(ally->settles, 1) << "once for its one return";
+    EXPECT_FALSE(ally->activeAtSettle) << "switched off before its settling";
+    EXPECT_FALSE(ally->AwaitsSwitchingOff());
+    EXPECT_EQ(ally->Object().ActiveSelf(), !ally->insidePool);
   }
   EXPECT_EQ(pool.queue.size() + pool.actives.size(), allies.size()) << "no object lost or made";
 }

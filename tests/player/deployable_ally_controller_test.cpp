@@ -19,6 +19,7 @@
 #include "core/pooling_manager.h"
 #include "engine/data/assets.h"
 #include "engine/physics/collider.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/services/trace.h"
@@ -294,6 +295,43 @@ TEST_F(GroupTest, CutsTakeTheOldestFiguresFirstAndAddedOnesTakeTheVariantForAll)
   EXPECT_EQ(Figures(group).back()->Parent(), group.Object().Child(4));
   for (SceneObject* f : Figures(group))
     EXPECT_EQ(ShownVariant(f->GetComponent<FlyingAllyPoolable>()->mutantList), 4);
+}
+
+// A group that lands gives its flying figures back hidden: none is drawn from that frame on, each
+// is switched off as it settles in its pool, and a figure lent again shows its variant drawn.
+TEST_F(GroupTest, ALandedGroupsFiguresVanishAtOnceAndAreDrawnWhenLentAgain) {
+  auto drawn = [](const SceneObject& figure) {
+    std::vector<SkinnedMeshRenderer*> skins;
+    figure.GetComponentsInChildren(skins);
+    int n = 0;
+    for (const SkinnedMeshRenderer* skin : skins) n += skin->Enabled() ? 1 : 0;
+    return n;
+  };
+  DeployableAllyController& group = Fire(Vec3(2, 0, 0));
+  Cross(group, Gate("GateA", Function::Add, 3));
+  std::vector<Ref<SceneObject>> figures;
+  for (SceneObject* f : Figures(group)) {
+    ASSERT_EQ(drawn(*f), 1) << "its one shown variant";
+    figures.emplace_back(f);
+  }
+  ASSERT_EQ(figures.size(), 4u);
+  Ref<SceneObject> groupObject = &group.Object();
+  for (int i = 0; i < 600 && groupObject; ++i) Step();
+  ASSERT_FALSE(groupObject) << "the group landed";
+  ASSERT_EQ(TraceLines(tracePath, "landing").size(), 1u);
+  for (const Ref<SceneObject>& f : figures) {
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->GetComponent<StandardPoolable>()->insidePool);
+    EXPECT_EQ(drawn(*f), 0) << "not drawn once back";
+  }
+
+  Pool& pool = PoolOf("FlyingAlly");
+  for (int i = 0; i < 600 && !pool.unsettled.empty(); ++i) Step();
+  ASSERT_TRUE(pool.unsettled.empty());
+  for (const Ref<SceneObject>& f : figures) EXPECT_FALSE(f->ActiveSelf());
+  DeployableAllyController& next = Fire();
+  Cross(next, Gate("GateA", Function::Add, 3));
+  for (SceneObject* f : Figures(next)) EXPECT_EQ(drawn(*f), 1) << f->Path();
 }
 
 TEST_F(GroupTest, TheHeadCountStopsAtTheCapHoweverTheGatesMultiply) {

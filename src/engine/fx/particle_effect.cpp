@@ -138,8 +138,10 @@ void ParticleEffect::Emit(int count) {
   // Never beyond the storage reserved up front, so emitting never allocates.
   const size_t limit =
       std::min(particles_.capacity(), static_cast<size_t>(std::max(0, maxParticles)));
+  // Looked up once: a platform's clearing bursts thousands of particles in one frame.
+  sky::Random& rng = Random();
   for (int k = 0; k < count && particles_.size() < limit; ++k) {
-    const Vec3 random = Normalized(Random().InsideUnitSphere());
+    const Vec3 random = Normalized(rng.InsideUnitSphere());
     const Vec3 heading = Normalized(glm::mix(aim, random, mix));
     particles_.push_back({origin, heading * speed, 0, std::max(lifetime, 0.0f)});
   }
@@ -151,7 +153,9 @@ void ParticleEffect::Draw() {
   for (const Particle& p : particles_) {
     const float f = p.lifetime > 0 ? p.age / p.lifetime : 1;
     const float size = startSize + (endSize - startSize) * f;
-    const Mat4 transform = glm::scale(glm::translate(Mat4(1), p.position), Vec3(size));
+    // The translation times the scale, written out: no matrix products per particle.
+    Mat4 transform(size);
+    transform[3] = glm::vec4(p.position, 1);
     graphics.DrawMesh(meshId_, materialId_, transform, MixColor(color, endColor, f), layer);
   }
 }

@@ -6,6 +6,7 @@
 // never allocates: subscribers are stored inline, and a raise copies one entry at a time.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -145,12 +146,12 @@ class Event {
   void Unsubscribe(EventToken token) {
     if (!token) return;
     const uint64_t stamp = detail::StampOfToken(token);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      if (entries_[i].addedAt == stamp) {
-        if (entries_[i].removedAt == 0) Remove(i);
-        return;
-      }
-    }
+    // Entries stay in the order they were added: hundreds of subscribers leaving one raise each
+    // find their own without a walk over the others.
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), stamp,
+                                     [](const Entry& e, uint64_t at) { return e.addedAt < at; });
+    if (it != entries_.end() && it->addedAt == stamp && it->removedAt == 0)
+      Remove(static_cast<size_t>(it - entries_.begin()));
   }
 
   void Raise(Args... args) {

@@ -65,9 +65,15 @@ class RingQueue {
     head_ = (head_ + 1) & (slots_.size() - 1);
     --count_;
   }
-  // Keeps the order of the rest; O(distance to the back).
+  // Keeps the order of the rest; O(distance to the nearer end).
   iterator erase(iterator at) {
     const size_t i = at.Position();
+    if (i < count_ / 2) {
+      // Nearer the front (the oldest, as a pool's returns usually are): the front side moves up.
+      for (size_t k = i; k > 0; --k) (*this)[k] = std::move((*this)[k - 1]);
+      pop_front();
+      return iterator(this, i);
+    }
     for (size_t k = i; k + 1 < count_; ++k) (*this)[k] = std::move((*this)[k + 1]);
     back() = T();
     --count_;

@@ -29,9 +29,14 @@ TEST(RingQueueTest, BehavesLikeADequeThroughWrapsGrowthAndErasures) {
       ring.pop_front();
       model.pop_front();
     }
-    if (round % 9 == 4 && model.size() > 2) {
-      ring.erase(std::next(ring.begin(), 1));
-      model.erase(std::next(model.begin(), 1));
+    // Near the front, in the middle and at the back: the rest keeps its order either way, and
+    // the returned position holds what followed.
+    if (round % 3 == 1 && model.size() > 2) {
+      const size_t at = round % 9 == 1 ? 1 : round % 9 == 4 ? model.size() / 2 : model.size() - 1;
+      const auto next = ring.erase(std::next(ring.begin(), static_cast<std::ptrdiff_t>(at)));
+      const auto expected = model.erase(std::next(model.begin(), static_cast<std::ptrdiff_t>(at)));
+      EXPECT_EQ(next == ring.end(), expected == model.end());
+      if (expected != model.end()) EXPECT_EQ(*next, *expected);
     }
     if (round % 11 == 5) {
       ring.EraseIf([](int v) { return v % 3 == 0; });
