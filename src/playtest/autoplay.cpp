@@ -224,6 +224,24 @@ void Autoplay::WatchOrbit(const AimLine& aim) {
   orbitKnown_ = true;
 }
 
+// Holding: the group may have gone (the platform was cleared meanwhile), so the finger lets go
+// unfired; else the helicopter drifts while the aim moves, and a target that no longer leaves the
+// most is replaced by the best from where it is now. False once the finger let go.
+bool Autoplay::KeepHolding(const AimLine& aim, bool loaded) {
+  if (!loaded) {
+    Up(pointer_);
+    aim_ = AimState::Idle;
+    return false;
+  }
+  const Vec3 muzzle = aim.startingPoint ? aim.startingPoint->Position() : aim.Object().Position();
+  if (CountAlong(aim, muzzle, target_) < planned_) {
+    const Choice now = ChooseTarget(aim, 0);
+    target_ = now.point;
+    planned_ = now.count;
+  }
+  return true;
+}
+
 void Autoplay::PlayShot(AimLine& aim) {
   WatchOrbit(aim);
   const PlayerController* player = PlayerController::instance.Get();
@@ -269,20 +287,7 @@ void Autoplay::PlayShot(AimLine& aim) {
     Down(screen * 0.5f);
     return;
   }
-  // Holding: the group may have gone (the platform was cleared meanwhile); let go unfired.
-  if (!loaded) {
-    Up(pointer_);
-    aim_ = AimState::Idle;
-    return;
-  }
-  // The helicopter drifts while the aim moves: a target that no longer leaves the most is
-  // replaced by the best from where it is now.
-  const Vec3 muzzle = aim.startingPoint ? aim.startingPoint->Position() : aim.Object().Position();
-  if (CountAlong(aim, muzzle, target_) < planned_) {
-    const Choice now = ChooseTarget(aim, 0);
-    target_ = now.point;
-    planned_ = now.count;
-  }
+  if (!KeepHolding(aim, loaded)) return;
   // The move queued last frame is applied only after this update, by the aim line.
   const Vec3 want = LocalAimFor(target_, aim.Object().Position(), aim.aimCenter->Position());
   Vec3 step = want - (aim.localAimPosition + pending_);
@@ -356,17 +361,7 @@ void Autoplay::PlayHumanShot(AimLine& aim, const DeployableAllyController* group
     Down(touch);
     return;
   }
-  if (!loaded) {
-    Up(pointer_);
-    aim_ = AimState::Idle;
-    return;
-  }
-  const Vec3 muzzle = aim.startingPoint ? aim.startingPoint->Position() : aim.Object().Position();
-  if (CountAlong(aim, muzzle, target_) < planned_) {
-    const Choice choice = ChooseTarget(aim, 0);
-    target_ = choice.point;
-    planned_ = choice.count;
-  }
+  if (!KeepHolding(aim, loaded)) return;
   // The mark missed by the error, kept in the ring as the aim line keeps the aim.
   Vec3 want = LocalAimFor(target_, aim.Object().Position(), aim.aimCenter->Position()) + noise_;
   const float inner = std::min(aim.innerRadius, aim.outerRadius);

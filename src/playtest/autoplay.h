@@ -98,6 +98,7 @@ class Autoplay : public Component {
   // Follows the helicopter's angle about its platform to learn how fast it circles.
   void WatchOrbit(const AimLine& aim);
   float CountAlong(const AimLine& aim, Vec3 start, Vec3 end);
+  bool KeepHolding(const AimLine& aim, bool loaded);
   // Taps the centre of the first button under `panel` that calls `method`, every few frames.
   void TapButton(const SceneObject& panel, const char* method);
   void Down(Vec2 p);
