@@ -23,6 +23,9 @@ Input& Component::Input() const {
 Random& Component::Random() const {
   return GetWorld().Random();
 }
+Random& Component::EffectsRandom() const {
+  return GetWorld().EffectsRandom();
+}
 SettingsStore& Component::Settings() const {
   return GetWorld().Settings();
 }

@@ -53,6 +53,7 @@ World::World(const WorldOptions& options)
     : log_(std::make_unique<sky::Log>()),
       input_(std::make_unique<sky::Input>()),
       random_(std::make_unique<sky::Random>(options.seed)),
+      effectsRandom_(std::make_unique<sky::Random>(options.seed ^ 0x9e3779b97f4a7c15ull)),
       scene_(this, this),
       scenes_(*this) {
   log_->SetQuiet(!options.echoLog);

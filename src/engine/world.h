@@ -52,6 +52,9 @@ class World final : private SceneHost {
   const Clock& Time() const { return scene_.Time(); }
   sky::Input& Input() const { return *input_; }
   sky::Random& Random() const { return *random_; }
+  // Looks only (particles): their own stream, so how many sparks a burst has never shifts
+  // play's numbers, and a look can change without changing a run.
+  sky::Random& EffectsRandom() const { return *effectsRandom_; }
   sky::SettingsStore& Settings() const { return *settings_; }
   sky::Log& Log() const { return *log_; }
   SceneManager& Scenes() { return scenes_; }
@@ -103,6 +106,7 @@ class World final : private SceneHost {
   std::unique_ptr<sky::Log> log_;
   std::unique_ptr<sky::Input> input_;
   std::unique_ptr<sky::Random> random_;
+  std::unique_ptr<sky::Random> effectsRandom_;
   std::unique_ptr<sky::SettingsStore> settings_;
   std::unique_ptr<sky::Haptics> haptics_;
   std::unique_ptr<sky::Audio> audio_;

@@ -139,7 +139,7 @@ void ParticleEffect::Emit(int count) {
   const size_t limit =
       std::min(particles_.capacity(), static_cast<size_t>(std::max(0, maxParticles)));
   // Looked up once: a platform's clearing bursts thousands of particles in one frame.
-  sky::Random& rng = Random();
+  sky::Random& rng = EffectsRandom();
   for (int k = 0; k < count && particles_.size() < limit; ++k) {
     const Vec3 random = Normalized(rng.InsideUnitSphere());
     const Vec3 heading = Normalized(glm::mix(aim, random, mix));

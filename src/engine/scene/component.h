@@ -85,6 +85,7 @@ class Component : public Handled {
   const sky::Clock& Time() const;
   sky::Input& Input() const;
   sky::Random& Random() const;
+  sky::Random& EffectsRandom() const;
   sky::SettingsStore& Settings() const;
   sky::Log& Log() const;
   sky::SceneManager& Scenes() const;
