@@ -126,10 +126,18 @@ struct Group {
   int count = 0;
   int offset = 0;  // first instance in the frame's instance buffer
   int filled = 0;
-  bool translucent = false;  // drawn in the blended pass, after the lines
-  bool skinned = false;      // posed by bones: its instances' slots in the bone texture follow
-  int boneSlot = 0;          // the first instance's slot there
+  // Drawn in the blended pass, after the lines: a translucent material, or an opaque one whose
+  // instances are faded by their tint's alpha.
+  bool translucent = false;
+  bool skinned = false;  // posed by bones: its instances' slots in the bone texture follow
+  int boneSlot = 0;      // the first instance's slot there
 };
+
+// An instance of a material that fades, its tint's alpha below 1: blended over what is behind
+// it, with the translucent ones. A NaN alpha draws opaque.
+bool IsFaded(const Material* m, const DrawInstance& d) {
+  return m && m->fades && !m->translucent && d.tint.a < 1.0f;
+}
 
 Vec3 ToVec3(Color c) {
   return {c.r, c.g, c.b};
@@ -444,11 +452,12 @@ struct GlRenderer::Impl {
     if (meshes.size() < static_cast<size_t>(meshCount))
       meshes.resize(static_cast<size_t>(meshCount));
     const int materialCount = std::max(graphics.MaterialCount(), 1);
-    const size_t keys = static_cast<size_t>(meshCount) * static_cast<size_t>(materialCount);
+    // Two keys per mesh and material, and two outline keys per mesh: as drawn, and faded.
+    const size_t keys = static_cast<size_t>(meshCount) * static_cast<size_t>(materialCount) * 2;
     // Entries are all -1 between frames, so growing the tables loses nothing.
     if (groupOfKey.size() < keys) groupOfKey.assign(keys, -1);
-    if (outlineOfMesh.size() < static_cast<size_t>(meshCount))
-      outlineOfMesh.assign(static_cast<size_t>(meshCount), -1);
+    if (outlineOfMesh.size() < static_cast<size_t>(meshCount) * 2)
+      outlineOfMesh.assign(static_cast<size_t>(meshCount) * 2, -1);
     groups.clear();
     outlineGroups.clear();
     groupOf.resize(frame.size());
@@ -479,23 +488,26 @@ struct GlRenderer::Impl {
       }
       const MaterialId material =
           graphics.GetMaterial(d.material) ? d.material : MaterialLibrary::At(0);
+      const Material* m = graphics.GetMaterial(material);
+      const int faded = IsFaded(m, d) ? 1 : 0;
       const int key =
-          static_cast<int>(drawn.index) * materialCount + static_cast<int>(material.index);
+          (static_cast<int>(drawn.index) * materialCount + static_cast<int>(material.index)) * 2 +
+          faded;
       int& g = groupOfKey[static_cast<size_t>(key)];
       if (g < 0) {
         g = static_cast<int>(groups.size());
-        const Material* m = graphics.GetMaterial(material);
-        groups.push_back(
-            {key, drawn, material, 0, 0, 0, m && m->translucent, meshes[drawn.index].skinned});
+        groups.push_back({key, drawn, material, 0, 0, 0, faded || (m && m->translucent),
+                          meshes[drawn.index].skinned});
       }
       ++groups[static_cast<size_t>(g)].count;
       groupOf[i] = g;
       if (graphics.IsOutlined(d.layer)) {
-        int& o = outlineOfMesh[d.mesh.index];
+        const int outlineKey = static_cast<int>(d.mesh.index) * 2 + faded;
+        int& o = outlineOfMesh[static_cast<size_t>(outlineKey)];
         if (o < 0) {
           o = static_cast<int>(outlineGroups.size());
-          outlineGroups.push_back({static_cast<int>(d.mesh.index), d.mesh, MaterialLibrary::At(0),
-                                   0, 0, 0, false, gpu->skinned});
+          outlineGroups.push_back(
+              {outlineKey, d.mesh, MaterialLibrary::At(0), 0, 0, 0, faded != 0, gpu->skinned});
         }
         ++outlineGroups[static_cast<size_t>(o)].count;
         outlineOf[i] = o;
@@ -522,9 +534,12 @@ struct GlRenderer::Impl {
         Group& g = outlineGroups[static_cast<size_t>(outlineOf[i])];
         const LayerOutline& o = graphics.Outline(d.layer);
         if (g.skinned) FillBones(d, g.boneSlot + g.filled);
-        // The outline pass reads its colour from the tint and its width from the tint's alpha.
+        // The outline pass reads its colour and opacity from the tint, and its width from the
+        // first column's fourth row, which is 0 in every placement.
+        Mat4 placed = d.transform;
+        placed[0][3] = o.width;
         instanceData[static_cast<size_t>(g.offset + g.filled++)] = {
-            d.transform, {o.color.r, o.color.g, o.color.b, o.width}};
+            placed, {o.color.r, o.color.g, o.color.b, g.translucent ? d.tint.a : 1.0f}};
       }
     }
   }
@@ -567,7 +582,7 @@ struct GlRenderer::Impl {
 
   void ResetGroups() {
     for (const Group& g : groups) groupOfKey[static_cast<size_t>(g.key)] = -1;
-    for (const Group& g : outlineGroups) outlineOfMesh[g.mesh.index] = -1;
+    for (const Group& g : outlineGroups) outlineOfMesh[static_cast<size_t>(g.key)] = -1;
   }
 
   // ---- the frame's phases, in drawing order ----
@@ -700,30 +715,35 @@ struct GlRenderer::Impl {
 
   // Translucent groups, last: tested against the depth of everything drawn so far but writing
   // none, so what lies behind them (the cannon under a rotor's blur) shows through. One draw
-  // per mesh and material, as the opaque ones.
+  // per mesh and material, as the opaque ones. A faded instance's outline hull goes first, as
+  // faded as the instance, so it rims it as it does when opaque.
   void DrawTranslucent(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
-    const bool any =
-        std::any_of(groups.begin(), groups.end(), [](const Group& g) { return g.translucent; });
-    if (!any) return;
+    const auto translucent = [](const Group& g) { return g.translucent; };
+    if (std::none_of(groups.begin(), groups.end(), translucent) &&
+        std::none_of(outlineGroups.begin(), outlineGroups.end(), translucent))
+      return;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_FALSE);
     glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawOutlines(graphics, f, true, stats);
+    glCullFace(GL_BACK);
     DrawGroups(graphics, f, true, stats);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
 
-  // Outline hulls of the groups DrawMeshes made: their back faces only, so the object in front
-  // hides all but the rim.
-  void DrawOutlines(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
+  // Outline hulls of the groups DrawMeshes made, the opaque ones or the faded ones: their back
+  // faces only, so the object in front hides all but the rim.
+  void DrawOutlines(const Graphics& graphics, const FrameView& f, bool translucent,
+                    RenderStats& stats) {
     if (outlineGroups.empty()) return;
     glCullFace(GL_FRONT);
     const Program* used = nullptr;
     for (const Group& g : outlineGroups) {
+      if (g.translucent != translucent) continue;
       const GpuMesh* m = Upload(graphics, g.mesh);
       if (!m || (g.skinned && !bonesUploaded)) continue;
       const Program& p = g.skinned ? skinnedOutline : outline;
@@ -827,7 +847,7 @@ void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::i
   camera.detailPixels = camera.focalPixels * s.target.Scale();
   s.target.Begin(size);
   s.DrawMeshes(graphics, camera, stats_);
-  s.DrawOutlines(graphics, camera, stats_);
+  s.DrawOutlines(graphics, camera, false, stats_);
   s.DrawSky(graphics, camera, stats_);
   s.DrawLines(graphics, camera, stats_);
   s.DrawTranslucent(graphics, camera, stats_);

@@ -24,6 +24,9 @@ struct Material {
   // Blended over what is behind it by its vertex and tint alpha, after everything opaque, and
   // hiding nothing behind it: a rotor's blur, glass.
   bool translucent = false;
+  // Opaque, but an instance whose tint alpha is below 1 is blended as a translucent one, and so
+  // is its outline: a thing that fades out of the way while it stands before the view.
+  bool fades = false;
 };
 
 class MaterialLibrary {

@@ -120,14 +120,15 @@ void main() {
 }
 )";
 
+// The outline hull of a skinned mesh, read as the rigid one's.
 const char* const kSkinnedOutlineVertex = SKY_INSTANCE_INPUTS SKY_SKIN_INPUTS R"(
 uniform vec3 uCameraPos;
 out vec4 vColor;
 void main() {
   mat4 model = BoneMatrix();
   vec4 world = model * vec4(aPosition, 1.0);
-  world.xyz += WorldNormal(model, aNormal) * aTint.a * distance(world.xyz, uCameraPos);
-  vColor = vec4(aTint.rgb, 1.0);
+  world.xyz += WorldNormal(model, aNormal) * aModel0.w * distance(world.xyz, uCameraPos);
+  vColor = aTint;
   gl_Position = uViewProj * world;
 }
 )";
@@ -175,15 +176,16 @@ vec3 SurfaceNormal() {
 )" SKY_LIT_MAIN;
 
 // The outline hull: the mesh pushed out along its normals by a fraction of the camera distance,
-// drawn with its front faces culled so only the rim around the object shows.
+// drawn with its front faces culled so only the rim around the object shows. The fraction rides
+// in the first model column's fourth row (0 in any placement); the tint is colour and opacity.
 const char* const kOutlineVertex = SKY_INSTANCE_INPUTS R"(
 uniform vec3 uCameraPos;
 out vec4 vColor;
 void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  mat4 model = mat4(vec4(aModel0.xyz, 0.0), aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
-  world.xyz += WorldNormal(model, aNormal) * aTint.a * distance(world.xyz, uCameraPos);
-  vColor = vec4(aTint.rgb, 1.0);
+  world.xyz += WorldNormal(model, aNormal) * aModel0.w * distance(world.xyz, uCameraPos);
+  vColor = aTint;
   gl_Position = uViewProj * world;
 }
 )";
