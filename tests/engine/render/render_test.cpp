@@ -366,6 +366,41 @@ TEST_F(RenderTest, TranslucentPaneShowsWhatIsBehindIt) {
   EXPECT_EQ(renderer->Stats().drawCalls, opaqueCalls);
 }
 
+// A material that fades draws opaque at full tint and blends by its tint's alpha below it, its
+// outline hull too: a faded pane on an outlined layer hides nothing behind it, yet still shows
+// its rim's colour.
+TEST_F(RenderTest, FadingPaneAndItsOutlineShowWhatIsBehindThemOnlyWhileFaded) {
+  MaterialLibrary::Define({"TestFading", {1, 1, 1, 1}, true, false, true});
+  world.Graphics().SetOutline(8, {true, {1, 0, 1, 1}, 0.01f});
+  AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
+  AddFigures(world, 9, "Enemy");
+  const int bare = Draw().Count(IsRed);
+  ASSERT_GT(bare, 200);
+
+  SceneObject& pane = AddPart(world, nullptr, "Cube", "TestFading", {0, 5, -6}, {40, 14, 0.1f});
+  auto* paneRenderer = pane.GetComponent<MeshRenderer>();
+  const auto pinkish = [](Rgba p) { return p.r > p.g + 40 && p.b > p.g + 40; };
+  struct Case {
+    float alpha;
+    int layer;
+    bool showsFigures;
+  };
+  const Case cases[] = {{1, 0, false}, {1, 8, false}, {0.3f, 0, true}, {0.3f, 8, true}};
+  int pink[std::size(cases)] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("alpha " + std::to_string(c.alpha) + ", layer " + std::to_string(c.layer));
+    paneRenderer->SetColor({1, 1, 1, c.alpha});
+    pane.SetLayer(c.layer);
+    const Image image = Draw();
+    if (c.showsFigures)
+      EXPECT_GT(image.Count(IsRed), bare * 9 / 10) << "the figures show through";
+    else
+      EXPECT_EQ(image.Count(IsRed), 0) << "the pane hides the figures";
+    pink[&c - cases] = image.Count(pinkish);
+  }
+  EXPECT_GT(pink[3], pink[2] + 1000) << "the faded rim still tints what it covers";
+}
+
 TEST_F(RenderTest, DrawCallsStayTheSameFrom100To5000Figures) {
   struct Run {
     int figures;
