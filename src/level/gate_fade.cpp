@@ -56,13 +56,14 @@ bool ScreenBox(const UiSystem& ui, const Vec3 (&points)[N], Rect& out) {
 void GateFade::Reflect(Fields& f) {
   f("fadedAlpha", fadedAlpha, kUnitInterval);
   f("litAlpha", litAlpha, kUnitInterval);
-  f("spanStart", spanStart, Range(0, 100));
-  f("spanFull", spanFull, Range(0, 100));
+  f("sizeStart", sizeStart, Range(0, 100));
+  f("sizeFull", sizeFull, Range(0, 100));
   f("coverFull", coverFull, Range(0, 1));
   f("nearStart", nearStart, Range(0, 100));
   f("nearFull", nearFull, Range(0, 100));
   f("fadeRate", fadeRate, Positive().Max(1000));
   f("span", span, Range(0, 1e6));
+  f("size", size, Range(0, 1e6));
   f("cover", cover, kUnitInterval);
   f("alpha", alpha, kUnitInterval);
 }
@@ -71,8 +72,8 @@ void GateFade::OnEnable() {
   settled_ = false;
 }
 
-float GateFade::TargetAlpha(float gateSpan, float platformCover, bool lit) const {
-  const float before = SmoothStep(spanStart, spanFull, gateSpan) *
+float GateFade::TargetAlpha(float gateSpan, float gateSize, float platformCover, bool lit) const {
+  const float before = SmoothStep(sizeStart, sizeFull, gateSize) *
                        std::clamp(coverFull > 0 ? platformCover / coverFull : 1.0f, 0.0f, 1.0f);
   const float filling = SmoothStep(nearStart, nearFull, gateSpan);
   const float amount = std::max(before, filling);
@@ -82,6 +83,7 @@ float GateFade::TargetAlpha(float gateSpan, float platformCover, bool lit) const
 
 void GateFade::Measure() {
   span = 0;
+  size = 0;
   cover = 0;
   const GateController* gate = Object().GetComponent<GateController>();
   const SceneObject* cradle = gate ? gate->cradle.Get() : nullptr;
@@ -95,12 +97,14 @@ void GateFade::Measure() {
   Rect gateBox;
   if (!ScreenBox(ui, corners, gateBox)) {
     // Reaching behind the camera: as near as a gate gets.
-    span = std::max(nearFull, spanFull);
+    span = nearFull;
+    size = sizeFull;
     cover = 1;
     return;
   }
-  const Vec2 size = gateBox.Size();
-  span = std::max(size.x, size.y) / static_cast<float>(std::min(screen.x, screen.y));
+  const Vec2 extent = gateBox.Size();
+  const float side = std::max(extent.x, extent.y);
+  span = side / static_cast<float>(std::min(screen.x, screen.y));
 
   if (!platform_)
     platform_ = Ref<PlatformController>(Object().GetComponentInParent<PlatformController>());
@@ -118,6 +122,8 @@ void GateFade::Measure() {
                       centre - Vec3(0, 0, r)};
   Rect platformBox;
   if (!ScreenBox(ui, rim, platformBox) || !(Area(platformBox) > 0)) return;
+  const Vec2 platformExtent = platformBox.Size();
+  size = side / std::max(platformExtent.x, platformExtent.y);
   cover = std::clamp(Area(Intersection(gateBox, platformBox)) / Area(platformBox), 0.0f, 1.0f);
 }
 
@@ -126,7 +132,7 @@ void GateFade::OnLateUpdate() {
   MeshRenderer* frame = gate && gate->mesh ? gate->mesh->GetComponent<MeshRenderer>() : nullptr;
   if (!frame) return;
   Measure();
-  const float target = TargetAlpha(span, cover, gate->outlineActive);
+  const float target = TargetAlpha(span, size, cover, gate->outlineActive);
   if (!settled_) {
     // Shown already before the view: it starts faded rather than fading in front of the player.
     alpha = target;

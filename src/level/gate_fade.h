@@ -18,18 +18,21 @@ class GateFade : public Component {
   // Tuning.
   float fadedAlpha = 0.3f;  // a gate faded all the way
   float litAlpha = 0.55f;   // the least a gate the aim line lights fades to
-  // The gate's larger side on the screen, in shares of the screen's smaller side: a gate before
-  // its platform starts to fade at the first and is faded all the way at the second.
-  float spanStart = 0.35f;
-  float spanFull = 0.65f;
+  // The gate's larger side on the screen over the platform's: a gate before its platform starts
+  // to fade at the first and is faded all the way at the second. Measured against the platform,
+  // so a landscape view, where the platform is smaller on the screen, fades the same gates.
+  float sizeStart = 0.7f;
+  float sizeFull = 1.1f;
   float coverFull = 0.2f;  // share of the platform's box under the gate that fades it all the way
-  // Spans at which a gate fades whatever lies behind it: it fills the view.
+  // The gate's larger side in shares of the screen's smaller side at which it fades whatever
+  // lies behind it: it fills the view.
   float nearStart = 0.9f;
   float nearFull = 1.3f;
   float fadeRate = 3;  // alpha per second on the way to the target
 
   // Run time.
-  float span = 0;   // the gate's larger side on the screen this frame, as above
+  float span = 0;   // the gate's larger side on the screen this frame, as for nearStart
+  float size = 0;   // the same over the platform's, as for sizeStart; 0 beyond the platform
   float cover = 0;  // share of the platform's box on the screen the gate stands before
   float alpha = 1;  // the frame's alpha now
 
@@ -37,11 +40,11 @@ class GateFade : public Component {
   void OnEnable() override;
   void OnLateUpdate() override;
 
-  // The alpha a gate of that span and cover heads for; `lit` while the aim line lights it.
-  float TargetAlpha(float gateSpan, float platformCover, bool lit) const;
+  // The alpha a gate of that span, size and cover heads for; `lit` while the aim line lights it.
+  float TargetAlpha(float gateSpan, float gateSize, float platformCover, bool lit) const;
 
  private:
-  // Sets `span` and `cover` from the current view.
+  // Sets `span`, `size` and `cover` from the current view.
   void Measure();
 
   Ref<PlatformController> platform_;

@@ -32,34 +32,35 @@ TEST(GateFadeTarget, BigGatesBeforeThePlatformAndGatesFillingTheViewFade) {
   GateFade& fade = world.Scene().CreateObject("Gate").AddComponent<GateFade>();
   fade.fadedAlpha = 0.3f;
   fade.litAlpha = 0.6f;
-  fade.spanStart = 0.3f;
-  fade.spanFull = 0.6f;
+  fade.sizeStart = 0.6f;
+  fade.sizeFull = 0.9f;
   fade.coverFull = 0.2f;
   fade.nearStart = 1;
   fade.nearFull = 1.4f;
   struct Case {
     const char* what;
-    float span, cover;
+    float span, size, cover;
     bool lit;
     float expected;
   };
   const Case cases[] = {
-      {"small, over the platform", 0.2f, 1, false, 1},
-      {"at the start of the ramp", 0.3f, 1, false, 1},
-      {"halfway up the ramp", 0.45f, 1, false, 0.65f},
-      {"big, over the platform", 0.8f, 0.5f, false, 0.3f},
-      {"big, over a tenth of the platform", 0.8f, 0.1f, false, 0.65f},
-      {"big, beside the platform", 0.8f, 0, false, 1},
-      {"filling the view, beside the platform", 1.5f, 0, false, 0.3f},
-      {"big, over the platform, lit", 0.8f, 0.5f, true, 0.6f},
-      {"small, lit", 0.2f, 0, true, 1},
+      {"small, over the platform", 0.2f, 0.4f, 1, false, 1},
+      {"at the start of the ramp", 0.3f, 0.6f, 1, false, 1},
+      {"halfway up the ramp", 0.4f, 0.75f, 1, false, 0.65f},
+      {"big, over the platform", 0.6f, 1.2f, 0.5f, false, 0.3f},
+      {"big, over a tenth of the platform", 0.6f, 1.2f, 0.1f, false, 0.65f},
+      {"big, beside the platform", 0.6f, 1.2f, 0, false, 1},
+      {"big on the screen, small beside a near platform", 0.8f, 0.5f, 1, false, 1},
+      {"filling the view, beyond the platform", 1.5f, 0, 0, false, 0.3f},
+      {"big, over the platform, lit", 0.6f, 1.2f, 0.5f, true, 0.6f},
+      {"small, lit", 0.2f, 0.4f, 0, true, 1},
   };
   for (const Case& c : cases)
-    EXPECT_NEAR(fade.TargetAlpha(c.span, c.cover, c.lit), c.expected, 1e-4f) << c.what;
+    EXPECT_NEAR(fade.TargetAlpha(c.span, c.size, c.cover, c.lit), c.expected, 1e-4f) << c.what;
 
   // A lit floor below the faded alpha never makes a lit gate fainter than an unlit one.
   fade.litAlpha = 0.1f;
-  EXPECT_NEAR(fade.TargetAlpha(0.8f, 0.5f, true), 0.3f, 1e-4f);
+  EXPECT_NEAR(fade.TargetAlpha(0.6f, 1.2f, 0.5f, true), 0.3f, 1e-4f);
 }
 
 // The shipped template in a scene of its own, seen from the still default view (at (0, 10, -20)
