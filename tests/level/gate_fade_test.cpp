@@ -19,6 +19,7 @@
 #include "engine/ui/world_text.h"
 #include "engine/world.h"
 #include "level/gate_controller.h"
+#include "level/platform_controller.h"
 #include "support/data_test_types.h"
 
 namespace sky::test {
@@ -144,6 +145,55 @@ TEST_F(GateFadeTemplateTest, AGateShownBeforeTheCameraStartsFaded) {
   world.Step(kDt);
   EXPECT_FLOAT_EQ(fade->alpha, fade->fadedAlpha);
   EXPECT_FLOAT_EQ(frame->color.a, fade->fadedAlpha);
+}
+
+// The shipped gate on a bare platform 40 units ahead of the still view and 10 below it: where the
+// gate stands decides whether it is in the platform's way.
+TEST(GateFadeOnPlatform, OnlyAGateBigBeforeThePlatformFades) {
+  TempDataDir dir;
+  dir.Write("build.json", R"({"scenes": ["S"]})");
+  dir.Write("layers.json", ReadSourceFile("data/layers.json"));
+  dir.Write("templates/Gate.json", ReadSourceFile("data/templates/Gate.json"));
+  dir.Write("scenes/S.json",
+            R"({"objects": [{"name": "Platform", "position": [0, 0, 20]}, {"template": "Gate"}]})");
+  World world;
+  std::unique_ptr<Assets> assets;
+  ASSERT_TRUE(EnterFirstScene(world, dir.Path(), assets));
+  world.Input().SetScreenSize({720, 1280});
+  SceneObject* platform = world.Scene().Find("Platform");
+  SceneObject* root = world.Scene().Find("Gate");
+  ASSERT_TRUE(platform && root);
+  platform->AddComponent<PlatformController>().standingRadius = 5;
+  root->SetParent(platform, true);
+  GateController* gate = root->GetComponent<GateController>();
+  GateFade* fade = root->GetComponent<GateFade>();
+  ASSERT_TRUE(gate && fade);
+  struct Case {
+    const char* what;
+    Vec3 at;
+    float size;
+    bool faded;
+  };
+  // The view's line to the platform's centre passes (0, 5, 0) halfway.
+  const Case cases[] = {
+      {"halfway, over the platform", {0, 5, 0}, 6, true},
+      {"halfway, well beside it", {20, 5, 0}, 6, false},
+      {"beyond the platform's centre", {0, -1, 30}, 6, false},
+      {"halfway, over the platform, but small", {0, 5, 0}, 2, false},
+  };
+  for (const Case& c : cases) {
+    gate->Init({GateLayer::First, Function::Add, 5, 1}, {c.size, c.size, c.size});
+    root->SetPosition(c.at);
+    fade->alpha = 1;
+    // Until the alpha settles at its target, within a generous cap.
+    for (int frame = 0; frame < 600; ++frame) {
+      const float before = fade->alpha;
+      world.Step(1.0f / 60);
+      if (fade->alpha == before) break;
+    }
+    EXPECT_EQ(fade->alpha < 1, c.faded) << c.what << ": alpha " << fade->alpha << ", size "
+                                        << fade->size << ", cover " << fade->cover;
+  }
 }
 
 }  // namespace
