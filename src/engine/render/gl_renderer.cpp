@@ -681,20 +681,28 @@ struct GlRenderer::Impl {
   bool bonesUploaded = true;
 
   // The groups of one pass, the opaque ones or the translucent ones: rigid meshes, then skinned.
+  // Of the translucent ones the faded groups go first: things of the scene seen through, farther
+  // than the glass and blur drawn nearest the camera (a rotor's disc), which blends over them.
   void DrawGroups(const Graphics& graphics, const FrameView& f, bool translucent,
                   RenderStats& stats) {
-    for (const bool skin : {false, true}) {
-      if (std::none_of(groups.begin(), groups.end(), [&](const Group& g) {
-            return g.translucent == translucent && g.skinned == skin;
-          }))
-        continue;
-      if (skin && !bonesUploaded) continue;
-      const Program& p = skin ? skinned : mesh;
-      UseLit(p, graphics, f);
-      for (const Group& g : groups)
-        if (g.translucent == translucent && g.skinned == skin) DrawGroup(graphics, p, g, stats);
+    for (const bool faded : {true, false}) {
+      if (faded && !translucent) continue;
+      for (const bool skin : {false, true}) {
+        const auto inPass = [&](const Group& g) {
+          return g.translucent == translucent && g.skinned == skin && IsFadedGroup(g) == faded;
+        };
+        if (std::none_of(groups.begin(), groups.end(), inPass)) continue;
+        if (skin && !bonesUploaded) continue;
+        const Program& p = skin ? skinned : mesh;
+        UseLit(p, graphics, f);
+        for (const Group& g : groups)
+          if (inPass(g)) DrawGroup(graphics, p, g, stats);
+      }
     }
   }
+
+  // A group of faded instances: its key's lowest bit (BuildGroups).
+  static bool IsFadedGroup(const Group& g) { return (g.key & 1) != 0; }
 
   void DrawGroup(const Graphics& graphics, const Program& p, const Group& g, RenderStats& stats) {
     const GpuMesh* m = Upload(graphics, g.mesh);

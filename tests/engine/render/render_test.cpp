@@ -401,6 +401,22 @@ TEST_F(RenderTest, FadingPaneAndItsOutlineShowWhatIsBehindThemOnlyWhileFaded) {
   EXPECT_GT(pink[3], pink[2] + 1000) << "the faded rim still tints what it covers";
 }
 
+// A faded thing is seen through the glass before it, not over it, whichever was made first: a
+// rotor's blur stays in front of a faded gate behind it.
+TEST_F(RenderTest, FadedPaneBehindGlassIsBlendedUnderIt) {
+  MaterialLibrary::Define({"TestBlueGlass", {0, 0, 1, 1}, false, true});
+  MaterialLibrary::Define({"TestRedFading", {1, 0, 0, 1}, false, false, true});
+  AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
+  SceneObject& glass =
+      AddPart(world, nullptr, "Cube", "TestBlueGlass", {0, 8, -11}, {40, 14, 0.1f});
+  SceneObject& pane = AddPart(world, nullptr, "Cube", "TestRedFading", {0, 5, -6}, {40, 14, 0.1f});
+  glass.GetComponent<MeshRenderer>()->SetColor({1, 1, 1, 0.5f});
+  pane.GetComponent<MeshRenderer>()->SetColor({1, 1, 1, 0.5f});
+  const Rgba seen = Draw().At(kWidth / 2, kHeight / 2);
+  EXPECT_GT(seen.b, seen.r + 30) << "the glass's blue lies over the pane's red: " << seen.r << ", "
+                                 << seen.g << ", " << seen.b;
+}
+
 TEST_F(RenderTest, DrawCallsStayTheSameFrom100To5000Figures) {
   struct Run {
     int figures;
