@@ -44,20 +44,24 @@ def read_level(path):
 
 def read_taps(path):
     """(stage, regular platforms cleared at their first try, platforms cleared at all, fights
-    lost) of a run of plain taps, or None."""
+    lost, indices of the platforms cleared at their first try) of a run of plain taps, or
+    None."""
     stage, first, cleared, lost = None, 0, 0, set()
     losses = 0
+    firsts = []
     for e in trace_lines(path):
         if e.get('kind') == 'scene' and stage is None:
             stage = e['index']
         elif e.get('kind') == 'fight' and not e['boss']:
             if e['won']:
                 cleared += 1
-                first += e['platform'] not in lost
+                if e['platform'] not in lost:
+                    first += 1
+                    firsts.append(e['platform'])
             else:
                 lost.add(e['platform'])
                 losses += 1
-    return None if stage is None else (stage, first, cleared, losses)
+    return None if stage is None else (stage, first, cleared, losses, firsts)
 
 
 def write_taps(runs, path):
@@ -67,14 +71,19 @@ def write_taps(runs, path):
     lines = ['# Plain taps', '',
              'A tap at the screen\'s centre every 1.5 s for 120 s of play, no aiming '
              '(`scripts/balance.sh --player taps`): the regular platforms it cleared, at their '
-             'first try (three shots) and at all (trying again and again).', '',
-             '| stage | runs | cleared at first try | runs that cleared any | fights lost |',
-             '|---|---|---|---|---|']
+             'first try (three shots) and at all (trying again and again). By platform: the runs '
+             'that cleared the first, second, ... regular platform at its first try (a later '
+             'platform is only reached once the one before it is cleared).', '',
+             '| stage | runs | cleared at first try | by platform | runs that cleared any '
+             '| fights lost |',
+             '|---|---|---|---|---|---|']
     for stage in sorted(by):
         rs = by[stage]
-        lines.append('| %d | %d | %d | %d | %d |' % (
-            stage, len(rs), sum(f for f, c, l in rs), sum(c > 0 for f, c, l in rs),
-            sum(l for f, c, l in rs)))
+        platforms = max((max(p, default=-1) for *_, p in rs), default=-1) + 1
+        split = ' / '.join(str(sum(i in p for *_, p in rs)) for i in range(platforms)) or '-'
+        lines.append('| %d | %d | %d | %s | %d | %d |' % (
+            stage, len(rs), sum(f for f, c, l, p in rs), split, sum(c > 0 for f, c, l, p in rs),
+            sum(l for f, c, l, p in rs)))
     with open(path, 'w') as f:
         f.write('\n'.join(lines + ['']))
 
