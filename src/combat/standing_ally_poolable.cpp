@@ -157,9 +157,13 @@ bool StandingAllyPoolable::OnPoolHide() {
   // ragdoll has no joints to drop before the figure is switched off.
   auto ragdoll = [](const Component& c) { return dynamic_cast<const Ragdoll*>(&c) != nullptr; };
   bool fits = hidden_.Add(Object(), this, ragdoll);
-  for (const Ref<SceneObject>& ref : mutantList)
-    if (SceneObject* look = ref.Get(); fits && look && look->ActiveSelf())
-      fits = hidden_.Add(*look, this, ragdoll);
+  if (SceneObject* shown = shownLook_.Get()) {
+    if (fits && shown->ActiveSelf()) fits = hidden_.Add(*shown, this, ragdoll);
+  } else {
+    for (const Ref<SceneObject>& ref : mutantList)
+      if (SceneObject* look = ref.Get(); fits && look && look->ActiveSelf())
+        fits = hidden_.Add(*look, this, ragdoll);
+  }
   if (!fits) {
     hidden_.Forget();
     return false;
@@ -362,6 +366,8 @@ void StandingAllyPoolable::ChangeMesh(int32_t index) {
   // meshes and animator out of the world and put them back, for the same picture.
   for (size_t i = 0; i < mutantList.size(); ++i)
     if (SceneObject* o = mutantList[i].Get()) o->SetActive(static_cast<int32_t>(i) == index);
+  const bool listed = index >= 0 && static_cast<size_t>(index) < mutantList.size();
+  shownLook_ = listed ? mutantList[static_cast<size_t>(index)] : Ref<SceneObject>();
   if (index >= 0 && index < 32) posedLooks_ |= 1u << index;
   LookUpAnimator();
 }

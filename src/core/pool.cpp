@@ -80,6 +80,7 @@ StandardPoolable* Pool::Request() {
 void Pool::Reclaim(StandardPoolable& poolable, bool hidden) {
   if (poolable.insidePool || !poolable.BelongsTo(*this)) return;
   poolable.HandlePoolReturn(hidden);
+  poolable.returnFrame_ = world_.Time().FrameCount();
   queue.push_back(&poolable);
   // Still waiting from an earlier return: its entry is already in line.
   if (!poolable.awaitsSettling_) unsettled.push_back(&poolable);
@@ -90,8 +91,11 @@ void Pool::Reclaim(StandardPoolable& poolable, bool hidden) {
 
 int Pool::Settle(int budget) {
   int settled = 0;
+  const int64_t frame = world_.Time().FrameCount();
   while (settled < budget && !unsettled.empty()) {
     StandardPoolable* p = unsettled.front().Get();
+    // What came back in this frame waits for the next: a bulk return's frame has enough to do.
+    if (p && p->awaitsSettling_ && p->returnFrame_ == frame) break;
     unsettled.pop_front();
     // Lent again meanwhile (settled then) or destroyed: nothing left to do.
     if (!p || !p->awaitsSettling_) continue;

@@ -45,8 +45,9 @@ class Pool {
   // A hidden return switches the object off when it settles (see StandardPoolable::DisposeHidden).
   void Reclaim(StandardPoolable& poolable, bool hidden = false);
   void ReclaimAll();
-  // Settles up to `budget` of the objects that came back, oldest first; returns how many. What a
-  // bulk return leaves to tidy is spread over frames this way instead of weighing on one.
+  // Settles up to `budget` of the objects that came back before this frame, oldest first;
+  // returns how many. What a bulk return leaves to tidy is spread over the frames after it this
+  // way instead of weighing on one.
   int Settle(int budget);
 
  private:

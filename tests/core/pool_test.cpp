@@ -55,6 +55,17 @@ class CountingPoolable : public StandardPoolable {
 };
 SKY_REGISTER_COMPONENT(CountingPoolable);
 
+// Gives the objects it holds back in its next update, as a platform's clearing does mid-frame.
+class FrameReturner : public Component {
+ public:
+  std::vector<CountingPoolable*> due;
+  void OnUpdate() override {
+    for (CountingPoolable* p : due) p->DisposeHidden();
+    due.clear();
+  }
+};
+SKY_REGISTER_COMPONENT(FrameReturner);
+
 void WriteData(const TempDataDir& dir, const std::string& poolsFields) {
   dir.Write("build.json", R"({"scenes": ["Stage", "Next"]})");
   dir.Write("templates/Ally.json", R"({"components": [{"type": "CountingPoolable"}]})");
@@ -253,6 +264,45 @@ TEST_F(PoolTest, AHiddenBulkReturnIsSwitchedOffAsItSettles) {
     EXPECT_EQ(ally->Object().ActiveSelf(), !ally->insidePool);
   }
   EXPECT_EQ(pool.queue.size() + pool.actives.size(), allies.size()) << "no object lost or made";
+}
+
+// A bulk return made inside a frame leaves that frame its returns alone: the settling, even of
+// older returns queued behind none of them, starts with the next frame, and then goes as before.
+TEST_F(PoolTest, ABulkReturnInsideAFrameSettlesFromTheNextFrameOn) {
+  Load();
+  Pool& pool = PoolOf("Allies");
+  constexpr int kBudget = PoolingManager::kSettlesPerFrame;
+  std::vector<CountingPoolable*> allies;
+  for (int i = 0; i < kBudget + 5; ++i) allies.push_back(Lend("Allies"));
+  ASSERT_NE(allies.back(), nullptr);
+  for (CountingPoolable* ally : allies) ally->canHide = true;
+  CountingPoolable* earlier = allies.front();  // back before the frame: settles in it
+  allies.erase(allies.begin());
+  world.Step(kDt);
+  earlier->DisposeHidden();
+  auto& returner = world.Scene().CreateObject("clearing").AddComponent<FrameReturner>();
+  returner.due = allies;
+  CountingPoolable::log.clear();
+  world.Step(kDt);
+  const int64_t clearFrame = world.Scene().Time().FrameCount();
+  EXPECT_EQ(earlier->settles, 1);
+  for (const CountingPoolable* ally : allies) {
+    EXPECT_TRUE(ally->insidePool);
+    EXPECT_EQ(ally->settles, 0) << "not in the frame it came back";
+    EXPECT_TRUE(ally->Object().ActiveSelf()) << "hidden, still on";
+  }
+  world.Step(kDt);
+  std::vector<int64_t> settleFrames;
+  for (const CountingPoolable::Note& note : CountingPoolable::log)
+    if (std::string(note.what) == "settle") settleFrames.push_back(note.frame);
+  std::vector<int64_t> expected(1 + kBudget, clearFrame + 1);
+  expected[0] = clearFrame;  // the earlier one
+  EXPECT_EQ(settleFrames, expected) << "then a frame's budget";
+  for (int i = 0; i < 10 && !pool.unsettled.empty(); ++i) world.Step(kDt);
+  for (const CountingPoolable* ally : allies) {
+    EXPECT_EQ(ally->settles, 1);
+    EXPECT_FALSE(ally->Object().ActiveSelf());
+  }
 }
 
 TEST_F(PoolTest, AnExhaustedPoolGrowsWhenDynamicAndTakesTheOldestWhenStatic) {
