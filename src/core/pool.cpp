@@ -69,6 +69,7 @@ StandardPoolable* Pool::Request() {
     if (!poolable) poolable = CreatePoolable();
     if (!poolable) return nullptr;
   }
+  CountTraffic();
   // Whatever its last return left is tidied before it is seen again.
   poolable->Settle();
   // Listed first, so a leave handler that gives the object straight back finds it lent.
@@ -79,6 +80,7 @@ StandardPoolable* Pool::Request() {
 
 void Pool::Reclaim(StandardPoolable& poolable, bool hidden) {
   if (poolable.insidePool || !poolable.BelongsTo(*this)) return;
+  CountTraffic();
   poolable.HandlePoolReturn(hidden);
   poolable.returnFrame_ = world_.Time().FrameCount();
   queue.push_back(&poolable);
@@ -103,6 +105,19 @@ int Pool::Settle(int budget) {
     ++settled;
   }
   return settled;
+}
+
+void Pool::CountTraffic() {
+  const int64_t frame = world_.Time().FrameCount();
+  if (frame != trafficFrame_) {
+    trafficFrame_ = frame;
+    traffic_ = 0;
+  }
+  ++traffic_;
+}
+
+int Pool::TrafficThisFrame() const {
+  return trafficFrame_ == world_.Time().FrameCount() ? traffic_ : 0;
 }
 
 void Pool::ReclaimAll() {

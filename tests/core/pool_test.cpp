@@ -2,6 +2,7 @@
 // that give themselves back, persistence across scene loads, and the data checks on recipes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -266,42 +267,54 @@ TEST_F(PoolTest, AHiddenBulkReturnIsSwitchedOffAsItSettles) {
   EXPECT_EQ(pool.queue.size() + pool.actives.size(), allies.size()) << "no object lost or made";
 }
 
-// A bulk return made inside a frame leaves that frame its returns alone: the settling, even of
-// older returns queued behind none of them, starts with the next frame, and then goes as before.
-TEST_F(PoolTest, ABulkReturnInsideAFrameSettlesFromTheNextFrameOn) {
+// A frame's settling leaves alone what came back in it, and each object lent or given back in
+// it takes one settling off its budget: a clearing's frame does its returns and no tidying. The
+// frames after it settle a full budget again.
+TEST_F(PoolTest, AFrameSettlesLessForItsOwnPoolTrafficAndNothingItTookBack) {
+  constexpr int kBudget = PoolingManager::kSettlesPerFrame;
+  constexpr int kEarlier = 10;  // given back before the frame
+  struct Case {
+    int returnsInFrame;
+    int earlierSettledInFrame;
+  };
+  const Case cases[] = {{0, kEarlier}, {5, kEarlier}, {kBudget - 4, 4}, {kBudget + 3, 0}};
   Load();
   Pool& pool = PoolOf("Allies");
-  constexpr int kBudget = PoolingManager::kSettlesPerFrame;
-  std::vector<CountingPoolable*> allies;
-  for (int i = 0; i < kBudget + 5; ++i) allies.push_back(Lend("Allies"));
-  ASSERT_NE(allies.back(), nullptr);
-  for (CountingPoolable* ally : allies) ally->canHide = true;
-  CountingPoolable* earlier = allies.front();  // back before the frame: settles in it
-  allies.erase(allies.begin());
-  world.Step(kDt);
-  earlier->DisposeHidden();
   auto& returner = world.Scene().CreateObject("clearing").AddComponent<FrameReturner>();
-  returner.due = allies;
-  CountingPoolable::log.clear();
-  world.Step(kDt);
-  const int64_t clearFrame = world.Scene().Time().FrameCount();
-  EXPECT_EQ(earlier->settles, 1);
-  for (const CountingPoolable* ally : allies) {
-    EXPECT_TRUE(ally->insidePool);
-    EXPECT_EQ(ally->settles, 0) << "not in the frame it came back";
-    EXPECT_TRUE(ally->Object().ActiveSelf()) << "hidden, still on";
-  }
-  world.Step(kDt);
-  std::vector<int64_t> settleFrames;
-  for (const CountingPoolable::Note& note : CountingPoolable::log)
-    if (std::string(note.what) == "settle") settleFrames.push_back(note.frame);
-  std::vector<int64_t> expected(1 + kBudget, clearFrame + 1);
-  expected[0] = clearFrame;  // the earlier one
-  EXPECT_EQ(settleFrames, expected) << "then a frame's budget";
-  for (int i = 0; i < 10 && !pool.unsettled.empty(); ++i) world.Step(kDt);
-  for (const CountingPoolable* ally : allies) {
-    EXPECT_EQ(ally->settles, 1);
-    EXPECT_FALSE(ally->Object().ActiveSelf());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.returnsInFrame << " returns in the frame");
+    std::vector<CountingPoolable*> earlier, inFrame;
+    for (int i = 0; i < kEarlier; ++i) earlier.push_back(Lend("Allies"));
+    for (int i = 0; i < c.returnsInFrame; ++i) inFrame.push_back(Lend("Allies"));
+    ASSERT_TRUE(std::find(inFrame.begin(), inFrame.end(), nullptr) == inFrame.end());
+    for (CountingPoolable* p : inFrame) p->canHide = true;
+    world.Step(kDt);
+    for (CountingPoolable* p : earlier) p->Dispose();
+    returner.due = inFrame;
+    CountingPoolable::log.clear();
+    world.Step(kDt);
+    int settled = 0;
+    for (const CountingPoolable::Note& note : CountingPoolable::log)
+      if (std::string(note.what) == "settle") ++settled;
+    EXPECT_EQ(settled, c.earlierSettledInFrame);
+    for (size_t i = 0; i < earlier.size(); ++i)
+      EXPECT_EQ(earlier[i]->AwaitsSettling(), static_cast<int>(i) >= c.earlierSettledInFrame)
+          << "oldest first";
+    for (const CountingPoolable* p : inFrame) {
+      EXPECT_TRUE(p->insidePool);
+      EXPECT_TRUE(p->AwaitsSettling()) << "not in the frame it came back";
+      EXPECT_TRUE(p->Object().ActiveSelf()) << "hidden, still on";
+    }
+    CountingPoolable::log.clear();
+    world.Step(kDt);
+    int next = 0;
+    for (const CountingPoolable::Note& note : CountingPoolable::log)
+      if (std::string(note.what) == "settle") ++next;
+    EXPECT_EQ(next, std::min(kBudget, kEarlier - c.earlierSettledInFrame + c.returnsInFrame))
+        << "a full budget the frame after";
+    for (int i = 0; i < 10 && !pool.unsettled.empty(); ++i) world.Step(kDt);
+    EXPECT_TRUE(pool.unsettled.empty());
+    for (const CountingPoolable* p : inFrame) EXPECT_FALSE(p->Object().ActiveSelf());
   }
 }
 

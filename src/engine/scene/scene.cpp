@@ -28,6 +28,9 @@ Scene::Scene(World* world, SceneHost* host)
   invokes_.reserve(64);
   pendingStart_.reserve(256);
   startScratch_.reserve(256);
+  // A platform's enemies falling together in one frame queue without growing either queue.
+  destroyQueue_.reserve(256);
+  spareDestroyQueue_.reserve(256);
   destroyQueue_.reserve(256);
   // Slot 0 is never handed out, so a zero handle names no routine.
   routines_.emplace_back();
