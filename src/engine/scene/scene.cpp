@@ -28,10 +28,10 @@ Scene::Scene(World* world, SceneHost* host)
   invokes_.reserve(64);
   pendingStart_.reserve(256);
   startScratch_.reserve(256);
-  // A platform's enemies falling together in one frame queue without growing either queue.
   destroyQueue_.reserve(256);
+  // The two queues take turns each frame: the spare needs the same room, or a platform's enemies
+  // falling together grow it in the middle of a fight.
   spareDestroyQueue_.reserve(256);
-  destroyQueue_.reserve(256);
   // Slot 0 is never handed out, so a zero handle names no routine.
   routines_.emplace_back();
 }
