@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "combat/attacker.h"
 #include "combat/standing_ally_poolable.h"
 #include "core/pooling_manager.h"
 #include "core/standard_poolable.h"
@@ -104,14 +105,28 @@ struct WorstPlatform {
     player = PlayerController::instance.Get();
     PoolingManager* pools = PoolingManager::instance.Get();
     if (!player || !pools) return false;
-    // Every figure shown in each of its looks once: the groups' looks differ from fight to fight.
+    // Every figure shown in each of its looks, and felled in each, all at once: the groups' looks
+    // differ from fight to fight, a look's first fall makes its bones' and joints' room in the
+    // physics world, and a fight's deaths come together (each gives its figure back a second
+    // later, through a routine).
     std::vector<StandardPoolable*> lent;
-    for (int i = 0; i < 900; ++i)
-      if (StandardPoolable* p = pools->Request("StandingAlly")) lent.push_back(p);
+    auto lendAll = [&] {
+      lent.clear();
+      for (int i = 0; i < 900; ++i)
+        if (StandardPoolable* p = pools->Request("StandingAlly")) lent.push_back(p);
+    };
+    lendAll();
     for (int look = kLooks - 1; look >= 0; --look) {
       for (StandardPoolable* p : lent)
         if (auto* ally = dynamic_cast<StandingAllyPoolable*>(p)) ally->ChangeMesh(look);
       Step(1);
+      for (StandardPoolable* p : lent)
+        if (auto* ally = dynamic_cast<StandingAllyPoolable*>(p))
+          if (Attacker* fighter = ally->attacker.Get()) fighter->TakeDamage(fighter->health + 1);
+      Step(1);  // fallen: their bones are bodies with joints
+      if (look == 0) break;
+      for (StandardPoolable* p : lent) p->Dispose();
+      lendAll();
     }
     // And a dozen counters, each over every ally of a platform (the three groups land under one
     // counter): their callbacks' room grows here.
@@ -239,6 +254,16 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
     }
   }
   const double frames = 600.0 * static_cast<double>(state.iterations());
+  // SKYDROP_BENCH_WORST=N prints the N worst frames of the last run, to see which they are.
+  if (const char* worst = std::getenv("SKYDROP_BENCH_WORST")) {
+    std::vector<int> order(ms.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&ms](int a, int b) { return ms[a] > ms[b]; });
+    const size_t n = std::min(order.size(), static_cast<size_t>(std::max(0, std::atoi(worst))));
+    for (size_t i = 0; i < n; ++i)
+      std::fprintf(stderr, "bench: frame %d %.3f ms\n", order[i],
+                   ms[static_cast<size_t>(order[i])]);
+  }
   std::vector<double> sorted = ms;
   std::sort(sorted.begin(), sorted.end());
   state.counters["median_ms"] = sorted[sorted.size() / 2];

@@ -18,6 +18,7 @@
 #include "engine/physics/ragdoll.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/clock.h"
+#include "engine/scene/component_type.h"
 #include "engine/scene/scene_object.h"
 #include "engine/services/random.h"
 #include "engine/tween/tweens.h"
@@ -155,11 +156,17 @@ bool StandingAllyPoolable::OnPoolHide() {
   // Its components (the collider enemies find, the fighter) and the shown look's (the drawn
   // skin, the animator) stop now; the bones' own are off while the figure stands, and so the
   // ragdoll has no joints to drop before the figure is switched off.
-  auto ragdoll = [](const Component& c) { return dynamic_cast<const Ragdoll*>(&c) != nullptr; };
+  // By its exact type, not a cast: a platform's clearing asks this of thousands of components.
+  const ComponentType* ragdollType = &TypeOf<Ragdoll>();
+  auto ragdoll = [ragdollType](const Component& c) { return &c.Type() == ragdollType; };
   bool fits = hidden_.Add(Object(), this, ragdoll);
-  for (const Ref<SceneObject>& ref : mutantList)
-    if (SceneObject* look = ref.Get(); fits && look && look->ActiveSelf())
-      fits = hidden_.Add(*look, this, ragdoll);
+  if (SceneObject* shown = shownLook_.Get()) {
+    if (fits && shown->ActiveSelf()) fits = hidden_.Add(*shown, this, ragdoll);
+  } else {
+    for (const Ref<SceneObject>& ref : mutantList)
+      if (SceneObject* look = ref.Get(); fits && look && look->ActiveSelf())
+        fits = hidden_.Add(*look, this, ragdoll);
+  }
   if (!fits) {
     hidden_.Forget();
     return false;
@@ -362,6 +369,8 @@ void StandingAllyPoolable::ChangeMesh(int32_t index) {
   // meshes and animator out of the world and put them back, for the same picture.
   for (size_t i = 0; i < mutantList.size(); ++i)
     if (SceneObject* o = mutantList[i].Get()) o->SetActive(static_cast<int32_t>(i) == index);
+  const bool listed = index >= 0 && static_cast<size_t>(index) < mutantList.size();
+  shownLook_ = listed ? mutantList[static_cast<size_t>(index)] : Ref<SceneObject>();
   if (index >= 0 && index < 32) posedLooks_ |= 1u << index;
   LookUpAnimator();
 }

@@ -128,6 +128,9 @@ class StandingAllyPoolable : public StandardPoolable {
   // What a hidden return switched off: the figure's own and its shown look's components, and
   // the bar.
   HiddenParts hidden_;
+  // The look ChangeMesh last showed, the only one on since; none until it first runs. A hidden
+  // return of a whole platform then reads one look, not every one.
+  Ref<SceneObject> shownLook_;
   Ref<SceneObject> hiddenBar_;
   bool haveFightStart_ = false;
   uint8_t warned_ = 0;

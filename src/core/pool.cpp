@@ -69,6 +69,7 @@ StandardPoolable* Pool::Request() {
     if (!poolable) poolable = CreatePoolable();
     if (!poolable) return nullptr;
   }
+  CountTraffic();
   // Whatever its last return left is tidied before it is seen again.
   poolable->Settle();
   // Listed first, so a leave handler that gives the object straight back finds it lent.
@@ -79,7 +80,9 @@ StandardPoolable* Pool::Request() {
 
 void Pool::Reclaim(StandardPoolable& poolable, bool hidden) {
   if (poolable.insidePool || !poolable.BelongsTo(*this)) return;
+  CountTraffic();
   poolable.HandlePoolReturn(hidden);
+  poolable.returnFrame_ = world_.Time().FrameCount();
   queue.push_back(&poolable);
   // Still waiting from an earlier return: its entry is already in line.
   if (!poolable.awaitsSettling_) unsettled.push_back(&poolable);
@@ -90,8 +93,11 @@ void Pool::Reclaim(StandardPoolable& poolable, bool hidden) {
 
 int Pool::Settle(int budget) {
   int settled = 0;
+  const int64_t frame = world_.Time().FrameCount();
   while (settled < budget && !unsettled.empty()) {
     StandardPoolable* p = unsettled.front().Get();
+    // What came back in this frame waits for the next: a bulk return's frame has enough to do.
+    if (p && p->awaitsSettling_ && p->returnFrame_ == frame) break;
     unsettled.pop_front();
     // Lent again meanwhile (settled then) or destroyed: nothing left to do.
     if (!p || !p->awaitsSettling_) continue;
@@ -99,6 +105,19 @@ int Pool::Settle(int budget) {
     ++settled;
   }
   return settled;
+}
+
+void Pool::CountTraffic() {
+  const int64_t frame = world_.Time().FrameCount();
+  if (frame != trafficFrame_) {
+    trafficFrame_ = frame;
+    traffic_ = 0;
+  }
+  ++traffic_;
+}
+
+int Pool::TrafficThisFrame() const {
+  return trafficFrame_ == world_.Time().FrameCount() ? traffic_ : 0;
 }
 
 void Pool::ReclaimAll() {

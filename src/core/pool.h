@@ -2,6 +2,7 @@
 // it ever cloned, lends them out and takes them back. Nothing it made is ever destroyed by it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,12 @@ class Pool {
   // A hidden return switches the object off when it settles (see StandardPoolable::DisposeHidden).
   void Reclaim(StandardPoolable& poolable, bool hidden = false);
   void ReclaimAll();
-  // Settles up to `budget` of the objects that came back, oldest first; returns how many. What a
-  // bulk return leaves to tidy is spread over frames this way instead of weighing on one.
+  // Settles up to `budget` of the objects that came back before this frame, oldest first;
+  // returns how many. What a bulk return leaves to tidy is spread over the frames after it this
+  // way instead of weighing on one.
   int Settle(int budget);
+  // Objects lent and given back in the current frame.
+  int TrafficThisFrame() const;
 
  private:
   World& world_;
@@ -55,6 +59,9 @@ class Pool {
   // A busy fight exhausts a pool many times a second; saying so once is enough to see it.
   bool exhaustionLogged_ = false;
   std::vector<Ref<StandardPoolable>> lentScratch_;  // ReclaimAll's snapshot, kept for reuse
+  void CountTraffic();
+  int64_t trafficFrame_ = -1;
+  int traffic_ = 0;
 };
 
 }  // namespace sky

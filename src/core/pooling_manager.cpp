@@ -105,7 +105,10 @@ void PoolingManager::ReclaimPool(const PoolRecipe* recipe) {
 }
 
 void PoolingManager::OnLateUpdate() {
+  // A frame that lent or took back many objects (a landing, a clearing) has done its share of
+  // pool work: each of those takes one settling off its budget.
   int budget = kSettlesPerFrame;
+  for (const Pool* pool : buildOrder_) budget -= pool->TrafficThisFrame();
   for (Pool* pool : buildOrder_) {
     if (budget <= 0) break;
     budget -= pool->Settle(budget);

@@ -29,7 +29,8 @@ class PoolingManager : public MonoSingleton<PoolingManager>,
   void Reflect(Fields& f) override;
   void OnCreate() override;
   // Settles a few of the objects that came back (oldest pools first), so a platform's clearing
-  // does not leave all its tidying to one frame.
+  // does not leave all its tidying to one frame: kSettlesPerFrame, less one for each object lent
+  // or given back in the frame.
   void OnLateUpdate() override;
   static constexpr int kSettlesPerFrame = 64;
   // Data faults: a recipe listed twice or not at all.

@@ -3,6 +3,8 @@
 // the unseen tidying that can wait.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/event.h"
@@ -60,6 +62,7 @@ class StandardPoolable : public Component {
   void Settle();
   bool awaitsSettling_ = false;
   bool switchOffPending_ = false;
+  int64_t returnFrame_ = -1;  // the frame of its last return
 };
 
 }  // namespace sky

@@ -42,14 +42,14 @@ AllyCounterPoolable* AllyCounterPoolable::LentFor(const Pool* pool,
   for (const Ref<StandardPoolable>& lent : pool->actives) {
     auto* counter = dynamic_cast<AllyCounterPoolable*>(lent.Get());
     if (counter && !counter->insidePool && counter->platform.Get() == where &&
-        !counter->currentAllies.empty())
+        counter->counted_ > 0)
       return counter;
   }
   return nullptr;
 }
 
 void AllyCounterPoolable::AddAllies(const std::vector<Ref<StandardPoolable>>& allies) {
-  const bool counting = !currentAllies.empty();
+  const bool counting = counted_ > 0;
   for (const Ref<StandardPoolable>& ref : allies) {
     StandardPoolable* ally = ref.Get();
     // One still in its pool is not in play and would never be counted down.
@@ -57,8 +57,9 @@ void AllyCounterPoolable::AddAllies(const std::vector<Ref<StandardPoolable>>& al
     currentAllies.push_back(ref);
     returnTokens_.push_back(
         ally->PoolReturnEvent.Subscribe(this, &AllyCounterPoolable::OnAllyDeath, ally));
+    ++counted_;
   }
-  if (currentAllies.empty()) {
+  if (counted_ == 0) {
     // Nothing to count: a label reading 0 would hang over an empty spot.
     Dispose();
     return;
@@ -73,22 +74,25 @@ void AllyCounterPoolable::AddAllies(const std::vector<Ref<StandardPoolable>>& al
 }
 
 void AllyCounterPoolable::OnAllyDeath(StandardPoolable* ally) {
-  const auto it =
-      std::find_if(currentAllies.begin(), currentAllies.end(),
-                   [ally](const Ref<StandardPoolable>& ref) { return ref.Get() == ally; });
+  // Allies mostly go back in the order they were handed over (a clearing returns a whole
+  // platform so): the search starts at the first one still counted, and a returned entry is
+  // blanked, not erased, so a platform of hundreds going back costs no more than its length.
+  size_t i = firstCounted_;
+  while (i < currentAllies.size() && currentAllies[i].Get() != ally) ++i;
   // Not one of ours (any more): neither the count nor the counter's own return is its business.
-  if (it == currentAllies.end()) return;
-  const auto i = it - currentAllies.begin();
+  if (!ally || i == currentAllies.size()) return;
   // The callback fires at most once: a later return of the same ally is not counted again.
-  ally->PoolReturnEvent.Unsubscribe(returnTokens_[static_cast<size_t>(i)]);
-  currentAllies.erase(it);
-  returnTokens_.erase(returnTokens_.begin() + i);
+  ally->PoolReturnEvent.Unsubscribe(returnTokens_[i]);
+  currentAllies[i] = {};
+  returnTokens_[i] = {};
+  --counted_;
+  while (firstCounted_ < currentAllies.size() && !currentAllies[firstCounted_]) ++firstCounted_;
   UpdateCounter();
-  if (currentAllies.empty()) Dispose();
+  if (counted_ == 0) Dispose();
 }
 
 void AllyCounterPoolable::UpdateCounter() {
-  if (WorldText* label = text.Get()) label->text = std::to_string(currentAllies.size());
+  if (WorldText* label = text.Get()) label->text = std::to_string(counted_);
 }
 
 Vec3 AllyCounterPoolable::GetCenterPos() const {
@@ -131,6 +135,7 @@ Vec3 AllyCounterPoolable::ClearOfEnemyCount(Vec3 at) {
 }
 
 bool AllyCounterPoolable::DropDestroyedAllies() {
+  // Closes up the entries blanked by returns too; only those gone without one change the count.
   size_t kept = 0;
   for (size_t i = 0; i < currentAllies.size(); ++i) {
     if (!currentAllies[i]) continue;  // its event went with it: nothing to unsubscribe
@@ -139,10 +144,14 @@ bool AllyCounterPoolable::DropDestroyedAllies() {
     ++kept;
   }
   if (kept == currentAllies.size()) return false;
+  const bool destroyed = kept != counted_;
   currentAllies.resize(kept);
   returnTokens_.resize(kept);
+  counted_ = kept;
+  firstCounted_ = 0;
+  if (!destroyed) return false;
   UpdateCounter();
-  if (!currentAllies.empty()) return false;
+  if (counted_ > 0) return false;
   Dispose();
   return true;
 }
@@ -160,6 +169,8 @@ void AllyCounterPoolable::Forget() {
       ally->PoolReturnEvent.Unsubscribe(returnTokens_[i]);
   currentAllies.clear();
   returnTokens_.clear();
+  counted_ = 0;
+  firstCounted_ = 0;
 }
 
 }  // namespace sky

@@ -21,7 +21,8 @@ class WorldText;
 class AllyCounterPoolable : public StandardPoolable {
  public:
   Ref<WorldText> text;
-  std::vector<Ref<StandardPoolable>> currentAllies;  // every entry a StandingAllyPoolable
+  // Every entry a StandingAllyPoolable; one that went back reads none until the next frame.
+  std::vector<Ref<StandardPoolable>> currentAllies;
   Ref<PlatformController> platform;  // where its allies stand; none while in its pool
 
   void Reflect(Fields& f) override;
@@ -31,6 +32,8 @@ class AllyCounterPoolable : public StandardPoolable {
   void SetAllies(const std::vector<Ref<StandardPoolable>>& allies);
   // Counts `allies` as well, on top of those it already counts.
   void AddAllies(const std::vector<Ref<StandardPoolable>>& allies);
+  // How many it counts now: what its label reads.
+  size_t Counted() const { return counted_; }
   // The counter of `pool` lent out for `where`, or null: a later landing there joins it.
   static AllyCounterPoolable* LentFor(const Pool* pool, const PlatformController* where);
 
@@ -48,6 +51,8 @@ class AllyCounterPoolable : public StandardPoolable {
   bool DropDestroyedAllies();
 
   std::vector<EventToken> returnTokens_;  // one per entry of currentAllies
+  size_t counted_ = 0;                    // entries of currentAllies not gone back
+  size_t firstCounted_ = 0;               // every entry before it has gone back
   Vec3 clearing_{0};                      // the move applied by ClearOfEnemyCount last frame
   int side_ = 0;  // the side it keeps while in the way: 1 below the enemy count, -1 above
 };

@@ -16,15 +16,24 @@ void FlyingAllyPoolable::Reflect(Fields& f) {
 void FlyingAllyPoolable::ChangeMesh(int32_t index) {
   for (const Ref<SceneObject>& variant : mutantList)
     if (SceneObject* o = variant.Get()) o->SetActive(false);
+  shownLook_ = {};
   if (index >= 0 && static_cast<size_t>(index) < mutantList.size())
-    if (SceneObject* o = mutantList[static_cast<size_t>(index)].Get()) o->SetActive(true);
+    if (SceneObject* o = mutantList[static_cast<size_t>(index)].Get()) {
+      o->SetActive(true);
+      shownLook_ = o;
+    }
 }
 
 bool FlyingAllyPoolable::OnPoolHide() {
   // Nothing of a flying figure acts or is found: what is drawn of it stops.
   bool fits = hidden_.Add(Object(), this);
-  for (const Ref<SceneObject>& variant : mutantList)
-    if (SceneObject* o = variant.Get(); fits && o && o->ActiveSelf()) fits = hidden_.Add(*o, this);
+  if (SceneObject* shown = shownLook_.Get()) {
+    if (fits && shown->ActiveSelf()) fits = hidden_.Add(*shown, this);
+  } else {
+    for (const Ref<SceneObject>& variant : mutantList)
+      if (SceneObject* o = variant.Get(); fits && o && o->ActiveSelf())
+        fits = hidden_.Add(*o, this);
+  }
   if (!fits) {
     hidden_.Forget();
     return false;

@@ -22,6 +22,9 @@ class FlyingAllyPoolable : public StandardPoolable {
 
  private:
   HiddenParts hidden_;  // the shown variants' skins, while a hidden return waits to settle
+  // The look ChangeMesh last showed, the only one on since; none until it first runs, or when it
+  // showed none.
+  Ref<SceneObject> shownLook_;
 };
 
 }  // namespace sky

@@ -427,12 +427,18 @@ TEST_F(StandingAllyTest, AClearedPlatformsAlliesVanishAtOnceAndComeBackWhole) {
   struct Case {
     const char* name;
     bool fallen;
+    std::vector<int> looks;  // shown in turn after the lending
   };
-  for (const Case& c : {Case{"standing", false}, Case{"fallen", true}}) {
+  const Case cases[] = {{"standing", false, {}},
+                        {"fallen", true, {}},
+                        {"standing in the look shown last", false, {3, 5}}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlatformController& platform = MakePlatform({0, 0, 0}, false);
     std::vector<StandingAllyPoolable*> allies;
     for (int i = 0; i < 3; ++i) allies.push_back(&Lend({static_cast<float>(i) * 3, 0, 0}));
+    for (int look : c.looks)
+      for (StandingAllyPoolable* ally : allies) ally->ChangeMesh(look);
     Step(2);
     if (c.fallen)
       for (StandingAllyPoolable* ally : allies) ally->Regdol(kUp * 0.1f);

@@ -2,6 +2,7 @@
 // that give themselves back, persistence across scene loads, and the data checks on recipes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,17 @@ class CountingPoolable : public StandardPoolable {
   }
 };
 SKY_REGISTER_COMPONENT(CountingPoolable);
+
+// Gives the objects it holds back in its next update, as a platform's clearing does mid-frame.
+class FrameReturner : public Component {
+ public:
+  std::vector<CountingPoolable*> due;
+  void OnUpdate() override {
+    for (CountingPoolable* p : due) p->DisposeHidden();
+    due.clear();
+  }
+};
+SKY_REGISTER_COMPONENT(FrameReturner);
 
 void WriteData(const TempDataDir& dir, const std::string& poolsFields) {
   dir.Write("build.json", R"({"scenes": ["Stage", "Next"]})");
@@ -253,6 +265,57 @@ TEST_F(PoolTest, AHiddenBulkReturnIsSwitchedOffAsItSettles) {
     EXPECT_EQ(ally->Object().ActiveSelf(), !ally->insidePool);
   }
   EXPECT_EQ(pool.queue.size() + pool.actives.size(), allies.size()) << "no object lost or made";
+}
+
+// A frame's settling leaves alone what came back in it, and each object lent or given back in
+// it takes one settling off its budget: a clearing's frame does its returns and no tidying. The
+// frames after it settle a full budget again.
+TEST_F(PoolTest, AFrameSettlesLessForItsOwnPoolTrafficAndNothingItTookBack) {
+  constexpr int kBudget = PoolingManager::kSettlesPerFrame;
+  constexpr int kEarlier = 10;  // given back before the frame
+  struct Case {
+    int returnsInFrame;
+    int earlierSettledInFrame;
+  };
+  const Case cases[] = {{0, kEarlier}, {5, kEarlier}, {kBudget - 4, 4}, {kBudget + 3, 0}};
+  Load();
+  Pool& pool = PoolOf("Allies");
+  auto& returner = world.Scene().CreateObject("clearing").AddComponent<FrameReturner>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.returnsInFrame << " returns in the frame");
+    std::vector<CountingPoolable*> earlier, inFrame;
+    for (int i = 0; i < kEarlier; ++i) earlier.push_back(Lend("Allies"));
+    for (int i = 0; i < c.returnsInFrame; ++i) inFrame.push_back(Lend("Allies"));
+    ASSERT_TRUE(std::find(inFrame.begin(), inFrame.end(), nullptr) == inFrame.end());
+    for (CountingPoolable* p : inFrame) p->canHide = true;
+    world.Step(kDt);
+    for (CountingPoolable* p : earlier) p->Dispose();
+    returner.due = inFrame;
+    CountingPoolable::log.clear();
+    world.Step(kDt);
+    int settled = 0;
+    for (const CountingPoolable::Note& note : CountingPoolable::log)
+      if (std::string(note.what) == "settle") ++settled;
+    EXPECT_EQ(settled, c.earlierSettledInFrame);
+    for (size_t i = 0; i < earlier.size(); ++i)
+      EXPECT_EQ(earlier[i]->AwaitsSettling(), static_cast<int>(i) >= c.earlierSettledInFrame)
+          << "oldest first";
+    for (const CountingPoolable* p : inFrame) {
+      EXPECT_TRUE(p->insidePool);
+      EXPECT_TRUE(p->AwaitsSettling()) << "not in the frame it came back";
+      EXPECT_TRUE(p->Object().ActiveSelf()) << "hidden, still on";
+    }
+    CountingPoolable::log.clear();
+    world.Step(kDt);
+    int next = 0;
+    for (const CountingPoolable::Note& note : CountingPoolable::log)
+      if (std::string(note.what) == "settle") ++next;
+    EXPECT_EQ(next, std::min(kBudget, kEarlier - c.earlierSettledInFrame + c.returnsInFrame))
+        << "a full budget the frame after";
+    for (int i = 0; i < 10 && !pool.unsettled.empty(); ++i) world.Step(kDt);
+    EXPECT_TRUE(pool.unsettled.empty());
+    for (const CountingPoolable* p : inFrame) EXPECT_FALSE(p->Object().ActiveSelf());
+  }
 }
 
 TEST_F(PoolTest, AnExhaustedPoolGrowsWhenDynamicAndTakesTheOldestWhenStatic) {

@@ -205,23 +205,28 @@ TEST_F(CounterTest, FacesThePlayerFromWhereverItHovers) {
 TEST_F(CounterTest, AnAllyDestroyedOutsideItsPoolComesOffTheCount) {
   struct Case {
     int destroyed;  // of a group of three, the first ones
+    int returned;   // the ones after them, given back in the same frame
     const char* shown;
     bool counterBack;
+    float centreX;  // of those left
   };
-  const Case cases[] = {{1, "2", false}, {3, "0", true}};
+  const Case cases[] = {
+      {1, 0, "2", false, 4.5f}, {3, 0, "0", true, 0}, {1, 1, "1", false, 6}, {2, 1, "0", true, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.destroyed);
+    SCOPED_TRACE(testing::Message() << c.destroyed << " destroyed, " << c.returned << " back");
     const std::vector<Ref<StandardPoolable>> group = Land({Vec3(0), Vec3(3, 0, 0), Vec3(6, 0, 0)});
     AllyCounterPoolable* counter = Counter();
     ASSERT_TRUE(counter);
     counter->SetAllies(group);
     for (int i = 0; i < c.destroyed; ++i)
       world.Scene().Destroy(group[static_cast<size_t>(i)]->Object());
+    for (int i = c.destroyed; i < c.destroyed + c.returned; ++i)
+      group[static_cast<size_t>(i)]->Dispose();
     Step(2, 0.25f);
     EXPECT_EQ(Shown(*counter), c.shown);
     EXPECT_EQ(counter->insidePool, c.counterBack);
     if (c.counterBack) continue;
-    ExpectNear(counter->Object().Position(), Vec3(4.5f, 5, 0));
+    ExpectNear(counter->Object().Position(), Vec3(c.centreX, 5, 0));
     for (const Ref<StandardPoolable>& ally : group)
       if (ally) ally->Dispose();
     EXPECT_TRUE(counter->insidePool);

@@ -26,6 +26,7 @@ void ParticleEffect::Reflect(Fields& f) {
   f("duration", duration, Range(0, 3600));
   f("looping", looping);
   f("burstCount", burstCount, Range(0, kMaxParticles));
+  f("burstFrames", burstFrames, Range(1, 600));
   f("rate", rate, Range(0, 100000));
   f("maxParticles", maxParticles, Range(0, kMaxParticles));
   f("lifetime", lifetime, Range(0, 3600));
@@ -60,6 +61,7 @@ size_t ParticleEffect::Capacity() const {
 void ParticleEffect::OnDisable() {
   particles_.clear();
   playing_ = emitting_ = roundStarting_ = false;
+  burstOwed_ = burstFramesLeft_ = 0;
 }
 
 void ParticleEffect::Resolve() {
@@ -80,17 +82,33 @@ void ParticleEffect::Play() {
 
 void ParticleEffect::Stop() {
   emitting_ = roundStarting_ = false;
+  burstOwed_ = burstFramesLeft_ = 0;
 }
 
 void ParticleEffect::OnLateUpdate() {
   if (!playing_) return;
   const float dt = Time().DeltaTime();
   Simulate(dt);
+  if (emitting_ && roundStarting_) {
+    roundStarting_ = false;
+    // What a looping round's spread burst still owed comes out before the next one.
+    Emit(burstOwed_);
+    burstOwed_ = std::max(0, burstCount);
+    burstFramesLeft_ = std::max(1, burstFrames);
+    burstAge_ = -1;
+  }
+  // A spread burst comes out whole, even when its round is shorter than its frames. A later
+  // share starts as old as the first, where the first has got to: the same burst, and it dies
+  // with it.
+  if (burstFramesLeft_ > 0) {
+    burstAge_ = burstAge_ < 0 ? 0 : burstAge_ + dt;
+    // An even share of what is left, rounded up, so the last frame gets the rest.
+    const int share = (burstOwed_ + burstFramesLeft_ - 1) / burstFramesLeft_;
+    --burstFramesLeft_;
+    burstOwed_ -= share;
+    Emit(share, burstAge_);
+  }
   if (emitting_) {
-    if (roundStarting_) {
-      roundStarting_ = false;
-      Emit(burstCount);
-    }
     rateCarry_ += std::max(0.0f, rate) * dt;
     const int stream = static_cast<int>(rateCarry_);
     rateCarry_ -= static_cast<float>(stream);
@@ -105,7 +123,7 @@ void ParticleEffect::OnLateUpdate() {
       }
     }
   }
-  if (!emitting_ && particles_.empty()) {
+  if (!emitting_ && burstFramesLeft_ == 0 && particles_.empty()) {
     playing_ = false;
     NotifyStopped();
     return;
@@ -129,7 +147,7 @@ void ParticleEffect::Simulate(float dt) {
   }
 }
 
-void ParticleEffect::Emit(int count) {
+void ParticleEffect::Emit(int count, float age) {
   if (count <= 0) return;
   const SceneObject& self = Object();
   const Vec3 origin = self.Position();
@@ -140,10 +158,16 @@ void ParticleEffect::Emit(int count) {
       std::min(particles_.capacity(), static_cast<size_t>(std::max(0, maxParticles)));
   // Looked up once: a platform's clearing bursts thousands of particles in one frame.
   sky::Random& rng = EffectsRandom();
+  const float life = std::max(lifetime, 0.0f);
+  // Where a particle born `age` ago has flown and fallen to.
+  const Vec3 fall(0, -gravity * age, 0);
+  const Vec3 fallen = origin + fall * (0.5f * age);
   for (int k = 0; k < count && particles_.size() < limit; ++k) {
-    const Vec3 random = Normalized(rng.InsideUnitSphere());
-    const Vec3 heading = Normalized(glm::mix(aim, random, mix));
-    particles_.push_back({origin, heading * speed, 0, std::max(lifetime, 0.0f)});
+    const Vec3 random = rng.OnUnitSphere();
+    // Any direction at full spread: the random one is already of unit length.
+    const Vec3 heading = mix >= 1.0f ? random : Normalized(glm::mix(aim, random, mix));
+    const Vec3 velocity = heading * speed;
+    particles_.push_back({fallen + velocity * age, velocity + fall, age, life});
   }
 }
 

@@ -28,7 +28,10 @@ class ParticleEffect : public Component {
   float duration = 1;        // seconds of emission per round
   bool looping = false;      // rounds repeat until Stop
   int burstCount = 10;       // emitted at the start of each round
-  float rate = 0;            // particles per second during a round
+  // The burst comes out over this many frames, a share each: hundreds of effects that start
+  // together (a platform's clearing) then weigh on no single frame.
+  int burstFrames = 1;
+  float rate = 0;  // particles per second during a round
   int maxParticles = 64;
   float lifetime = 1;       // seconds
   float speed = 3;          // units per second at emission
@@ -64,7 +67,8 @@ class ParticleEffect : public Component {
     float lifetime;
   };
 
-  void Emit(int count);
+  // `age`: born that long ago, and already moved on as far.
+  void Emit(int count, float age = 0);
   void Simulate(float dt);
   void Draw();
   void Resolve();
@@ -76,6 +80,9 @@ class ParticleEffect : public Component {
   bool playing_ = false;
   bool emitting_ = false;
   bool roundStarting_ = false;  // the burst is due at the next late update
+  int burstOwed_ = 0;           // of this round's burst, still to come
+  int burstFramesLeft_ = 0;     // frames it is spread over from here
+  float burstAge_ = 0;          // time since the burst's first share
   float roundTime_ = 0;
   float rateCarry_ = 0;  // fraction of a particle owed by the stream
 };

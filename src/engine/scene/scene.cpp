@@ -29,6 +29,9 @@ Scene::Scene(World* world, SceneHost* host)
   pendingStart_.reserve(256);
   startScratch_.reserve(256);
   destroyQueue_.reserve(256);
+  // The two queues take turns each frame: the spare needs the same room, or a platform's enemies
+  // falling together grow it in the middle of a fight.
+  spareDestroyQueue_.reserve(256);
   // Slot 0 is never handed out, so a zero handle names no routine.
   routines_.emplace_back();
 }

@@ -1,6 +1,7 @@
 #include "engine/services/random.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sky {
 
@@ -49,6 +50,21 @@ glm::vec3 Random::InsideUnitSphere() {
     const float z = Range(-1.0f, 1.0f);
     const glm::vec3 p(x, y, z);
     if (glm::dot(p, p) <= 1.0f) return p;
+  }
+}
+
+glm::vec3 Random::OnUnitSphere() {
+  // Three 21-bit coordinates from one 64-bit draw, each uniform in [-1, 1]; points outside the
+  // ball (or too near its centre to give a direction) are drawn again, about 1.9 draws a point.
+  constexpr uint64_t kMask = (uint64_t{1} << 21) - 1;
+  constexpr float kScale = 2.0f / static_cast<float>(kMask);
+  for (;;) {
+    const uint64_t draw = engine_();
+    const glm::vec3 p(static_cast<float>(draw & kMask) * kScale - 1.0f,
+                      static_cast<float>((draw >> 21) & kMask) * kScale - 1.0f,
+                      static_cast<float>((draw >> 42) & kMask) * kScale - 1.0f);
+    const float d2 = glm::dot(p, p);
+    if (d2 <= 1.0f && d2 > 1e-6f) return p / std::sqrt(d2);
   }
 }
 

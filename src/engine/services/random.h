@@ -21,6 +21,9 @@ class Random {
   // Uniform over the unit disc / unit ball (boundary included).
   glm::vec2 InsideUnitCircle();
   glm::vec3 InsideUnitSphere();
+  // A uniform direction (unit length), cheaper than normalising InsideUnitSphere: one draw of
+  // the engine per try instead of three. Its own sequence, not InsideUnitSphere's.
+  glm::vec3 OnUnitSphere();
 
  private:
   // Uniform in [0, 1], 24 bits, so every value is exact in a float.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -106,6 +107,25 @@ TEST(RandomTest, DiscAndBallPointsAreInsideAndSpread) {
   // Uniform density: 19% of the disc's area and 27% of the ball's volume lie beyond 0.9.
   EXPECT_NEAR(discOuter / float(kSamples), 0.19f, 0.02f);
   EXPECT_NEAR(ballOuter / float(kSamples), 0.271f, 0.02f);
+}
+
+TEST(RandomTest, SphereDirectionsAreUnitAndUniform) {
+  Random random(7);
+  constexpr int kSamples = 40000;
+  glm::vec3 sum(0.0f);
+  int octants[8] = {};
+  int nearPoles = 0;
+  for (int i = 0; i < kSamples; ++i) {
+    const glm::vec3 d = random.OnUnitSphere();
+    ASSERT_NEAR(glm::length(d), 1.0f, 1e-5f);
+    sum += d;
+    ++octants[(d.x > 0) | (d.y > 0) << 1 | (d.z > 0) << 2];
+    // On a sphere each coordinate is uniform in [-1, 1]: half the directions have |z| > 0.5.
+    if (std::abs(d.z) > 0.5f) ++nearPoles;
+  }
+  EXPECT_LT(glm::length(sum / float(kSamples)), 0.02f);
+  for (int n : octants) EXPECT_NEAR(n / float(kSamples), 0.125f, 0.01f);
+  EXPECT_NEAR(nearPoles / float(kSamples), 0.5f, 0.015f);
 }
 
 }  // namespace
