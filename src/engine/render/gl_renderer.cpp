@@ -39,6 +39,13 @@ struct InstanceGpu {
 };
 static_assert(sizeof(InstanceGpu) == 80);
 
+// A particle as its draw reads it: where it is and its size, then its tint.
+struct ParticleGpu {
+  Vec4 place;
+  Vec4 tint;
+};
+static_assert(sizeof(ParticleGpu) == 32);
+
 // Uniforms every program may have; a location of -1 is simply ignored by glUniform*.
 struct Program {
   GLuint id = 0;
@@ -150,10 +157,12 @@ struct FrameView {
 }  // namespace
 
 struct GlRenderer::Impl {
-  Program mesh, outline, sky, line, skinned, skinnedOutline;
+  Program mesh, outline, sky, line, skinned, skinnedOutline, particle;
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
   size_t instanceBytes = 0;
+  GLuint particleVbo = 0;
+  size_t particleBytes = 0;
   GLuint boneTexture = 0;
   GLsizei boneRows = 0;  // rows the texture has storage for
   GLint maxTextureSize = 2048;
@@ -171,6 +180,12 @@ struct GlRenderer::Impl {
   std::vector<int> groupOfKey, outlineOfMesh;
   std::vector<Group> groups, outlineGroups;
   std::vector<InstanceGpu> instanceData;
+  // The particles drawn apart from the instances: per particle its group or -1, the groups by
+  // mesh and material, and what is streamed.
+  std::vector<int> particleGroupOf;
+  std::vector<int> particleGroupOfKey;
+  std::vector<Group> particleGroups;
+  std::vector<ParticleGpu> particleData;
   std::vector<BoneMatrix> frameBones;  // the skinned renderers' bones, as collected
   std::vector<BoneMatrix> boneData;    // per skinned instance slot, kMaxMeshBones each
   std::vector<LineVertex> lineVertices;
@@ -187,10 +202,12 @@ struct GlRenderer::Impl {
         !sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !line.Build(shaders::kLineVertex, shaders::kLineFragment, error) ||
         !skinned.Build(shaders::kSkinnedVertex, shaders::kSkinnedFragment, error) ||
-        !skinnedOutline.Build(shaders::kSkinnedOutlineVertex, shaders::kFlatFragment, error))
+        !skinnedOutline.Build(shaders::kSkinnedOutlineVertex, shaders::kFlatFragment, error) ||
+        !particle.Build(shaders::kParticleVertex, shaders::kMeshFragment, error))
       return false;
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instanceVbo);
+    glGenBuffers(1, &particleVbo);
     // Bone matrices are read texel by texel, never filtered: float textures need no extension so.
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     glGenTextures(1, &boneTexture);
@@ -236,18 +253,19 @@ struct GlRenderer::Impl {
       if (boneTexture) glDeleteTextures(1, &boneTexture);
       glDeleteVertexArrays(1, &emptyVao);
       glDeleteVertexArrays(1, &lineVao);
-      GLuint buffers[] = {instanceVbo, lineVbo, lineEbo};
-      glDeleteBuffers(3, buffers);
-      for (Program* p : {&mesh, &outline, &sky, &line, &skinned, &skinnedOutline})
+      GLuint buffers[] = {instanceVbo, particleVbo, lineVbo, lineEbo};
+      glDeleteBuffers(4, buffers);
+      for (Program* p : {&mesh, &outline, &sky, &line, &skinned, &skinnedOutline, &particle})
         if (p->id) glDeleteProgram(p->id);
     }
     meshes.clear();  // the skinned ones' vertex extras with them
     boneTexture = 0;
     boneRows = 0;
     emptyVao = lineVao = 0;
-    instanceVbo = lineVbo = lineEbo = 0;
-    instanceBytes = lineVertexBytes = lineIndexBytes = 0;
-    for (Program* p : {&mesh, &outline, &sky, &line, &skinned, &skinnedOutline}) *p = Program{};
+    instanceVbo = particleVbo = lineVbo = lineEbo = 0;
+    instanceBytes = particleBytes = lineVertexBytes = lineIndexBytes = 0;
+    for (Program* p : {&mesh, &outline, &sky, &line, &skinned, &skinnedOutline, &particle})
+      *p = Program{};
   }
 
   const GpuMesh* Upload(const Graphics& graphics, MeshId id) {
@@ -368,6 +386,16 @@ struct GlRenderer::Impl {
                             reinterpret_cast<const void*>(base + k * sizeof(Vec4)));
   }
 
+  // The same for a particle group's range of the particle buffer. The attributes the particle
+  // program leaves unread still point inside it.
+  void BindParticles(int first) const {
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    const size_t base = static_cast<size_t>(first) * sizeof(ParticleGpu);
+    for (GLuint k = 0; k < 5; ++k)
+      glVertexAttribPointer(kInstanceAttribute + k, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleGpu),
+                            reinterpret_cast<const void*>(base + (k == 4 ? sizeof(Vec4) : 0)));
+  }
+
   // Fills `buffer` with `bytes` of data, growing it when needed and orphaning it otherwise so
   // the driver need not wait for the last frame's draws.
   static void Stream(GLenum target, GLuint buffer, size_t& capacity, const void* data,
@@ -398,8 +426,10 @@ struct GlRenderer::Impl {
   }
 
   bool Visible(const GpuMesh& m, const Mat4& transform, float scale) const {
-    const Vec3 c = Vec3(transform * Vec4(m.center, 1));
-    const float r = m.radius * scale;
+    return SphereVisible(Vec3(transform * Vec4(m.center, 1)), m.radius * scale);
+  }
+
+  bool SphereVisible(Vec3 c, float r) const {
     for (const Vec4& p : planes)
       if (!(glm::dot(Vec3(p), c) + p.w >= -r)) return false;  // NaN poses are not drawn either
     return true;
@@ -529,6 +559,52 @@ struct GlRenderer::Impl {
     }
   }
 
+  // The particles of layers without outlines, grouped by mesh and material as the instances
+  // are; each is culled by its mesh's bounding sphere at its size.
+  void BuildParticleGroups(const Graphics& graphics, int& culled) {
+    particleGroups.clear();
+    const std::vector<ParticleInstance>& all = graphics.Particles();
+    particleGroupOf.assign(all.size(), -1);
+    const int materialCount = std::max(graphics.MaterialCount(), 1);
+    const size_t keys =
+        static_cast<size_t>(graphics.MeshCount()) * static_cast<size_t>(materialCount);
+    if (particleGroupOfKey.size() < keys) particleGroupOfKey.assign(keys, -1);
+    for (const ParticleRun& run : graphics.ParticleRuns()) {
+      if (graphics.IsOutlined(run.layer)) continue;  // drawn as whole instances, with hulls
+      const GpuMesh* gpu = Upload(graphics, run.mesh);
+      if (!gpu) continue;
+      const MaterialId material =
+          graphics.GetMaterial(run.material) ? run.material : MaterialLibrary::At(0);
+      const int key =
+          static_cast<int>(run.mesh.index) * materialCount + static_cast<int>(material.index);
+      int& g = particleGroupOfKey[static_cast<size_t>(key)];
+      for (int i = run.first; i < run.first + run.count; ++i) {
+        const ParticleInstance& p = all[static_cast<size_t>(i)];
+        if (!SphereVisible(p.position + gpu->center * p.size, gpu->radius * std::abs(p.size))) {
+          ++culled;
+          continue;
+        }
+        if (g < 0) {
+          g = static_cast<int>(particleGroups.size());
+          const Material* m = graphics.GetMaterial(material);
+          particleGroups.push_back({key, run.mesh, material, 0, 0, 0, m && m->translucent, false});
+        }
+        ++particleGroups[static_cast<size_t>(g)].count;
+        particleGroupOf[static_cast<size_t>(i)] = g;
+      }
+    }
+    int offset = 0;
+    for (Group& g : particleGroups) g.offset = offset, offset += g.count;
+    particleData.resize(static_cast<size_t>(offset));
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (particleGroupOf[i] < 0) continue;
+      Group& g = particleGroups[static_cast<size_t>(particleGroupOf[i])];
+      const ParticleInstance& p = all[i];
+      particleData[static_cast<size_t>(g.offset + g.filled++)] = {
+          Vec4(p.position, p.size), {p.tint.r, p.tint.g, p.tint.b, p.tint.a}};
+    }
+  }
+
   // The bones of a skinned instance into its slot; those it lacks (a skinned mesh drawn by a
   // plain renderer, a shorter bone list) stand at its transform, as in the rest pose.
   void FillBones(const DrawInstance& d, int slot) {
@@ -567,6 +643,7 @@ struct GlRenderer::Impl {
 
   void ResetGroups() {
     for (const Group& g : groups) groupOfKey[static_cast<size_t>(g.key)] = -1;
+    for (const Group& g : particleGroups) particleGroupOfKey[static_cast<size_t>(g.key)] = -1;
     for (const Group& g : outlineGroups) outlineOfMesh[g.mesh.index] = -1;
   }
 
@@ -637,11 +714,42 @@ struct GlRenderer::Impl {
     glCullFace(GL_BACK);
     SetFrustum(f.viewProj);
     BuildGroups(graphics, f, stats.culled);
+    BuildParticleGroups(graphics, stats.culled);
     if (!instanceData.empty())
       Stream(GL_ARRAY_BUFFER, instanceVbo, instanceBytes, instanceData.data(),
              instanceData.size() * sizeof(InstanceGpu));
+    if (!particleData.empty())
+      Stream(GL_ARRAY_BUFFER, particleVbo, particleBytes, particleData.data(),
+             particleData.size() * sizeof(ParticleGpu));
     bonesUploaded = UploadBones();
     DrawGroups(graphics, f, false, stats);
+    DrawParticleGroups(graphics, f, false, stats);
+  }
+
+  // The particle groups of one pass: each one instanced draw of its mesh.
+  void DrawParticleGroups(const Graphics& graphics, const FrameView& f, bool translucent,
+                          RenderStats& stats) {
+    if (std::none_of(particleGroups.begin(), particleGroups.end(),
+                     [&](const Group& g) { return g.translucent == translucent; }))
+      return;
+    UseLit(particle, graphics, f);
+    for (const Group& g : particleGroups) {
+      if (g.translucent != translucent) continue;
+      const GpuMesh* m = Upload(graphics, g.mesh);
+      if (!m) continue;
+      const Material* material = graphics.GetMaterial(g.material);
+      const Color c = material ? material->color : Color{};
+      glUniform4f(particle.materialColor, c.r, c.g, c.b, c.a);
+      glUniform1f(particle.lit, !material || material->lit ? 1.0f : 0.0f);
+      glBindVertexArray(m->vao);
+      BindParticles(g.offset);
+      glFrontFace(m->frontFace);
+      glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, g.count);
+      ++stats.drawCalls;
+      stats.instances += g.count;
+      stats.particles += g.count;
+      stats.triangles += static_cast<long long>(m->indexCount / 3) * g.count;
+    }
   }
 
   void UseLit(const Program& p, const Graphics& graphics, const FrameView& f) const {
@@ -702,8 +810,9 @@ struct GlRenderer::Impl {
   // none, so what lies behind them (the cannon under a rotor's blur) shows through. One draw
   // per mesh and material, as the opaque ones.
   void DrawTranslucent(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
-    const bool any =
-        std::any_of(groups.begin(), groups.end(), [](const Group& g) { return g.translucent; });
+    const auto translucent = [](const Group& g) { return g.translucent; };
+    const bool any = std::any_of(groups.begin(), groups.end(), translucent) ||
+                     std::any_of(particleGroups.begin(), particleGroups.end(), translucent);
     if (!any) return;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -713,6 +822,7 @@ struct GlRenderer::Impl {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     DrawGroups(graphics, f, true, stats);
+    DrawParticleGroups(graphics, f, true, stats);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
