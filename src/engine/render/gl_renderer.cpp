@@ -39,12 +39,36 @@ struct InstanceGpu {
 };
 static_assert(sizeof(InstanceGpu) == 80);
 
-// A particle as its draw reads it: where it is and its size, then its tint.
-struct ParticleGpu {
-  Vec4 place;
-  Vec4 tint;
+// A corner of a particle as its draw reads it: where it is this frame and its colour, the
+// vertex's times the tint. A software rasteriser runs its whole front end once per instance,
+// so a crowd of particles goes as one plain draw of their meshes placed on the CPU.
+struct ParticleVertex {
+  Vec3 position;
+  Color color;
 };
-static_assert(sizeof(ParticleGpu) == 32);
+static_assert(sizeof(ParticleVertex) == 28);
+
+// A particle mesh with each corner its faces share kept once (the particles' fragments take
+// their faces' normals from screen derivatives, as skinned ones do).
+struct ParticleShape {
+  std::vector<Vec3> positions;
+  std::vector<Color> colors;
+  std::vector<uint32_t> indices;
+  bool built = false;
+};
+
+// The particles of one mesh and material in view, and where they lie in the frame's buffers.
+struct ParticleGroup {
+  int key = 0;
+  MeshId mesh;
+  MaterialId material;
+  bool translucent = false;
+  GLenum frontFace = GL_CCW;
+  int count = 0;
+  int filled = 0;
+  size_t firstVertex = 0, firstIndex = 0;
+  GLsizei indexCount = 0;
+};
 
 // Uniforms every program may have; a location of -1 is simply ignored by glUniform*.
 struct Program {
@@ -150,6 +174,7 @@ struct FrameView {
   // drawn follows what the picture can show.
   float detailPixels = 0;
   Vec3 eye{0};
+  Vec3 right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};  // the camera's axes in the world
   Color fog;
   Vec3 linearFog{0}, verticalFog{0};  // start, depth, power; start height, depth, blend
 };
@@ -161,8 +186,8 @@ struct GlRenderer::Impl {
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
   size_t instanceBytes = 0;
-  GLuint particleVbo = 0;
-  size_t particleBytes = 0;
+  GLuint particleVao = 0, particleVbo = 0, particleEbo = 0;
+  size_t particleVertexBytes = 0, particleIndexBytes = 0;
   GLuint boneTexture = 0;
   GLsizei boneRows = 0;  // rows the texture has storage for
   GLint maxTextureSize = 2048;
@@ -180,12 +205,14 @@ struct GlRenderer::Impl {
   std::vector<int> groupOfKey, outlineOfMesh;
   std::vector<Group> groups, outlineGroups;
   std::vector<InstanceGpu> instanceData;
-  // The particles drawn apart from the instances: per particle its group or -1, the groups by
-  // mesh and material, and what is streamed.
+  // The particles drawn apart from the instances: each mesh's shape, per particle its group
+  // or -1, the groups by mesh and material, and what is streamed.
+  std::vector<ParticleShape> particleShapes;
   std::vector<int> particleGroupOf;
   std::vector<int> particleGroupOfKey;
-  std::vector<Group> particleGroups;
-  std::vector<ParticleGpu> particleData;
+  std::vector<ParticleGroup> particleGroups;
+  std::vector<ParticleVertex> particleVertices;
+  std::vector<uint32_t> particleIndices;
   std::vector<BoneMatrix> frameBones;  // the skinned renderers' bones, as collected
   std::vector<BoneMatrix> boneData;    // per skinned instance slot, kMaxMeshBones each
   std::vector<LineVertex> lineVertices;
@@ -203,11 +230,22 @@ struct GlRenderer::Impl {
         !line.Build(shaders::kLineVertex, shaders::kLineFragment, error) ||
         !skinned.Build(shaders::kSkinnedVertex, shaders::kSkinnedFragment, error) ||
         !skinnedOutline.Build(shaders::kSkinnedOutlineVertex, shaders::kFlatFragment, error) ||
-        !particle.Build(shaders::kParticleVertex, shaders::kMeshFragment, error))
+        !particle.Build(shaders::kParticleVertex, shaders::kSkinnedFragment, error))
       return false;
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instanceVbo);
+    glGenVertexArrays(1, &particleVao);
     glGenBuffers(1, &particleVbo);
+    glGenBuffers(1, &particleEbo);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleEbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<const void*>(offsetof(ParticleVertex, position)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<const void*>(offsetof(ParticleVertex, color)));
     // Bone matrices are read texel by texel, never filtered: float textures need no extension so.
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     glGenTextures(1, &boneTexture);
@@ -253,17 +291,18 @@ struct GlRenderer::Impl {
       if (boneTexture) glDeleteTextures(1, &boneTexture);
       glDeleteVertexArrays(1, &emptyVao);
       glDeleteVertexArrays(1, &lineVao);
-      GLuint buffers[] = {instanceVbo, particleVbo, lineVbo, lineEbo};
-      glDeleteBuffers(4, buffers);
+      glDeleteVertexArrays(1, &particleVao);
+      GLuint buffers[] = {instanceVbo, particleVbo, particleEbo, lineVbo, lineEbo};
+      glDeleteBuffers(5, buffers);
       for (Program* p : {&mesh, &outline, &sky, &line, &skinned, &skinnedOutline, &particle})
         if (p->id) glDeleteProgram(p->id);
     }
     meshes.clear();  // the skinned ones' vertex extras with them
     boneTexture = 0;
     boneRows = 0;
-    emptyVao = lineVao = 0;
-    instanceVbo = particleVbo = lineVbo = lineEbo = 0;
-    instanceBytes = particleBytes = lineVertexBytes = lineIndexBytes = 0;
+    emptyVao = lineVao = particleVao = 0;
+    instanceVbo = particleVbo = particleEbo = lineVbo = lineEbo = 0;
+    instanceBytes = particleVertexBytes = particleIndexBytes = lineVertexBytes = lineIndexBytes = 0;
     for (Program* p : {&mesh, &outline, &sky, &line, &skinned, &skinnedOutline, &particle})
       *p = Program{};
   }
@@ -384,16 +423,6 @@ struct GlRenderer::Impl {
     for (GLuint k = 0; k < 5; ++k)
       glVertexAttribPointer(kInstanceAttribute + k, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceGpu),
                             reinterpret_cast<const void*>(base + k * sizeof(Vec4)));
-  }
-
-  // The same for a particle group's range of the particle buffer. The attributes the particle
-  // program leaves unread still point inside it.
-  void BindParticles(int first) const {
-    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-    const size_t base = static_cast<size_t>(first) * sizeof(ParticleGpu);
-    for (GLuint k = 0; k < 5; ++k)
-      glVertexAttribPointer(kInstanceAttribute + k, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleGpu),
-                            reinterpret_cast<const void*>(base + (k == 4 ? sizeof(Vec4) : 0)));
   }
 
   // Fills `buffer` with `bytes` of data, growing it when needed and orphaning it otherwise so
@@ -559,9 +588,37 @@ struct GlRenderer::Impl {
     }
   }
 
+  // A mesh's particle shape, made once from the library's data (none for a mesh that is not
+  // sound): corners of one place and colour merged.
+  const ParticleShape* ShapeOf(const Graphics& graphics, MeshId id) {
+    if (id.index >= particleShapes.size()) particleShapes.resize(id.index + 1);
+    ParticleShape& shape = particleShapes[id.index];
+    if (!shape.built) {
+      shape.built = true;
+      const MeshData* data = MeshLibrary::Get(graphics.MeshNameOf(id));
+      if (data && IsSound(*data)) {
+        for (const uint32_t i : data->indices) {
+          const Vertex& v = data->vertices[i];
+          size_t k = 0;
+          while (k < shape.positions.size() &&
+                 !(shape.positions[k] == v.position && shape.colors[k] == v.color))
+            ++k;
+          if (k == shape.positions.size()) {
+            shape.positions.push_back(v.position);
+            shape.colors.push_back(v.color);
+          }
+          shape.indices.push_back(static_cast<uint32_t>(k));
+        }
+      }
+    }
+    return shape.indices.empty() ? nullptr : &shape;
+  }
+
   // The particles of layers without outlines, grouped by mesh and material as the instances
-  // are; each is culled by its mesh's bounding sphere at its size.
-  void BuildParticleGroups(const Graphics& graphics, int& culled) {
+  // are, each culled by its mesh's bounding sphere at its size, then placed corner by corner,
+  // turned as the camera is: a particle's mesh always shows the camera its front (-z), so a
+  // flat one does.
+  void BuildParticleGroups(const Graphics& graphics, const FrameView& f, int& culled) {
     particleGroups.clear();
     const std::vector<ParticleInstance>& all = graphics.Particles();
     particleGroupOf.assign(all.size(), -1);
@@ -572,7 +629,7 @@ struct GlRenderer::Impl {
     for (const ParticleRun& run : graphics.ParticleRuns()) {
       if (graphics.IsOutlined(run.layer)) continue;  // drawn as whole instances, with hulls
       const GpuMesh* gpu = Upload(graphics, run.mesh);
-      if (!gpu) continue;
+      if (!gpu || !ShapeOf(graphics, run.mesh)) continue;
       const MaterialId material =
           graphics.GetMaterial(run.material) ? run.material : MaterialLibrary::At(0);
       const int key =
@@ -580,28 +637,58 @@ struct GlRenderer::Impl {
       int& g = particleGroupOfKey[static_cast<size_t>(key)];
       for (int i = run.first; i < run.first + run.count; ++i) {
         const ParticleInstance& p = all[static_cast<size_t>(i)];
-        if (!SphereVisible(p.position + gpu->center * p.size, gpu->radius * std::abs(p.size))) {
+        const Vec3 center =
+            f.right * gpu->center.x + f.up * gpu->center.y + f.forward * gpu->center.z;
+        if (!SphereVisible(p.position + center * p.size, gpu->radius * std::abs(p.size))) {
           ++culled;
           continue;
         }
         if (g < 0) {
           g = static_cast<int>(particleGroups.size());
           const Material* m = graphics.GetMaterial(material);
-          particleGroups.push_back({key, run.mesh, material, 0, 0, 0, m && m->translucent, false});
+          ParticleGroup group;
+          group.key = key;
+          group.mesh = run.mesh;
+          group.material = material;
+          group.translucent = m && m->translucent;
+          group.frontFace = gpu->frontFace;
+          particleGroups.push_back(group);
         }
         ++particleGroups[static_cast<size_t>(g)].count;
         particleGroupOf[static_cast<size_t>(i)] = g;
       }
     }
-    int offset = 0;
-    for (Group& g : particleGroups) g.offset = offset, offset += g.count;
-    particleData.resize(static_cast<size_t>(offset));
+    size_t vertices = 0, indices = 0;
+    for (ParticleGroup& g : particleGroups) {
+      const ParticleShape& shape = particleShapes[g.mesh.index];
+      g.firstVertex = vertices;
+      g.firstIndex = indices;
+      vertices += shape.positions.size() * static_cast<size_t>(g.count);
+      indices += shape.indices.size() * static_cast<size_t>(g.count);
+      g.indexCount = static_cast<GLsizei>(indices - g.firstIndex);
+    }
+    particleVertices.resize(vertices);
+    particleIndices.resize(indices);
     for (size_t i = 0; i < all.size(); ++i) {
       if (particleGroupOf[i] < 0) continue;
-      Group& g = particleGroups[static_cast<size_t>(particleGroupOf[i])];
+      ParticleGroup& g = particleGroups[static_cast<size_t>(particleGroupOf[i])];
+      const ParticleShape& shape = particleShapes[g.mesh.index];
       const ParticleInstance& p = all[i];
-      particleData[static_cast<size_t>(g.offset + g.filled++)] = {
-          Vec4(p.position, p.size), {p.tint.r, p.tint.g, p.tint.b, p.tint.a}};
+      const size_t corners = shape.positions.size();
+      const size_t base = g.firstVertex + corners * static_cast<size_t>(g.filled);
+      ParticleVertex* out = &particleVertices[base];
+      const Vec3 right = f.right * p.size, up = f.up * p.size, forward = f.forward * p.size;
+      for (size_t k = 0; k < corners; ++k) {
+        const Color c = shape.colors[k];
+        const Vec3 v = shape.positions[k];
+        out[k] = {p.position + right * v.x + up * v.y + forward * v.z,
+                  {c.r * p.tint.r, c.g * p.tint.g, c.b * p.tint.b, c.a * p.tint.a}};
+      }
+      uint32_t* index =
+          &particleIndices[g.firstIndex + shape.indices.size() * static_cast<size_t>(g.filled)];
+      for (size_t k = 0; k < shape.indices.size(); ++k)
+        index[k] = static_cast<uint32_t>(base) + shape.indices[k];
+      ++g.filled;
     }
   }
 
@@ -643,7 +730,8 @@ struct GlRenderer::Impl {
 
   void ResetGroups() {
     for (const Group& g : groups) groupOfKey[static_cast<size_t>(g.key)] = -1;
-    for (const Group& g : particleGroups) particleGroupOfKey[static_cast<size_t>(g.key)] = -1;
+    for (const ParticleGroup& g : particleGroups)
+      particleGroupOfKey[static_cast<size_t>(g.key)] = -1;
     for (const Group& g : outlineGroups) outlineOfMesh[g.mesh.index] = -1;
   }
 
@@ -658,6 +746,9 @@ struct GlRenderer::Impl {
         fov, static_cast<float>(size.x) / static_cast<float>(size.y), nearPlane, farPlane);
     FrameView f;
     f.eye = view.position;
+    f.right = view.rotation * kRight;
+    f.up = view.rotation * kUp;
+    f.forward = view.rotation * kForward;
     const Mat4 viewMatrix =
         glm::lookAtLH(f.eye, f.eye + view.rotation * kForward, view.rotation * kUp);
     f.viewProj = projection * viewMatrix;
@@ -714,41 +805,44 @@ struct GlRenderer::Impl {
     glCullFace(GL_BACK);
     SetFrustum(f.viewProj);
     BuildGroups(graphics, f, stats.culled);
-    BuildParticleGroups(graphics, stats.culled);
+    BuildParticleGroups(graphics, f, stats.culled);
     if (!instanceData.empty())
       Stream(GL_ARRAY_BUFFER, instanceVbo, instanceBytes, instanceData.data(),
              instanceData.size() * sizeof(InstanceGpu));
-    if (!particleData.empty())
-      Stream(GL_ARRAY_BUFFER, particleVbo, particleBytes, particleData.data(),
-             particleData.size() * sizeof(ParticleGpu));
+    if (!particleIndices.empty()) {
+      glBindVertexArray(particleVao);
+      Stream(GL_ARRAY_BUFFER, particleVbo, particleVertexBytes, particleVertices.data(),
+             particleVertices.size() * sizeof(ParticleVertex));
+      Stream(GL_ELEMENT_ARRAY_BUFFER, particleEbo, particleIndexBytes, particleIndices.data(),
+             particleIndices.size() * sizeof(uint32_t));
+      glBindVertexArray(0);
+    }
     bonesUploaded = UploadBones();
     DrawGroups(graphics, f, false, stats);
     DrawParticleGroups(graphics, f, false, stats);
   }
 
-  // The particle groups of one pass: each one instanced draw of its mesh.
+  // The particle groups of one pass: one plain draw each.
   void DrawParticleGroups(const Graphics& graphics, const FrameView& f, bool translucent,
                           RenderStats& stats) {
     if (std::none_of(particleGroups.begin(), particleGroups.end(),
-                     [&](const Group& g) { return g.translucent == translucent; }))
+                     [&](const ParticleGroup& g) { return g.translucent == translucent; }))
       return;
     UseLit(particle, graphics, f);
-    for (const Group& g : particleGroups) {
+    glBindVertexArray(particleVao);
+    for (const ParticleGroup& g : particleGroups) {
       if (g.translucent != translucent) continue;
-      const GpuMesh* m = Upload(graphics, g.mesh);
-      if (!m) continue;
       const Material* material = graphics.GetMaterial(g.material);
       const Color c = material ? material->color : Color{};
       glUniform4f(particle.materialColor, c.r, c.g, c.b, c.a);
       glUniform1f(particle.lit, !material || material->lit ? 1.0f : 0.0f);
-      glBindVertexArray(m->vao);
-      BindParticles(g.offset);
-      glFrontFace(m->frontFace);
-      glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, g.count);
+      glFrontFace(g.frontFace);
+      glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(g.firstIndex * sizeof(uint32_t)));
       ++stats.drawCalls;
       stats.instances += g.count;
       stats.particles += g.count;
-      stats.triangles += static_cast<long long>(m->indexCount / 3) * g.count;
+      stats.triangles += g.indexCount / 3;
     }
   }
 
@@ -810,7 +904,7 @@ struct GlRenderer::Impl {
   // none, so what lies behind them (the cannon under a rotor's blur) shows through. One draw
   // per mesh and material, as the opaque ones.
   void DrawTranslucent(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
-    const auto translucent = [](const Group& g) { return g.translucent; };
+    const auto translucent = [](const auto& g) { return g.translucent; };
     const bool any = std::any_of(groups.begin(), groups.end(), translucent) ||
                      std::any_of(particleGroups.begin(), particleGroups.end(), translucent);
     if (!any) return;

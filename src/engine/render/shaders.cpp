@@ -149,26 +149,21 @@ void main() {
 }
 )";
 
-// Unrotated and scaled alike along every axis, a particle's normals stay the mesh's own.
+// Particles come placed and tinted from the CPU; their faces' normals come from the fragment
+// stage, as a skinned mesh's do.
 const char* const kParticleVertex = SKY_FOG R"(
 layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aPlace; // position, size
-layout(location = 7) in vec4 aTint;
 uniform mat4 uViewProj;
 uniform vec4 uMaterialColor;
 out vec3 vWorldPos;
-out vec3 vNormal;
 out vec4 vColor;
 out float vFog;
 void main() {
-  vec3 world = aPlace.xyz + aPosition * aPlace.w;
-  vWorldPos = world;
-  vNormal = aNormal;
-  vColor = aColor * aTint * uMaterialColor;
-  vFog = FogAmount(world);
-  gl_Position = uViewProj * vec4(world, 1.0);
+  vWorldPos = aPosition;
+  vColor = aColor * uMaterialColor;
+  vFog = FogAmount(aPosition);
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
 }
 )";
 

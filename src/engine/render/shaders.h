@@ -10,7 +10,7 @@ extern const char* const kSkinnedVertex;
 extern const char* const kSkinnedOutlineVertex;
 extern const char* const kSkinnedFragment;
 extern const char* const kMeshFragment;
-// Particles: a mesh unrotated at each particle's place and size, shaded as kMeshFragment shades.
+// Particles: their meshes placed and tinted on the CPU, shaded as kSkinnedFragment shades.
 extern const char* const kParticleVertex;
 extern const char* const kOutlineVertex;
 extern const char* const kFlatFragment;

@@ -369,8 +369,8 @@ TEST_F(RenderTest, TranslucentPaneShowsWhatIsBehindIt) {
 }
 
 // Particles handed over as compact runs: the same picture as whole instances of their mesh
-// scaled where they stand (opaque and, last, blended), one draw per mesh and material whatever
-// the runs, and those out of view culled.
+// scaled where they stand and turned as the camera is (opaque and, last, blended), one draw per
+// mesh and material whatever the runs, and those out of view culled.
 TEST_F(RenderTest, ParticlesDrawAsTheirMeshScaledWhereTheyStand) {
   MaterialLibrary::Define({"TestSpark", {1, 1, 1, 1}, false, false});
   MaterialLibrary::Define({"TestSmoke", {1, 1, 1, 1}, false, true});
@@ -392,7 +392,8 @@ TEST_F(RenderTest, ParticlesDrawAsTheirMeshScaledWhereTheyStand) {
   };
   const auto asInstances = [&] {
     for (const Spark& s : sparks) {
-      Mat4 m = glm::translate(Mat4(1), s.position) * glm::scale(Mat4(1), Vec3(s.size));
+      const Mat4 m = glm::translate(Mat4(1), s.position) * glm::mat4_cast(TestView().rotation) *
+                     glm::scale(Mat4(1), Vec3(s.size));
       g.DrawMesh(sphere, g.FindMaterial(s.material), m, s.tint);
     }
   };
