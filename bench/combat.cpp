@@ -151,7 +151,7 @@ double ThreadCpuMs() {
 
 // Draws each frame as the game's window does: from inside World::Step, after the cameras and
 // before the GUI, with the input's screen at the window's size (the cameras' field of view
-// follows its shape); the picture is resolved after the GUI and waited for.
+// follows its shape); the picture is resolved after the GUI, waited for and shown.
 class DrawingBackend final : public FrameBackend {
  public:
   explicit DrawingBackend(GlRenderer& renderer) : renderer_(renderer) {}
@@ -166,6 +166,7 @@ class DrawingBackend final : public FrameBackend {
     if (!drawing) return;
     renderer_.Resolve();
     glFinish();
+    bench::OffscreenWindow(kWidth, kHeight).Present();
     drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
                  .count();
     drawCpuMs = ThreadCpuMs() - cpuStart_;
