@@ -19,33 +19,9 @@
 #include "engine/render/shader_globals.h"
 #include "engine/render/shaders.h"
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
 namespace sky {
 
 namespace {
-
-// Mesa's software rasteriser shades vertices on the drawing thread, where values below the
-// smallest normal float (its pow of 0 makes one) cost many times a plain one: a crowd's whole
-// drawing ran at half speed. While the renderer draws they are taken as 0, which no pixel can
-// show; the thread's own mode comes back after, so play's arithmetic never changes.
-class DenormalsAsZero {
- public:
-#if defined(__SSE__)
-  DenormalsAsZero() : was_(_mm_getcsr()) {
-    _mm_setcsr(was_ | kFlushToZero | kDenormalsAreZero);
-  }
-  ~DenormalsAsZero() {
-    _mm_setcsr(was_);
-  }
-
- private:
-  static constexpr unsigned kFlushToZero = 0x8000, kDenormalsAreZero = 0x0040;
-  unsigned was_;
-#endif
-};
 
 // The shaders are GLSL ES 3.00 (gl_program.h), for the ES 3.0 context of every target (WebGL 2
 // in a browser).
@@ -1048,7 +1024,6 @@ void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::i
   stats_ = {};
   if (lost_) return;                       // no context to draw with until Restore
   if (size.x <= 0 || size.y <= 0) return;  // minimised: nothing to draw into
-  const DenormalsAsZero denormals;
 
   // The view is the window's at any scale, so what is drawn stays the same; the detail drawn
   // follows the scene's pixels.
@@ -1070,7 +1045,6 @@ void GlRenderer::Render(const Graphics& graphics, const CameraView& view, glm::i
 
 void GlRenderer::Resolve() {
   if (lost_) return;
-  const DenormalsAsZero denormals;
   impl_->target.Resolve();
 }
 

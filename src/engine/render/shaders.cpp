@@ -13,7 +13,8 @@ namespace {
 // The two amounts combine like two layers of haze, each letting through what the other left.
 // Vertex stages work it out: it changes slowly over a surface, and per pixel its two powers
 // cost a software rasteriser more than all the rest of the shading. Where a ramp is 0 its power
-// is not taken: Mesa's pow of 0 comes out below the smallest normal float, a slow value there.
+// is not taken: Mesa's pow of 0 comes out below the smallest normal float, and vertex work on
+// such values ran at half speed (a crowd's whole drawing thread).
 #define SKY_FOG                                                                          \
   "uniform vec3 uCameraPos;\n"                                                           \
   "uniform vec4 uFogColor;\n"                                                            \

@@ -9,9 +9,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 #include <SDL2/SDL.h>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 #include <imgui.h>
 
 #include <cmath>
@@ -428,19 +425,6 @@ TEST_F(RenderTest, ParticlesDrawAsTheirMeshScaledWhereTheyStand) {
   EXPECT_EQ(particleStats.drawCalls, instanceStats.drawCalls) << "sky, ground, two materials";
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
-
-#if defined(__SSE__)
-// The renderer takes values below the smallest normal float as 0 while it draws (the software
-// rasteriser is slow on them); play's arithmetic on the same thread must keep its own mode.
-TEST_F(RenderTest, DrawingLeavesTheThreadsFloatModeAsItWas) {
-  AddFigures(world, 4, "Enemy");
-  const unsigned before = _mm_getcsr();
-  Draw();
-  EXPECT_EQ(_mm_getcsr() & 0x8040u, before & 0x8040u) << "flush-to-zero and denormals-are-zero";
-  volatile float smallest = 1.17549435e-38f;  // the smallest normal float
-  EXPECT_GT(smallest / 2, 0.0f) << "a denormal result still comes out";
-}
-#endif
 
 TEST_F(RenderTest, DrawCallsStayTheSameFrom100To5000Figures) {
   struct Run {
