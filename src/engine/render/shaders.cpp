@@ -12,9 +12,7 @@ namespace {
 //   height, none above the start height, full `depth` below it, the ramp raised to the blend.
 // The two amounts combine like two layers of haze, each letting through what the other left.
 // Vertex stages work it out: it changes slowly over a surface, and per pixel its two powers
-// cost a software rasteriser more than all the rest of the shading. Where a ramp is 0 its power
-// is not taken: Mesa's pow of 0 comes out below the smallest normal float, and vertex work on
-// such values ran at half speed (a crowd's whole drawing thread).
+// cost a software rasteriser more than all the rest of the shading.
 #define SKY_FOG                                                                          \
   "uniform vec3 uCameraPos;\n"                                                           \
   "uniform vec4 uFogColor;\n"                                                            \
@@ -24,8 +22,8 @@ namespace {
   "  float d = distance(p, uCameraPos);\n"                                               \
   "  float lin = clamp((d - uLinearFog.x) / max(uLinearFog.y, 1e-4), 0.0, 1.0);\n"       \
   "  float ver = clamp((uVerticalFog.x - p.y) / max(uVerticalFog.y, 1e-4), 0.0, 1.0);\n" \
-  "  lin = lin > 0.0 ? pow(max(lin, 1e-4), max(uLinearFog.z, 1e-4)) : 0.0;\n"            \
-  "  ver = ver > 0.0 ? pow(max(ver, 1e-4), max(uVerticalFog.z, 1e-4)) : 0.0;\n"          \
+  "  lin = pow(lin, max(uLinearFog.z, 1e-4));\n"                                         \
+  "  ver = pow(ver, max(uVerticalFog.z, 1e-4));\n"                                       \
   "  return (1.0 - (1.0 - lin) * (1.0 - ver)) * clamp(uFogColor.a, 0.0, 1.0);\n"         \
   "}\n"
 
