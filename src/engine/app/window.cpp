@@ -39,10 +39,10 @@ constexpr float kFrameBudget = 1.0f / 60;
 
 // Mesa's software rasteriser takes its frame's command blocks (64 KB each, hundreds for a
 // crowd) from the heap and frees them when the frame is drawn. glibc handed the heap's top back
-// to the system each time and the next frame faulted every page in again: on a fight that was
-// most of the drawing thread's time, or none, as the heap happened to lie. The heap keeps what
-// it had (up to 64 MB free at its top), and blocks of up to 32 MB, streamed buffers included,
-// come from it rather than from a mapping of their own each frame.
+// to the system each time and the next frame faulted every page in again: nearly half of a
+// fight's drawing thread, or nothing, as the heap happened to lie. The heap keeps what it had
+// (up to 64 MB free at its top), and blocks of up to 32 MB, streamed buffers included, come
+// from it rather than from a mapping of their own each frame.
 void KeepHeapForTheDriver() {
 #if defined(__GLIBC__)
   mallopt(M_TOP_PAD, 16 << 20);

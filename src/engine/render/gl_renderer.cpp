@@ -40,8 +40,8 @@ struct InstanceGpu {
 static_assert(sizeof(InstanceGpu) == 80);
 
 // A corner of a particle as its draw reads it: where it is this frame and its colour, the
-// vertex's times the tint. A software rasteriser runs its whole front end once per instance,
-// so a crowd of particles goes as one plain draw of their meshes placed on the CPU.
+// vertex's times the tint. Placed on the CPU, a crowd of particles is one plain draw with no
+// matrix per particle for the vertex stage to read and apply.
 struct ParticleVertex {
   Vec3 position;
   Color color;
