@@ -28,12 +28,14 @@
 #include "engine/audio/audio.h"
 #include "engine/camera/cameras.h"
 #include "engine/data/assets.h"
+#include "engine/frame_backend.h"
 #include "engine/game_data.h"
 #include "engine/physics/physics.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene_manager.h"
+#include "engine/services/input.h"
 #include "engine/world.h"
 #include "flow/game_manager.h"
 #include "level/platform_controller.h"
@@ -162,16 +164,55 @@ double ThreadCpuMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// Draws each frame as the game's window does: from inside World::Step, after the cameras and
+// before the GUI, with the input's screen at the window's size (the cameras' field of view
+// follows its shape); the picture is resolved after the GUI, waited for and shown.
+class DrawingBackend final : public FrameBackend {
+ public:
+  explicit DrawingBackend(GlRenderer& renderer) : renderer_(renderer) {}
+  void PollInput(Input& input) override { input.SetScreenSize({kWidth, kHeight}); }
+  void Render(World& world) override {
+    if (!drawing) return;
+    cpuStart_ = ThreadCpuMs();
+    start_ = std::chrono::steady_clock::now();
+    renderer_.Render(world.Graphics(), world.Cameras().View(), {kWidth, kHeight});
+  }
+  void EndGui() override {
+    if (!drawing) return;
+    renderer_.Resolve();
+    glFinish();
+    bench::OffscreenWindow(kWidth, kHeight).Present();
+    drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+                 .count();
+    drawCpuMs = ThreadCpuMs() - cpuStart_;
+  }
+  bool drawing = false;  // off while the warm-up plays, which is not timed
+  double drawMs = 0;     // the last frame's drawing and its wait
+  double drawCpuMs = 0;  // the drawing thread's own work in it
+
+ private:
+  GlRenderer& renderer_;
+  double cpuStart_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
+
 // 600 frames of the fight; with a renderer, each frame is also drawn (and waited for) at the
 // game's size, as a windowed run would draw it.
 void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* renderer) {
   WorstPlatform s;
   s.groups = groups;
   s.enemies = enemies;
+  // The window's screen from the first frame on; drawn once the timed frames start.
+  std::unique_ptr<DrawingBackend> drawing;
+  if (renderer) {
+    drawing = std::make_unique<DrawingBackend>(*renderer);
+    s.world.SetBackend(drawing.get());
+  }
   if (!s.Build()) {
     state.SkipWithError("the platform could not be built");
     return;
   }
+  if (drawing) drawing->drawing = true;
   std::vector<double> ms;
   std::vector<double> fightMs;    // frames with allies or enemies still on the platform
   std::vector<double> drawMs;     // of those, the drawing and its wait
@@ -182,7 +223,7 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
   long long fightAllocations = 0;
   int drawCalls = 0;
   long long triangles = 0;
-  int instances = 0;
+  int instances = 0, particles = 0;
   double worstLanding = 0, worstOther = 0, worstCpu = 0;
   double fightPhysicsMs = 0, fightTotalMs = 0;  // the physics step's share of the fight frames
   int worstCpuFrame = -1;
@@ -202,12 +243,7 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
       const double cpuStart = ThreadCpuMs();
       const auto start = std::chrono::steady_clock::now();
       s.world.Step(kDt);
-      const auto stepped = std::chrono::steady_clock::now();
-      const double cpuBefore = ThreadCpuMs();
       if (renderer) {
-        renderer->Render(s.world.Graphics(), s.world.Cameras().View(), {kWidth, kHeight});
-        renderer->Resolve();
-        glFinish();
         drawCalls = std::max(drawCalls, renderer->Stats().drawCalls);
         triangles = std::max(triangles, renderer->Stats().triangles);
         if (f == 150) {  // mid-fight
@@ -222,13 +258,12 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
           }
           state.counters["triangles_mid_fight"] = static_cast<double>(renderer->Stats().triangles);
           state.counters["instances_mid_fight"] = renderer->Stats().instances;
+          state.counters["particles_mid_fight"] = renderer->Stats().particles;
         }
         instances = std::max(instances, renderer->Stats().instances);
-        if (fighting) drawCpuMs.push_back(ThreadCpuMs() - cpuBefore);
-        if (fighting)
-          drawMs.push_back(
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepped)
-                  .count());
+        particles = std::max(particles, renderer->Stats().particles);
+        if (fighting) drawCpuMs.push_back(drawing->drawCpuMs);
+        if (fighting) drawMs.push_back(drawing->drawMs);
       }
       ms.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -288,6 +323,7 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
     state.counters["max_draw_calls"] = drawCalls;
     state.counters["max_triangles"] = static_cast<double>(triangles);
     state.counters["max_instances"] = instances;
+    state.counters["max_particles"] = particles;
   } else {
     // The driver allocates as it pleases; counted headless only. The frames after the fight
     // include the move to the next platform, whose new group is built from its template: the

@@ -198,10 +198,21 @@ MeshData LandingMarker() {
   return std::move(b).Build();
 }
 
+// A spark: a shard's outline seen from the front (-z), as particles are turned to show the
+// camera their front. A flat tetrahedron, its two front faces covering the outline: four
+// triangles, two of them drawn, where the solid shard took eight.
 MeshData Particle() {
-  const std::array<Vec2, 3> shard = {Vec2(0, -0.5f), Vec2(0.32f, 0.05f), Vec2(0, 0.5f)};
+  const Vec3 top(0, 0.5f, 0), bottom(0, -0.5f, 0), right(0.32f, 0.05f, -0.08f),
+      left(-0.32f, 0.05f, -0.08f);
+  const Vec3 middle = (top + bottom + right + left) / 4.0f;
   MeshBuilder b;
-  b.Lathe(shard, 4, Place({}, {0, 0, 12}, {1, 1, 0.6f}), Rgb(255, 255, 255));
+  for (const std::array<Vec3, 3>& face :
+       {std::array{top, right, left}, std::array{bottom, left, right},
+        std::array{top, bottom, right}, std::array{top, left, bottom}}) {
+    Vec3 outward = glm::cross(face[1] - face[0], face[2] - face[0]);
+    if (glm::dot(outward, face[0] - middle) < 0) outward = -outward;
+    b.Face(face, outward, Place({}, {0, 0, 12}), Rgb(255, 255, 255));
+  }
   return std::move(b).Build();
 }
 

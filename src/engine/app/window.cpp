@@ -6,6 +6,10 @@
 #endif
 #include <stb_image_write.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -33,6 +37,20 @@ constexpr int kOffscreenFramesInFlight = 1;
 // A phone's screen shows 60 frames a second.
 constexpr float kFrameBudget = 1.0f / 60;
 
+// Mesa's software rasteriser takes its frame's command blocks (64 KB each, hundreds for a
+// crowd) from the heap and frees them when the frame is drawn. glibc handed the heap's top back
+// to the system each time and the next frame faulted every page in again: nearly half of a
+// fight's drawing thread, or nothing, as the heap happened to lie. The heap keeps what it had
+// (up to 64 MB free at its top), and blocks of up to 32 MB, streamed buffers included, come
+// from it rather than from a mapping of their own each frame.
+void KeepHeapForTheDriver() {
+#if defined(__GLIBC__)
+  mallopt(M_TOP_PAD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
 }  // namespace
 
 struct Window::Sdl {
@@ -52,6 +70,7 @@ std::unique_ptr<Window> Window::Open(int width, int height, int samples, std::st
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return nullptr;
   }
+  KeepHeapForTheDriver();
   std::unique_ptr<Window> w(new Window());
   w->sdl_ = std::make_unique<Sdl>();
   // OpenGL ES 3.0 everywhere (WebGL 2 in a browser), so one set of shaders runs on every target.

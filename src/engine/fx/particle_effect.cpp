@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <span>
 
 #include "engine/data/fields.h"
 #include "engine/fx/particle_stop_listener.h"
@@ -172,15 +173,13 @@ void ParticleEffect::Emit(int count, float age) {
 }
 
 void ParticleEffect::Draw() {
-  if (!meshId_) return;
-  sky::Graphics& graphics = Graphics();
-  for (const Particle& p : particles_) {
+  if (!meshId_ || particles_.empty()) return;
+  const std::span<ParticleInstance> out =
+      Graphics().DrawParticles(meshId_, materialId_, layer, static_cast<int>(particles_.size()));
+  for (size_t i = 0; i < out.size(); ++i) {
+    const Particle& p = particles_[i];
     const float f = p.lifetime > 0 ? p.age / p.lifetime : 1;
-    const float size = startSize + (endSize - startSize) * f;
-    // The translation times the scale, written out: no matrix products per particle.
-    Mat4 transform(size);
-    transform[3] = glm::vec4(p.position, 1);
-    graphics.DrawMesh(meshId_, materialId_, transform, MixColor(color, endColor, f), layer);
+    out[i] = {p.position, startSize + (endSize - startSize) * f, MixColor(color, endColor, f)};
   }
 }
 

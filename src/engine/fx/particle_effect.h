@@ -1,6 +1,7 @@
 // A particle effect: bursts and a steady stream of small meshes that fly, fall, shrink and fade,
-// drawn through Graphics each frame. Particles live in world space, so moving the effect after
-// emission leaves them behind. Storage is sized once (maxParticles); a full effect emits no more.
+// drawn through Graphics each frame, each turned to show the camera its front (-z). Particles live
+// in world space, so moving the effect after emission leaves them behind. Storage is sized once
+// (maxParticles); a full effect emits no more.
 //
 // Play starts a round (emission happens at the next late update, where the effect then stands,
 // so a pooled effect may be placed right after it is enabled). A non-looping effect stops by

@@ -39,6 +39,37 @@ struct InstanceGpu {
 };
 static_assert(sizeof(InstanceGpu) == 80);
 
+// A corner of a particle as its draw reads it: where it is this frame and its colour, the
+// vertex's times the tint. Placed on the CPU, a crowd of particles is one plain draw with no
+// matrix per particle for the vertex stage to read and apply.
+struct ParticleVertex {
+  Vec3 position;
+  Color color;
+};
+static_assert(sizeof(ParticleVertex) == 28);
+
+// A particle mesh with each corner its faces share kept once (the particles' fragments take
+// their faces' normals from screen derivatives, as skinned ones do).
+struct ParticleShape {
+  std::vector<Vec3> positions;
+  std::vector<Color> colors;
+  std::vector<uint32_t> indices;
+  bool built = false;
+};
+
+// The particles of one mesh and material in view, and where they lie in the frame's buffers.
+struct ParticleGroup {
+  int key = 0;
+  MeshId mesh;
+  MaterialId material;
+  bool translucent = false;
+  GLenum frontFace = GL_CCW;
+  int count = 0;
+  int filled = 0;
+  size_t firstVertex = 0, firstIndex = 0;
+  GLsizei indexCount = 0;
+};
+
 // Uniforms every program may have; a location of -1 is simply ignored by glUniform*.
 struct Program {
   GLuint id = 0;
@@ -151,6 +182,7 @@ struct FrameView {
   // drawn follows what the picture can show.
   float detailPixels = 0;
   Vec3 eye{0};
+  Vec3 right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};  // the camera's axes in the world
   Color fog;
   Vec3 linearFog{0}, verticalFog{0};  // start, depth, power; start height, depth, blend
 };
@@ -158,10 +190,12 @@ struct FrameView {
 }  // namespace
 
 struct GlRenderer::Impl {
-  Program mesh, outline, sky, line, skinned, skinnedOutline;
+  Program mesh, outline, sky, line, skinned, skinnedOutline, particle;
   GLuint emptyVao = 0;
   GLuint instanceVbo = 0;
   size_t instanceBytes = 0;
+  GLuint particleVao = 0, particleVbo = 0, particleEbo = 0;
+  size_t particleVertexBytes = 0, particleIndexBytes = 0;
   GLuint boneTexture = 0;
   GLsizei boneRows = 0;  // rows the texture has storage for
   GLint maxTextureSize = 2048;
@@ -179,6 +213,14 @@ struct GlRenderer::Impl {
   std::vector<int> groupOfKey, outlineOfMesh;
   std::vector<Group> groups, outlineGroups;
   std::vector<InstanceGpu> instanceData;
+  // The particles drawn apart from the instances: each mesh's shape, per particle its group
+  // or -1, the groups by mesh and material, and what is streamed.
+  std::vector<ParticleShape> particleShapes;
+  std::vector<int> particleGroupOf;
+  std::vector<int> particleGroupOfKey;
+  std::vector<ParticleGroup> particleGroups;
+  std::vector<ParticleVertex> particleVertices;
+  std::vector<uint32_t> particleIndices;
   std::vector<BoneMatrix> frameBones;  // the skinned renderers' bones, as collected
   std::vector<BoneMatrix> boneData;    // per skinned instance slot, kMaxMeshBones each
   std::vector<LineVertex> lineVertices;
@@ -195,10 +237,23 @@ struct GlRenderer::Impl {
         !sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !line.Build(shaders::kLineVertex, shaders::kLineFragment, error) ||
         !skinned.Build(shaders::kSkinnedVertex, shaders::kSkinnedFragment, error) ||
-        !skinnedOutline.Build(shaders::kSkinnedOutlineVertex, shaders::kFlatFragment, error))
+        !skinnedOutline.Build(shaders::kSkinnedOutlineVertex, shaders::kFlatFragment, error) ||
+        !particle.Build(shaders::kParticleVertex, shaders::kSkinnedFragment, error))
       return false;
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instanceVbo);
+    glGenVertexArrays(1, &particleVao);
+    glGenBuffers(1, &particleVbo);
+    glGenBuffers(1, &particleEbo);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleEbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<const void*>(offsetof(ParticleVertex, position)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<const void*>(offsetof(ParticleVertex, color)));
     // Bone matrices are read texel by texel, never filtered: float textures need no extension so.
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     glGenTextures(1, &boneTexture);
@@ -244,18 +299,20 @@ struct GlRenderer::Impl {
       if (boneTexture) glDeleteTextures(1, &boneTexture);
       glDeleteVertexArrays(1, &emptyVao);
       glDeleteVertexArrays(1, &lineVao);
-      GLuint buffers[] = {instanceVbo, lineVbo, lineEbo};
-      glDeleteBuffers(3, buffers);
-      for (Program* p : {&mesh, &outline, &sky, &line, &skinned, &skinnedOutline})
+      glDeleteVertexArrays(1, &particleVao);
+      GLuint buffers[] = {instanceVbo, particleVbo, particleEbo, lineVbo, lineEbo};
+      glDeleteBuffers(5, buffers);
+      for (Program* p : {&mesh, &outline, &sky, &line, &skinned, &skinnedOutline, &particle})
         if (p->id) glDeleteProgram(p->id);
     }
     meshes.clear();  // the skinned ones' vertex extras with them
     boneTexture = 0;
     boneRows = 0;
-    emptyVao = lineVao = 0;
-    instanceVbo = lineVbo = lineEbo = 0;
-    instanceBytes = lineVertexBytes = lineIndexBytes = 0;
-    for (Program* p : {&mesh, &outline, &sky, &line, &skinned, &skinnedOutline}) *p = Program{};
+    emptyVao = lineVao = particleVao = 0;
+    instanceVbo = particleVbo = particleEbo = lineVbo = lineEbo = 0;
+    instanceBytes = particleVertexBytes = particleIndexBytes = lineVertexBytes = lineIndexBytes = 0;
+    for (Program* p : {&mesh, &outline, &sky, &line, &skinned, &skinnedOutline, &particle})
+      *p = Program{};
   }
 
   const GpuMesh* Upload(const Graphics& graphics, MeshId id) {
@@ -406,8 +463,10 @@ struct GlRenderer::Impl {
   }
 
   bool Visible(const GpuMesh& m, const Mat4& transform, float scale) const {
-    const Vec3 c = Vec3(transform * Vec4(m.center, 1));
-    const float r = m.radius * scale;
+    return SphereVisible(Vec3(transform * Vec4(m.center, 1)), m.radius * scale);
+  }
+
+  bool SphereVisible(Vec3 c, float r) const {
     for (const Vec4& p : planes)
       if (!(glm::dot(Vec3(p), c) + p.w >= -r)) return false;  // NaN poses are not drawn either
     return true;
@@ -544,6 +603,110 @@ struct GlRenderer::Impl {
     }
   }
 
+  // A mesh's particle shape, made once from the library's data (none for a mesh that is not
+  // sound): corners of one place and colour merged.
+  const ParticleShape* ShapeOf(const Graphics& graphics, MeshId id) {
+    if (id.index >= particleShapes.size()) particleShapes.resize(id.index + 1);
+    ParticleShape& shape = particleShapes[id.index];
+    if (!shape.built) {
+      shape.built = true;
+      const MeshData* data = MeshLibrary::Get(graphics.MeshNameOf(id));
+      if (data && IsSound(*data)) {
+        for (const uint32_t i : data->indices) {
+          const Vertex& v = data->vertices[i];
+          size_t k = 0;
+          while (k < shape.positions.size() &&
+                 !(shape.positions[k] == v.position && shape.colors[k] == v.color))
+            ++k;
+          if (k == shape.positions.size()) {
+            shape.positions.push_back(v.position);
+            shape.colors.push_back(v.color);
+          }
+          shape.indices.push_back(static_cast<uint32_t>(k));
+        }
+      }
+    }
+    return shape.indices.empty() ? nullptr : &shape;
+  }
+
+  // The particles of layers without outlines, grouped by mesh and material as the instances
+  // are, each culled by its mesh's bounding sphere at its size, then placed corner by corner,
+  // turned as the camera is: a particle's mesh always shows the camera its front (-z), so a
+  // flat one does.
+  void BuildParticleGroups(const Graphics& graphics, const FrameView& f, int& culled) {
+    particleGroups.clear();
+    const std::vector<ParticleInstance>& all = graphics.Particles();
+    particleGroupOf.assign(all.size(), -1);
+    const int materialCount = std::max(graphics.MaterialCount(), 1);
+    const size_t keys =
+        static_cast<size_t>(graphics.MeshCount()) * static_cast<size_t>(materialCount);
+    if (particleGroupOfKey.size() < keys) particleGroupOfKey.assign(keys, -1);
+    for (const ParticleRun& run : graphics.ParticleRuns()) {
+      if (graphics.IsOutlined(run.layer)) continue;  // drawn as whole instances, with hulls
+      const GpuMesh* gpu = Upload(graphics, run.mesh);
+      if (!gpu || !ShapeOf(graphics, run.mesh)) continue;
+      const MaterialId material =
+          graphics.GetMaterial(run.material) ? run.material : MaterialLibrary::At(0);
+      const int key =
+          static_cast<int>(run.mesh.index) * materialCount + static_cast<int>(material.index);
+      int& g = particleGroupOfKey[static_cast<size_t>(key)];
+      for (int i = run.first; i < run.first + run.count; ++i) {
+        const ParticleInstance& p = all[static_cast<size_t>(i)];
+        const Vec3 center =
+            f.right * gpu->center.x + f.up * gpu->center.y + f.forward * gpu->center.z;
+        if (!SphereVisible(p.position + center * p.size, gpu->radius * std::abs(p.size))) {
+          ++culled;
+          continue;
+        }
+        if (g < 0) {
+          g = static_cast<int>(particleGroups.size());
+          const Material* m = graphics.GetMaterial(material);
+          ParticleGroup group;
+          group.key = key;
+          group.mesh = run.mesh;
+          group.material = material;
+          group.translucent = m && m->translucent;
+          group.frontFace = gpu->frontFace;
+          particleGroups.push_back(group);
+        }
+        ++particleGroups[static_cast<size_t>(g)].count;
+        particleGroupOf[static_cast<size_t>(i)] = g;
+      }
+    }
+    size_t vertices = 0, indices = 0;
+    for (ParticleGroup& g : particleGroups) {
+      const ParticleShape& shape = particleShapes[g.mesh.index];
+      g.firstVertex = vertices;
+      g.firstIndex = indices;
+      vertices += shape.positions.size() * static_cast<size_t>(g.count);
+      indices += shape.indices.size() * static_cast<size_t>(g.count);
+      g.indexCount = static_cast<GLsizei>(indices - g.firstIndex);
+    }
+    particleVertices.resize(vertices);
+    particleIndices.resize(indices);
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (particleGroupOf[i] < 0) continue;
+      ParticleGroup& g = particleGroups[static_cast<size_t>(particleGroupOf[i])];
+      const ParticleShape& shape = particleShapes[g.mesh.index];
+      const ParticleInstance& p = all[i];
+      const size_t corners = shape.positions.size();
+      const size_t base = g.firstVertex + corners * static_cast<size_t>(g.filled);
+      ParticleVertex* out = &particleVertices[base];
+      const Vec3 right = f.right * p.size, up = f.up * p.size, forward = f.forward * p.size;
+      for (size_t k = 0; k < corners; ++k) {
+        const Color c = shape.colors[k];
+        const Vec3 v = shape.positions[k];
+        out[k] = {p.position + right * v.x + up * v.y + forward * v.z,
+                  {c.r * p.tint.r, c.g * p.tint.g, c.b * p.tint.b, c.a * p.tint.a}};
+      }
+      uint32_t* index =
+          &particleIndices[g.firstIndex + shape.indices.size() * static_cast<size_t>(g.filled)];
+      for (size_t k = 0; k < shape.indices.size(); ++k)
+        index[k] = static_cast<uint32_t>(base) + shape.indices[k];
+      ++g.filled;
+    }
+  }
+
   // The bones of a skinned instance into its slot; those it lacks (a skinned mesh drawn by a
   // plain renderer, a shorter bone list) stand at its transform, as in the rest pose.
   void FillBones(const DrawInstance& d, int slot) {
@@ -582,6 +745,8 @@ struct GlRenderer::Impl {
 
   void ResetGroups() {
     for (const Group& g : groups) groupOfKey[static_cast<size_t>(g.key)] = -1;
+    for (const ParticleGroup& g : particleGroups)
+      particleGroupOfKey[static_cast<size_t>(g.key)] = -1;
     for (const Group& g : outlineGroups) outlineOfMesh[static_cast<size_t>(g.key)] = -1;
   }
 
@@ -596,6 +761,9 @@ struct GlRenderer::Impl {
         fov, static_cast<float>(size.x) / static_cast<float>(size.y), nearPlane, farPlane);
     FrameView f;
     f.eye = view.position;
+    f.right = view.rotation * kRight;
+    f.up = view.rotation * kUp;
+    f.forward = view.rotation * kForward;
     const Mat4 viewMatrix =
         glm::lookAtLH(f.eye, f.eye + view.rotation * kForward, view.rotation * kUp);
     f.viewProj = projection * viewMatrix;
@@ -652,11 +820,45 @@ struct GlRenderer::Impl {
     glCullFace(GL_BACK);
     SetFrustum(f.viewProj);
     BuildGroups(graphics, f, stats.culled);
+    BuildParticleGroups(graphics, f, stats.culled);
     if (!instanceData.empty())
       Stream(GL_ARRAY_BUFFER, instanceVbo, instanceBytes, instanceData.data(),
              instanceData.size() * sizeof(InstanceGpu));
+    if (!particleIndices.empty()) {
+      glBindVertexArray(particleVao);
+      Stream(GL_ARRAY_BUFFER, particleVbo, particleVertexBytes, particleVertices.data(),
+             particleVertices.size() * sizeof(ParticleVertex));
+      Stream(GL_ELEMENT_ARRAY_BUFFER, particleEbo, particleIndexBytes, particleIndices.data(),
+             particleIndices.size() * sizeof(uint32_t));
+      glBindVertexArray(0);
+    }
     bonesUploaded = UploadBones();
     DrawGroups(graphics, f, false, stats);
+    DrawParticleGroups(graphics, f, false, stats);
+  }
+
+  // The particle groups of one pass: one plain draw each.
+  void DrawParticleGroups(const Graphics& graphics, const FrameView& f, bool translucent,
+                          RenderStats& stats) {
+    if (std::none_of(particleGroups.begin(), particleGroups.end(),
+                     [&](const ParticleGroup& g) { return g.translucent == translucent; }))
+      return;
+    UseLit(particle, graphics, f);
+    glBindVertexArray(particleVao);
+    for (const ParticleGroup& g : particleGroups) {
+      if (g.translucent != translucent) continue;
+      const Material* material = graphics.GetMaterial(g.material);
+      const Color c = material ? material->color : Color{};
+      glUniform4f(particle.materialColor, c.r, c.g, c.b, c.a);
+      glUniform1f(particle.lit, !material || material->lit ? 1.0f : 0.0f);
+      glFrontFace(g.frontFace);
+      glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(g.firstIndex * sizeof(uint32_t)));
+      ++stats.drawCalls;
+      stats.instances += g.count;
+      stats.particles += g.count;
+      stats.triangles += g.indexCount / 3;
+    }
   }
 
   void UseLit(const Program& p, const Graphics& graphics, const FrameView& f) const {
@@ -726,10 +928,11 @@ struct GlRenderer::Impl {
   // per mesh and material, as the opaque ones. A faded instance's outline hull goes first, as
   // faded as the instance, so it rims it as it does when opaque.
   void DrawTranslucent(const Graphics& graphics, const FrameView& f, RenderStats& stats) {
-    const auto translucent = [](const Group& g) { return g.translucent; };
-    if (std::none_of(groups.begin(), groups.end(), translucent) &&
-        std::none_of(outlineGroups.begin(), outlineGroups.end(), translucent))
-      return;
+    const auto translucent = [](const auto& g) { return g.translucent; };
+    const bool any = std::any_of(groups.begin(), groups.end(), translucent) ||
+                     std::any_of(outlineGroups.begin(), outlineGroups.end(), translucent) ||
+                     std::any_of(particleGroups.begin(), particleGroups.end(), translucent);
+    if (!any) return;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_FALSE);
@@ -739,6 +942,7 @@ struct GlRenderer::Impl {
     DrawOutlines(graphics, f, true, stats);
     glCullFace(GL_BACK);
     DrawGroups(graphics, f, true, stats);
+    DrawParticleGroups(graphics, f, true, stats);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }

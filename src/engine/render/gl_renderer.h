@@ -16,6 +16,7 @@ struct CameraView;
 struct RenderStats {
   int drawCalls = 0;
   int instances = 0;        // mesh instances drawn, outline hulls not counted
+  int particles = 0;        // of those, particles drawn apart from whole instances
   int culled = 0;           // instances wholly outside the view, not sent to GL
   long long triangles = 0;  // of the mesh instances drawn: a software rasteriser's main cost
   int lineSegments = 0;

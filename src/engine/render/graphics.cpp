@@ -13,6 +13,8 @@ namespace sky {
 Graphics::Graphics() {
   RegisterPrimitives();
   instances_.reserve(4096);
+  particles_.reserve(16384);
+  particleRuns_.reserve(1024);
   // A plain daylight look until the scene's ambiance publishes its own.
   SetGlobalColor(globals::kShadowColor, {0, 0, 0, 0});
   SetGlobalColor(globals::kHorizonColor, LinearFromSrgb(Color{0.86f, 0.92f, 0.97f, 1}));
@@ -64,6 +66,22 @@ void Graphics::DrawMesh(MeshId mesh, MaterialId material, const Mat4& transform,
   instances_.push_back({mesh, material, transform, tint, layer});
 }
 
+std::span<ParticleInstance> Graphics::DrawParticles(MeshId mesh, MaterialId material, int layer,
+                                                    int count) {
+  if (count <= 0 || MeshNameOf(mesh).empty()) return {};
+  // A run goes on where the last one left off when it is drawn alike, so a frame's bursts of
+  // one effect make one run.
+  const int first = static_cast<int>(particles_.size());
+  ParticleRun* last = particleRuns_.empty() ? nullptr : &particleRuns_.back();
+  if (last && last->mesh == mesh && last->material == material && last->layer == layer &&
+      last->first + last->count == first)
+    last->count += count;
+  else
+    particleRuns_.push_back({mesh, material, layer, first, count});
+  particles_.resize(particles_.size() + static_cast<size_t>(count));
+  return {particles_.data() + first, static_cast<size_t>(count)};
+}
+
 void Graphics::CollectInstances(std::vector<DrawInstance>& out,
                                 std::vector<BoneMatrix>& bones) const {
   out.clear();
@@ -73,6 +91,15 @@ void Graphics::CollectInstances(std::vector<DrawInstance>& out,
   for (const SkinnedMeshRenderer* r : skinnedRenderers_.Items())
     if (r->ResolvedMesh()) out.push_back(r->Instance(bones));
   out.insert(out.end(), instances_.begin(), instances_.end());
+  for (const ParticleRun& run : particleRuns_) {
+    if (!IsOutlined(run.layer)) continue;
+    for (int i = run.first; i < run.first + run.count; ++i) {
+      const ParticleInstance& p = particles_[static_cast<size_t>(i)];
+      Mat4 transform(p.size);
+      transform[3] = Vec4(p.position, 1);
+      out.push_back({run.mesh, run.material, transform, p.tint, run.layer});
+    }
+  }
 }
 
 // ---- global shader parameters ----------------------------------------------------------------

@@ -38,6 +38,23 @@ struct DrawInstance {
   int boneCount = 0;
 };
 
+// One particle of this frame: its run's mesh, unrotated, at `position`, scaled by `size`. Far
+// cheaper to hand over and draw than a whole instance.
+struct ParticleInstance {
+  Vec3 position{0};
+  float size = 0;
+  Color tint;  // linear
+};
+
+// Particles drawn alike: one mesh, material and layer, `count` of them from `first` on.
+struct ParticleRun {
+  MeshId mesh;
+  MaterialId material;
+  int layer = 0;
+  int first = 0;
+  int count = 0;
+};
+
 // A bone's world matrix of this frame as the renderer uploads it: the first three rows of an
 // affine matrix (the fourth is 0, 0, 0, 1).
 struct BoneMatrix {
@@ -84,9 +101,15 @@ class Graphics {
   void DrawMesh(MeshId mesh, MaterialId material, const Mat4& transform, Color tint = {},
                 int layer = 0);
   const std::vector<DrawInstance>& Instances() const { return instances_; }
+  // Room for `count` particles drawn this frame with one mesh, material and layer, for the
+  // caller to fill before its next call; empty for a mesh that names nothing.
+  std::span<ParticleInstance> DrawParticles(MeshId mesh, MaterialId material, int layer, int count);
+  const std::vector<ParticleInstance>& Particles() const { return particles_; }
+  const std::vector<ParticleRun>& ParticleRuns() const { return particleRuns_; }
   // Everything to draw now: the live mesh renderers, the skinned ones (their bone matrices in
-  // `bones`), then this frame's DrawMesh calls. Both are cleared first and keep their capacity,
-  // so a steady frame allocates nothing.
+  // `bones`), then this frame's DrawMesh calls and the particles of outlined layers, whose
+  // hulls only whole instances have (the renderer draws the other particles from the runs).
+  // Both are cleared first and keep their capacity, so a steady frame allocates nothing.
   void CollectInstances(std::vector<DrawInstance>& out, std::vector<BoneMatrix>& bones) const;
   std::span<MeshRenderer* const> MeshRenderers() const { return meshRenderers_.Items(); }
   std::span<SkinnedMeshRenderer* const> SkinnedRenderers() const {
@@ -95,7 +118,11 @@ class Graphics {
   std::span<LineRenderer* const> Lines() const { return lines_.Items(); }
   // Called by the frame loop before a frame's updates draw anew: what the last frame drew
   // stays until then, for a held world to show again.
-  void EndFrame() { instances_.clear(); }
+  void EndFrame() {
+    instances_.clear();
+    particles_.clear();
+    particleRuns_.clear();
+  }
 
   // Global shader parameters by name, kept until set again. Colours are taken as linear.
   void SetGlobalFloat(std::string_view name, float value);
@@ -136,6 +163,8 @@ class Graphics {
 
   mutable std::vector<std::string> meshNames_;
   std::vector<DrawInstance> instances_;
+  std::vector<ParticleInstance> particles_;
+  std::vector<ParticleRun> particleRuns_;
   LiveList<MeshRenderer> meshRenderers_{1024};
   LiveList<SkinnedMeshRenderer> skinnedRenderers_{1024};
   LiveList<LineRenderer> lines_{16};

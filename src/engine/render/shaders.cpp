@@ -150,6 +150,24 @@ void main() {
 }
 )";
 
+// Particles come placed and tinted from the CPU; their faces' normals come from the fragment
+// stage, as a skinned mesh's do.
+const char* const kParticleVertex = SKY_FOG R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec4 uMaterialColor;
+out vec3 vWorldPos;
+out vec4 vColor;
+out float vFog;
+void main() {
+  vWorldPos = aPosition;
+  vColor = aColor * uMaterialColor;
+  vFog = FogAmount(aPosition);
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
 #define SKY_LIT_FRAGMENT         \
   "uniform vec3 uLightDir;\n"    \
   "uniform vec3 uLightColor;\n"  \

@@ -10,6 +10,8 @@ extern const char* const kSkinnedVertex;
 extern const char* const kSkinnedOutlineVertex;
 extern const char* const kSkinnedFragment;
 extern const char* const kMeshFragment;
+// Particles: their meshes placed and tinted on the CPU, shaded as kSkinnedFragment shades.
+extern const char* const kParticleVertex;
 extern const char* const kOutlineVertex;
 extern const char* const kFlatFragment;
 extern const char* const kSkyVertex;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 
 #include "engine/data/assets.h"
 #include "engine/game_data.h"
@@ -206,6 +207,63 @@ TEST_F(GraphicsRenderers, DrawMeshLastsOneFrameAndUnknownNamesDrawNothing) {
   EXPECT_EQ(Collect().size(), 2u);
   world.Step(1.0f / 60);
   EXPECT_EQ(Collect().size(), 1u);
+}
+
+// Particles are handed over as runs of compact records, not whole instances: one effect's
+// particles of a frame make one run, a run lasts one frame, and on an outlined layer (whose
+// hulls only instances have) each particle is an instance scaled by its size where it stands.
+TEST_F(GraphicsRenderers, ParticlesGoInRunsForOneFrameAndOutlinedOnesAsInstances) {
+  Graphics& g = world.Graphics();
+  const MeshId cube = g.FindMesh("Cube"), sphere = g.FindMesh("Sphere");
+  const MaterialId unlit = g.FindMaterial("Unlit");
+  const auto draw = [&](MeshId mesh, MaterialId material, int layer, int count, float x) {
+    std::span<ParticleInstance> room = g.DrawParticles(mesh, material, layer, count);
+    for (size_t i = 0; i < room.size(); ++i)
+      room[i] = {{x + static_cast<float>(i), 2, 3}, 0.5f, {1, 0, 0, 1}};
+    return room.size();
+  };
+  g.SetOutline(5, {true, {0, 0, 0, 1}, 0.01f});
+  struct Case {
+    MeshId mesh;
+    MaterialId material;
+    int layer, count;
+    size_t expectedRoom;
+  };
+  const Case cases[] = {
+      {cube, unlit, 0, 3, 3},      // a run of its own
+      {cube, unlit, 0, 2, 2},      // drawn alike right after: the same run goes on
+      {sphere, unlit, 0, 1, 1},    // another mesh: a new run
+      {cube, unlit, 5, 2, 2},      // an outlined layer: a run, collected as instances
+      {MeshId{}, unlit, 0, 4, 0},  // no mesh: nothing
+      {Graphics::MeshAt(999), unlit, 0, 4, 0},
+      {cube, unlit, 0, 0, 0},  // none asked
+      {cube, unlit, 0, -3, 0},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(draw(c.mesh, c.material, c.layer, c.count, x), c.expectedRoom)
+        << c.layer << " " << c.count;
+    x += 10;
+  }
+  ASSERT_EQ(g.Particles().size(), 8u);
+  ASSERT_EQ(g.ParticleRuns().size(), 3u);
+  EXPECT_EQ(g.ParticleRuns()[0].count, 5);
+  EXPECT_EQ(g.ParticleRuns()[1].mesh, sphere);
+  EXPECT_EQ(g.ParticleRuns()[2].first, 6);
+  EXPECT_EQ(g.Particles()[3].position, Vec3(10, 2, 3)) << "the second call's room follows";
+
+  const std::vector<DrawInstance> drawn = Collect();
+  ASSERT_EQ(drawn.size(), 2u) << "only the outlined layer's particles";
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_EQ(drawn[i].layer, 5);
+    EXPECT_EQ(drawn[i].mesh, cube);
+    EXPECT_EQ(Vec3(drawn[i].transform * Vec4(1, 0, 0, 1)),
+              Vec3(30.5f + static_cast<float>(i), 2, 3));
+  }
+  world.Step(1.0f / 60);
+  EXPECT_TRUE(g.Particles().empty());
+  EXPECT_TRUE(g.ParticleRuns().empty());
+  EXPECT_TRUE(Collect().empty());
 }
 
 // Scene data names meshes and materials; a name no library knows is a problem at its field.

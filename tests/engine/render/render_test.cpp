@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "../../../bench/part_figure.h"
@@ -415,6 +417,64 @@ TEST_F(RenderTest, FadedPaneBehindGlassIsBlendedUnderIt) {
   const Rgba seen = Draw().At(kWidth / 2, kHeight / 2);
   EXPECT_GT(seen.b, seen.r + 30) << "the glass's blue lies over the pane's red: " << seen.r << ", "
                                  << seen.g << ", " << seen.b;
+}
+
+// Particles handed over as compact runs: the same picture as whole instances of their mesh
+// scaled where they stand and turned as the camera is (opaque and, last, blended), one draw per
+// mesh and material whatever the runs, and those out of view culled.
+TEST_F(RenderTest, ParticlesDrawAsTheirMeshScaledWhereTheyStand) {
+  MaterialLibrary::Define({"TestSpark", {1, 1, 1, 1}, false, false});
+  MaterialLibrary::Define({"TestSmoke", {1, 1, 1, 1}, false, true});
+  Graphics& g = world.Graphics();
+  AddPart(world, nullptr, "Cube", "Ground", {0, -0.1f, 0}, {40, 0.2f, 40});
+  const MeshId sphere = g.FindMesh("Sphere");
+  struct Spark {
+    Vec3 position;
+    float size;
+    const char* material;
+    Color tint;
+  };
+  const Spark sparks[] = {
+      {{-3, 1, 0}, 1.0f, "TestSpark", {1, 1, 0, 1}},
+      {{0, 2, 2}, 0.6f, "TestSpark", {1, 1, 0, 1}},
+      {{3, 1, 4}, 1.4f, "TestSpark", {1, 0, 1, 1}},
+      {{-1, 3, 1}, 2.0f, "TestSmoke", {1, 0, 0, 0.5f}},
+      {{0, 1, -40}, 1.0f, "TestSpark", {1, 1, 0, 1}},  // behind the camera
+  };
+  const auto asInstances = [&] {
+    for (const Spark& s : sparks) {
+      const Mat4 m = glm::translate(Mat4(1), s.position) * glm::mat4_cast(TestView().rotation) *
+                     glm::scale(Mat4(1), Vec3(s.size));
+      g.DrawMesh(sphere, g.FindMaterial(s.material), m, s.tint);
+    }
+  };
+  // One run per spark, so runs of one material are drawn together all the same.
+  const auto asParticles = [&] {
+    for (const Spark& s : sparks)
+      g.DrawParticles(sphere, g.FindMaterial(s.material), 0, 1)[0] = {s.position, s.size, s.tint};
+  };
+  asInstances();
+  const Image instances = Draw();
+  const RenderStats instanceStats = renderer->Stats();
+  g.EndFrame();
+  asParticles();
+  const Image particles = Draw();
+  const RenderStats particleStats = renderer->Stats();
+
+  ASSERT_GT(instances.Count(IsYellow), 100);
+  ASSERT_GT(instances.Count(IsMagenta), 100);
+  int differing = 0;
+  for (size_t i = 0; i < instances.pixels.size(); i += 4)
+    differing += std::abs(instances.pixels[i] - particles.pixels[i]) > 8 ||
+                 std::abs(instances.pixels[i + 1] - particles.pixels[i + 1]) > 8 ||
+                 std::abs(instances.pixels[i + 2] - particles.pixels[i + 2]) > 8;
+  EXPECT_LE(differing, 10) << "edge pixels may round differently, no more";
+  EXPECT_EQ(particleStats.particles, 4);
+  EXPECT_EQ(particleStats.culled, 1);
+  EXPECT_EQ(particleStats.instances, instanceStats.instances);
+  EXPECT_EQ(particleStats.triangles, instanceStats.triangles);
+  EXPECT_EQ(particleStats.drawCalls, instanceStats.drawCalls) << "sky, ground, two materials";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(RenderTest, DrawCallsStayTheSameFrom100To5000Figures) {
@@ -836,9 +896,21 @@ TEST_F(RenderTest, GuiAreaBackgroundCanBeAPixelPictureThroughATexture) {
   }
 }
 
+// A few sparks every frame, as an effect draws them.
+class SparkDrawer : public Component {
+ public:
+  void OnLateUpdate() override {
+    std::span<ParticleInstance> room = Graphics().DrawParticles(
+        Graphics().FindMesh("Sphere"), Graphics().FindMaterial("Unlit"), 0, 3);
+    for (size_t i = 0; i < room.size(); ++i)
+      room[i] = {{3.0f + static_cast<float>(i), 1, 0}, 0.8f, {1, 1, 0, 1}};
+  }
+};
+
 // A browser may drop the GL context; the renderer and the GUI then forget every GL object, draw
 // nothing, and once the context is back build them all again from what they keep on the CPU:
-// meshes, programs, the bone texture, the multisampled target, the font and the sprite textures.
+// meshes, programs, the bone texture, the particles' buffer, the multisampled target, the font
+// and the sprite textures.
 // The next frame is the same picture as before the loss.
 TEST_F(RenderTest, LostContextIsRebuiltIntoTheSamePicture) {
   ASSERT_TRUE(halvesRegistered);
@@ -855,6 +927,8 @@ TEST_F(RenderTest, LostContextIsRebuiltIntoTheSamePicture) {
   model.kind = ModelKind::Ally;
   model.material.name = "Ally";
   skinnedFigure.SetActive(true);
+  // Particles too: their program and buffer.
+  world.Scene().CreateObject("Sparks").AddComponent<SparkDrawer>();
   auto& panel = world.Scene().CreateObject("Overlay").AddComponent<TexturedPanel>();
   panel.style.backgroundSprite = Sprite{"TestHalves"};
   panel.style.background = {1, 1, 1, 1};
@@ -865,6 +939,7 @@ TEST_F(RenderTest, LostContextIsRebuiltIntoTheSamePicture) {
   const Image before = frame();
   ASSERT_GT(before.Count(IsRed), 200);
   ASSERT_TRUE(IsMagenta(before.At(180, 180))) << "the sprite's right half";
+  ASSERT_GT(before.Count(IsYellow), 50) << "the sparks";
 
   // The context is taken away between frames: nothing is drawn, and no GL call fails.
   renderer->Lose();
