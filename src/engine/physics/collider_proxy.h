@@ -41,6 +41,11 @@ struct ColliderProxy {
   // Leaf in the query tree of its layer, so a query walks only the layers it asks for.
   btDbvtNode* leaf = nullptr;
   int treeLayer = -1;
+  bool treeGridded = false;  // that leaf is in the trees of gridded spheres
+  // A small sphere is also in its layer's sphere grid, in the cell of this key; -1 when not.
+  int gridLayer = -1;
+  uint64_t gridKey = 0;
+  int queued = -1;       // in the queue of leaves to bring up to date; -1 when not
   int64_t nearStep = 0;  // last physics step a dynamic body came near it
 };
 

@@ -1,0 +1,190 @@
+// Sphere queries over a seeded crowd of small spheres (kept in the sphere grid) mixed with large
+// spheres and boxes (kept in the query trees), checked against a plain walk over every object:
+// the same hits in the same order, the order colliders became live, also after moves, disables,
+// new layers, new sizes and trigger switches. Line casts and nearest searches, which walk the
+// trees of the small spheres brought up to date only when asked, see the same world.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/physics_test_world.h"
+
+namespace sky::test {
+namespace {
+
+struct Lcg {
+  uint32_t s = 12345;
+  float Next() {
+    s = s * 1664525u + 1013904223u;
+    return static_cast<float>(s) / 4294967296.0f;
+  }
+  float In(float lo, float hi) { return lo + (hi - lo) * Next(); }
+};
+
+class SphereGridTest : public testing::Test {
+ protected:
+  struct Body {
+    SceneObject* object;
+    uint64_t live;  // when it last became live: the order queries report
+  };
+
+  void SetUp() override {
+    for (int i = 0; i < 300; ++i) {
+      const int layer = 1 + i % 3;
+      const float radius = i % 25 == 0 ? 2.5f : rng.In(0.1f, 0.9f);
+      Add(w.Sphere("s" + std::to_string(i), Spot(), radius, layer, i % 7 == 0));
+    }
+    for (int i = 0; i < 6; ++i)
+      Add(w.Box("b" + std::to_string(i), Spot(), {1, 2, 3}, 1 + i % 3, i % 2 == 0));
+    w.Step();
+  }
+
+  Vec3 Spot() { return {rng.In(-12, 12), rng.In(-1, 1), rng.In(-12, 12)}; }
+  void Add(SceneObject& o) { bodies.push_back({&o, next++}); }
+
+  // What a sphere query must find: every live collider of the mask overlapping the sphere.
+  std::vector<std::string> Expected(Vec3 c, float r, uint32_t mask, bool triggers) {
+    std::vector<const Body*> hits;
+    for (const Body& b : bodies) {
+      const SceneObject& o = *b.object;
+      if (!o.ActiveInHierarchy() || !(mask >> o.Layer() & 1u)) continue;
+      const Collider& collider = *o.GetComponent<Collider>();
+      if (!collider.IsLive() || (collider.isTrigger && !triggers)) continue;
+      const Vec3 d = c - o.Position();
+      const Vec3 scale = glm::abs(o.LossyScale());
+      bool overlaps = false;
+      if (const auto* s = dynamic_cast<const SphereCollider*>(&collider)) {
+        overlaps = glm::length(d) <= r + s->radius * std::max({scale.x, scale.y, scale.z});
+      } else {
+        const Vec3 half = dynamic_cast<const BoxCollider&>(collider).size * scale * 0.5f;
+        const Vec3 outside = glm::max(glm::abs(d) - half, Vec3(0));
+        overlaps = glm::length(outside) <= r;
+      }
+      if (overlaps) hits.push_back(&b);
+    }
+    std::sort(hits.begin(), hits.end(),
+              [](const Body* a, const Body* b) { return a->live < b->live; });
+    std::vector<std::string> names;
+    for (const Body* b : hits) names.push_back(b->object->Name());
+    return names;
+  }
+
+  // Sphere queries at seeded points: all hits, the first accepted hit, and whether any.
+  void ExpectQueriesAgree(const char* when) {
+    SCOPED_TRACE(when);
+    std::vector<Collider*> found;
+    for (int q = 0; q < 150; ++q) {
+      const Vec3 c{rng.In(-14, 14), rng.In(-1.5f, 1.5f), rng.In(-14, 14)};
+      const float r = q % 10 == 0 ? rng.In(3, 9) : rng.In(0, 1.5f);
+      const uint32_t mask = q % 4 == 0 ? kAllLayers : 1u << (1 + q % 3);
+      const bool triggers = q % 3 != 0;
+      SCOPED_TRACE(testing::Message() << "query " << q);
+      const std::vector<std::string> expected = Expected(c, r, mask, triggers);
+      w.Physics().OverlapSphere(c, r, mask, found, triggers);
+      std::vector<std::string> names;
+      for (const Collider* f : found) names.push_back(f->Name());
+      ASSERT_EQ(names, expected);
+      EXPECT_EQ(w.Physics().AnyOverlap(c, r, mask, triggers), !expected.empty());
+      // The first hit, and the first whose name ends in an even digit: the query stops at the
+      // first it is given that the caller takes.
+      const Collider* first = w.Physics().FirstOverlap(c, r, mask, nullptr, nullptr, triggers);
+      EXPECT_EQ(first ? first->Name() : "", expected.empty() ? "" : expected.front());
+      auto even = [](const std::string& n) { return (n.back() - '0') % 2 == 0; };
+      std::string wanted;
+      for (const std::string& n : expected)
+        if (even(n)) {
+          wanted = n;
+          break;
+        }
+      const Collider* taken = w.Physics().FirstOverlap(
+          c, r, mask, [&](const Collider& candidate) { return even(candidate.Name()); }, triggers);
+      EXPECT_EQ(taken ? taken->Name() : "", wanted);
+    }
+  }
+
+  PhysicsWorld w;
+  Lcg rng;
+  std::vector<Body> bodies;
+  uint64_t next = 0;
+};
+
+TEST_F(SphereGridTest, SphereQueriesMatchAWalkOverEveryCollider) {
+  ExpectQueriesAgree("as placed");
+  // Only what the next step brings counts: queries before it still see the old world.
+  std::vector<Collider*> found;
+  SceneObject& mover = *bodies[1].object;
+  const Vec3 before = mover.Position();
+  mover.SetPosition({40, 0, 40});
+  EXPECT_EQ(w.Physics().FirstOverlap({40, 0, 40}, 0.5f, kAllLayers), nullptr);
+  EXPECT_EQ(w.Physics().FirstOverlap(before, 0, 1u << mover.Layer())->Name(), mover.Name());
+  w.Step();
+  EXPECT_EQ(w.Physics().FirstOverlap({40, 0, 40}, 0.5f, kAllLayers)->Name(), mover.Name());
+  ExpectQueriesAgree("one moved far");
+}
+
+TEST_F(SphereGridTest, ChangedCollidersAreSeenByTheNextStepsQueries) {
+  struct Change {
+    const char* what;
+    void (*apply)(SceneObject&, Lcg&);
+  };
+  const Change changes[] = {
+      {"moved",
+       [](SceneObject& o, Lcg& r) {
+         o.SetPosition({r.In(-12, 12), 0, r.In(-12, 12)});
+       }},
+      {"nudged within a cell",
+       [](SceneObject& o, Lcg&) {
+         o.Translate({0.05f, 0, -0.05f});
+       }},
+      {"new layer", [](SceneObject& o, Lcg&) { o.SetLayer(1 + (o.Layer() % 3)); }},
+      {"grown past the grid's size and back",
+       [](SceneObject& o, Lcg&) {
+         if (auto* s = o.GetComponent<SphereCollider>()) s->radius = s->radius > 1 ? 0.4f : 1.6f;
+       }},
+      {"scaled",
+       [](SceneObject& o, Lcg&) { o.SetLocalScale(Vec3(o.LocalScale().x > 1 ? 1 : 2.5f)); }},
+      {"trigger switched",
+       [](SceneObject& o, Lcg&) {
+         Collider& c = *o.GetComponent<Collider>();
+         c.isTrigger = !c.isTrigger;
+       }},
+      {"disabled", [](SceneObject& o, Lcg&) { o.GetComponent<Collider>()->SetEnabled(false); }},
+  };
+  for (const Change& change : changes) {
+    for (size_t i = 0; i < bodies.size(); i += 3) change.apply(*bodies[i].object, rng);
+    w.Step();
+    ExpectQueriesAgree(change.what);
+  }
+  // Enabled again, they come last in the order.
+  for (size_t i = 0; i < bodies.size(); i += 3) {
+    bodies[i].object->GetComponent<Collider>()->SetEnabled(true);
+    bodies[i].live = next++;
+  }
+  w.Step();
+  ExpectQueriesAgree("enabled again");
+  for (size_t i = 0; i < bodies.size(); i += 5) w.world.Scene().Destroy(*bodies[i].object);
+  std::erase_if(bodies, [](const Body& b) { return b.object->IsDestroying(); });
+  w.Step();
+  ExpectQueriesAgree("some destroyed");
+}
+
+TEST_F(SphereGridTest, LineCastsAndNearestSearchesSeeSmallSpheresWhereTheyAreNow) {
+  SceneObject& small = *bodies[2].object;
+  ASSERT_LE(small.GetComponent<SphereCollider>()->radius, 1);
+  const uint32_t mask = 1u << small.Layer();
+  for (const Vec3 at : {Vec3(30, 0, 30), Vec3(30, 0, -30), Vec3(-30, 5, 0)}) {
+    small.SetPosition(at);
+    w.Step();
+    EXPECT_EQ(w.Physics().FindNearest(at + Vec3(0.5f, 0, 0), mask, 2)->Name(), small.Name());
+    RaycastHit hit;
+    ASSERT_TRUE(w.Physics().Linecast(at + Vec3(0, 0, -5), at + Vec3(0, 0, 5), hit, mask));
+    EXPECT_EQ(hit.collider->Name(), small.Name());
+  }
+}
+
+}  // namespace
+}  // namespace sky::test
