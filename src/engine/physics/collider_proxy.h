@@ -45,7 +45,10 @@ struct ColliderProxy {
   // A small sphere is also in its layer's sphere grid, in the cell of this key; -1 when not.
   int gridLayer = -1;
   uint64_t gridKey = 0;
-  int queued = -1;       // in the queue of leaves to bring up to date; -1 when not
+  int queued = -1;  // in the queue of leaves to bring up to date; -1 when not
+  // The next live collider on the same object: the object's watch tag heads the chain.
+  ColliderProxy* nextOnObject = nullptr;
+  int syncIndex = -1;    // in the list of colliders to sync at the next step; -1 when not
   int64_t nearStep = 0;  // last physics step a dynamic body came near it
 };
 

@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -200,7 +201,7 @@ inline btDefaultCollisionConstructionInfo PoolSizes() {
   return info;
 }
 
-struct Physics::Impl {
+struct Physics::Impl final : ObjectWatcher {
   btDefaultCollisionConfiguration configuration{PoolSizes()};
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
@@ -267,6 +268,10 @@ struct Physics::Impl {
   std::vector<ColliderProxy*> treeHits;
   // Gridded spheres whose leaves wait for the next query that walks their trees (null: gone).
   std::vector<ColliderProxy*> treeQueue;
+  // Colliders whose object moved or changed layer since their last sync (null: gone since), and
+  // the same as bits by live index, so they sync in the live list's order.
+  std::vector<ColliderProxy*> toSync;
+  std::vector<uint64_t> syncBits;
   size_t treeQueueHoles = 0;
   // A query walked the trees of gridded spheres since the last step: the step keeps them tidy.
   bool griddedWalked = false;
@@ -288,6 +293,7 @@ struct Physics::Impl {
     found.reserve(kScratchReserve);
     runs.reserve(64);
     treeHits.reserve(kScratchReserve);
+    toSync.reserve(kScratchReserve);
     bodyFresh.reserve(kScratchReserve);
     listeners.reserve(64);
     touching.reserve(kScratchReserve);
@@ -298,6 +304,7 @@ struct Physics::Impl {
   }
 
   ~Impl() {
+    for (ColliderProxy* c : colliders.Live()) c->object->SetWatcher(nullptr, nullptr);
     for (RagdollProxy* r : ragdolls.Live())
       for (auto& j : r->joints) DropJoint(*j);
     for (BodyProxy* b : bodies.Live())
@@ -489,8 +496,64 @@ struct Physics::Impl {
     p.leaf = nullptr;
   }
 
+  // ---- what to sync ------------------------------------------------------------------------
+
+  void OnObjectChanged(SceneObject& o) override {
+    for (auto* p = static_cast<ColliderProxy*>(o.WatchTag()); p; p = p->nextOnObject) QueueSync(*p);
+  }
+
+  void QueueSync(ColliderProxy& p) {
+    if (p.syncIndex >= 0) return;
+    p.syncIndex = static_cast<int>(toSync.size());
+    toSync.push_back(&p);
+  }
+  void UnqueueSync(ColliderProxy& p) {
+    if (p.syncIndex < 0) return;
+    toSync[static_cast<size_t>(p.syncIndex)] = nullptr;
+    p.syncIndex = -1;
+  }
+
+  // The object tells of its moves and layer changes while it has a live collider.
+  void Watch(ColliderProxy& p) {
+    p.nextOnObject = static_cast<ColliderProxy*>(p.object->WatchTag());
+    p.object->SetWatcher(this, &p);
+  }
+  void Unwatch(ColliderProxy& p) {
+    auto* head = static_cast<ColliderProxy*>(p.object->WatchTag());
+    if (head == &p) {
+      head = p.nextOnObject;
+    } else {
+      for (ColliderProxy* q = head; q; q = q->nextOnObject)
+        if (q->nextOnObject == &p) {
+          q->nextOnObject = p.nextOnObject;
+          break;
+        }
+    }
+    p.nextOnObject = nullptr;
+    p.object->SetWatcher(head ? this : nullptr, head);
+  }
+
+  // Brings up to date the colliders whose objects told of a change, and those whose shape or
+  // kind was written since (plain fields, so each is compared), in the live list's order as a
+  // walk over all would; a crowd standing still costs only that comparison.
   void SyncAll() {
-    for (ColliderProxy* p : colliders.Live()) Sync(*p, false);
+    const std::span<ColliderProxy* const> live = colliders.Live();
+    for (ColliderProxy* p : live)
+      if (p->syncIndex < 0 &&
+          (p->collider->isTrigger != p->trigger || !(p->collider->GetShape() == p->built)))
+        QueueSync(*p);
+    if (toSync.empty()) return;
+    syncBits.assign((live.size() + 63) / 64, 0);
+    for (ColliderProxy* p : toSync)
+      if (p) {
+        const auto at = static_cast<size_t>(p->liveIndex);
+        syncBits[at / 64] |= uint64_t{1} << (at % 64);
+        p->syncIndex = -1;
+      }
+    toSync.clear();
+    for (size_t word = 0; word < syncBits.size(); ++word)
+      for (uint64_t bits = syncBits[word]; bits; bits &= bits - 1)
+        Sync(*live[word * 64 + static_cast<size_t>(std::countr_zero(bits))], false);
   }
 
   void Attach(ColliderProxy& p, BodyProxy* body) {
@@ -1104,6 +1167,7 @@ void Physics::AddCollider(Collider& collider) {
   p.layer = p.object->Layer();
   p.trigger = collider.isTrigger;
   collider.proxy_ = &p;
+  s.Watch(p);
   s.Sync(p, true);
   s.Attach(p, Impl::BodyOf(collider));
 }
@@ -1113,6 +1177,8 @@ void Physics::RemoveCollider(Collider& collider) {
   ColliderProxy* p = collider.proxy_;
   if (!p) return;
   collider.proxy_ = nullptr;
+  s.Unwatch(*p);
+  s.UnqueueSync(*p);
   s.LeaveNearField(*p);
   s.RemoveFromTree(*p);
   // The shape stays with the parked proxy, so a body's compound may go on pointing at it.

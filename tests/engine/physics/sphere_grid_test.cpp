@@ -2,7 +2,8 @@
 // spheres and boxes (kept in the query trees), checked against a plain walk over every object:
 // the same hits in the same order, the order colliders became live, also after moves, disables,
 // new layers, new sizes and trigger switches. Line casts and nearest searches, which walk the
-// trees of the small spheres brought up to date only when asked, see the same world.
+// trees of the small spheres brought up to date only when asked, see the same world; colliders
+// synced only on their object's word or a field of their own changed are seen by the next step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,6 +171,54 @@ TEST_F(SphereGridTest, ChangedCollidersAreSeenByTheNextStepsQueries) {
   std::erase_if(bodies, [](const Body& b) { return b.object->IsDestroying(); });
   w.Step();
   ExpectQueriesAgree("some destroyed");
+}
+
+// Colliders sync only when their object tells of a change, or their own fields differ: a move of
+// an ancestor, a second collider on the object, and fields written while standing still count.
+TEST(SyncedColliders, MovesOfAncestorsAndWrittenFieldsReachTheNextQuery) {
+  PhysicsWorld w;
+  SceneObject& root = w.world.Scene().CreateObject("root");
+  SceneObject& arm = w.world.Scene().CreateObject("arm", &root);
+  arm.SetLocalPosition({1, 0, 0});
+  SceneObject& hand = w.world.Scene().CreateObject("hand", &arm);
+  hand.SetLocalPosition({1, 0, 0});
+  auto& ball = hand.AddComponent<SphereCollider>();
+  ball.radius = 0.25f;
+  auto& block = hand.AddComponent<BoxCollider>();
+  block.size = Vec3(0.2f);
+  w.Step();
+  std::vector<Collider*> found;
+  auto at = [&](Vec3 p, float r = 0.05f) {
+    return w.Physics().OverlapSphere(p, r, kAllLayers, found);
+  };
+  EXPECT_EQ(at({2, 0, 0}), 2);
+
+  root.SetPosition({0, 0, 10});
+  EXPECT_EQ(at({2, 0, 0}), 2) << "until the next step";
+  w.Step();
+  EXPECT_EQ(at({2, 0, 0}), 0);
+  EXPECT_EQ(at({2, 0, 10}), 2);
+
+  // Its position read (so no longer marked moved) before it moves again: still seen.
+  arm.SetLocalPosition({0, 0, 0});
+  EXPECT_EQ(hand.Position(), Vec3(1, 0, 10));
+  arm.SetLocalPosition({0, 5, 0});
+  w.Step();
+  EXPECT_EQ(at({1, 5, 10}), 2);
+
+  block.SetEnabled(false);  // the object's other collider still tells of moves
+  root.SetPosition({0, 0, 0});
+  w.Step();
+  EXPECT_EQ(at({1, 5, 0}), 1);
+  block.SetEnabled(true);
+
+  ball.radius = 0.6f;  // standing still, only the field changes
+  w.Step();
+  EXPECT_EQ(at({1.5f, 5, 0}), 1);
+  hand.SetLayer(PhysicsWorld::kEnemy);
+  w.Step();
+  EXPECT_EQ(w.Physics().OverlapSphere({1, 5, 0}, 0.05f, 1u << PhysicsWorld::kEnemy, found), 2);
+  EXPECT_EQ(w.Physics().OverlapSphere({1, 5, 0}, 0.05f, 1u, found), 0);
 }
 
 TEST_F(SphereGridTest, LineCastsAndNearestSearchesSeeSmallSpheresWhereTheyAreNow) {
