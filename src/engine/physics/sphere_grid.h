@@ -27,7 +27,7 @@ class SphereGrid {
 
   // A cell's side, and the largest world radius a sphere may have to be held here (larger ones
   // stay in the query trees): a query reaches this much farther than its own radius.
-  static constexpr float kCell = 2;
+  static constexpr float kCell = 1;
   static constexpr float kMaxRadius = 1;
   // The key of a centre that is not finite: beyond the clamped columns, so no query reaches it.
   static constexpr uint64_t kNowhere = 0x7FFFFFFF7FFFFFFFull;
@@ -48,10 +48,12 @@ class SphereGrid {
 
   // Into the cell of `key`, in serial order.
   void Insert(ColliderProxy& p, uint64_t key) {
-    std::vector<Item>& items = cells_[FindOrAdd(key)].items;
+    const size_t cell = FindOrAdd(key);
+    std::vector<Item>& items = cells_[cell].items;
     const auto at = std::lower_bound(items.begin(), items.end(), p.serial, BySerial);
     items.insert(at, ItemOf(p));
     p.gridKey = key;
+    p.gridCell = static_cast<int32_t>(cell);
     maxRadius_ = std::max(maxRadius_, p.radius);
     ++count_;
   }
@@ -67,7 +69,7 @@ class SphereGrid {
   void Remove(ColliderProxy& p) {
     Item* item = Locate(p);
     if (!item) return;
-    std::vector<Item>& items = cells_[static_cast<size_t>(Find(p.gridKey))].items;
+    std::vector<Item>& items = cells_[static_cast<size_t>(p.gridCell)].items;
     items.erase(items.begin() + (item - items.data()));
     if (--count_ == 0) maxRadius_ = 0;
   }
@@ -108,9 +110,8 @@ class SphereGrid {
     return {o.x(), o.y(), o.z(), p.radius, p.serial, p.trigger, const_cast<ColliderProxy*>(&p)};
   }
   Item* Locate(const ColliderProxy& p) {
-    const int32_t index = Find(p.gridKey);
-    if (index < 0) return nullptr;
-    std::vector<Item>& items = cells_[static_cast<size_t>(index)].items;
+    if (p.gridCell < 0 || static_cast<size_t>(p.gridCell) >= cells_.size()) return nullptr;
+    std::vector<Item>& items = cells_[static_cast<size_t>(p.gridCell)].items;
     const auto at = std::lower_bound(items.begin(), items.end(), p.serial, BySerial);
     return at != items.end() && at->proxy == &p ? &*at : nullptr;
   }
