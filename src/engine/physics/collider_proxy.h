@@ -26,7 +26,7 @@ inline constexpr int kBodyTag = 2;
 struct ColliderProxy {
   Collider* collider = nullptr;
   SceneObject* object = nullptr;
-  int syncIndex = -1;  // in the list of colliders to sync at the next step; -1 when not
+  bool changed = false;  // its object told of a move or a new layer since the last sync
   int layer = 0;
   bool trigger = false;
   uint32_t serial = 0;    // order of becoming live: sorts query results and trigger entries
@@ -48,8 +48,8 @@ struct ColliderProxy {
   // The next live collider on the same object: the object's watch tag heads the chain.
   ColliderProxy* nextOnObject = nullptr;
   BodyProxy* body = nullptr;
+  std::unique_ptr<btCollisionShape> shape;  // of the kind `built` names
   btCollisionObject bullet;
-  std::unique_ptr<btCollisionShape> shape;
   btVector3 halfExtents{0, 0, 0};
   size_t slot = 0;       // in the physics' store of collider proxies
   int64_t nearStep = 0;  // last physics step a dynamic body came near it

@@ -4,7 +4,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -268,10 +267,6 @@ struct Physics::Impl final : ObjectWatcher {
   std::vector<ColliderProxy*> treeHits;
   // Gridded spheres whose leaves wait for the next query that walks their trees (null: gone).
   std::vector<ColliderProxy*> treeQueue;
-  // Colliders whose object moved or changed layer since their last sync (null: gone since), and
-  // the same as bits by live index, so they sync in the live list's order.
-  std::vector<ColliderProxy*> toSync;
-  std::vector<uint64_t> syncBits;
   size_t treeQueueHoles = 0;
   // A query walked the trees of gridded spheres since the last step: the step keeps them tidy.
   bool griddedWalked = false;
@@ -293,7 +288,7 @@ struct Physics::Impl final : ObjectWatcher {
     found.reserve(kScratchReserve);
     runs.reserve(64);
     treeHits.reserve(kScratchReserve);
-    toSync.reserve(kScratchReserve);
+
     bodyFresh.reserve(kScratchReserve);
     listeners.reserve(64);
     touching.reserve(kScratchReserve);
@@ -353,7 +348,7 @@ struct Physics::Impl final : ObjectWatcher {
     switch (shape.kind) {
       case Collider::Shape::Kind::Sphere: {
         const float r = Dimension(shape.radius * std::max({s.x, s.y, s.z}));
-        if (p.shape && p.radius == r && p.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) break;
+        if (p.shape && p.built.kind == shape.kind && p.radius == r) break;
         Retire(p);
         p.shape = std::make_unique<btSphereShape>(r);
         p.radius = r;
@@ -363,7 +358,7 @@ struct Physics::Impl final : ObjectWatcher {
       case Collider::Shape::Kind::Box: {
         const btVector3 h(Dimension(shape.size.x * s.x) / 2, Dimension(shape.size.y * s.y) / 2,
                           Dimension(shape.size.z * s.z) / 2);
-        if (p.shape && p.halfExtents == h && p.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) break;
+        if (p.shape && p.built.kind == shape.kind && p.halfExtents == h) break;
         Retire(p);
         p.shape = std::make_unique<btBoxShape>(h);
         p.halfExtents = h;
@@ -373,9 +368,7 @@ struct Physics::Impl final : ObjectWatcher {
       case Collider::Shape::Kind::Capsule: {
         const float r = Dimension(shape.radius * std::max(s.x, s.z));
         const float half = std::max(0.0f, Dimension(shape.height * s.y) / 2 - r);
-        if (p.shape && p.radius == r && p.halfSegment == half &&
-            p.shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
-          break;
+        if (p.shape && p.built.kind == shape.kind && p.radius == r && p.halfSegment == half) break;
         Retire(p);
         p.shape = std::make_unique<btCapsuleShape>(r, 2 * half);
         p.radius = r;
@@ -499,18 +492,8 @@ struct Physics::Impl final : ObjectWatcher {
   // ---- what to sync ------------------------------------------------------------------------
 
   void OnObjectChanged(SceneObject& o) override {
-    for (auto* p = static_cast<ColliderProxy*>(o.WatchTag()); p; p = p->nextOnObject) QueueSync(*p);
-  }
-
-  void QueueSync(ColliderProxy& p) {
-    if (p.syncIndex >= 0) return;
-    p.syncIndex = static_cast<int>(toSync.size());
-    toSync.push_back(&p);
-  }
-  void UnqueueSync(ColliderProxy& p) {
-    if (p.syncIndex < 0) return;
-    toSync[static_cast<size_t>(p.syncIndex)] = nullptr;
-    p.syncIndex = -1;
+    for (auto* p = static_cast<ColliderProxy*>(o.WatchTag()); p; p = p->nextOnObject)
+      p->changed = true;
   }
 
   // The object tells of its moves and layer changes while it has a live collider.
@@ -533,27 +516,26 @@ struct Physics::Impl final : ObjectWatcher {
     p.object->SetWatcher(head ? this : nullptr, head);
   }
 
-  // Brings up to date the colliders whose objects told of a change, and those whose shape or
-  // kind was written since (plain fields, so each is compared), in the live list's order as a
-  // walk over all would; a crowd standing still costs only that comparison.
+  // Brings every collider up to date, in the live list's order: those whose objects told of a
+  // move or a new layer in full, the others only when their shape or kind was written since
+  // (plain fields, so they are compared), which spares a crowd standing still all the rest.
   void SyncAll() {
     const std::span<ColliderProxy* const> live = colliders.Live();
-    for (ColliderProxy* p : live)
-      if (p->syncIndex < 0 &&
-          (p->collider->isTrigger != p->trigger || !(p->collider->GetShape() == p->built)))
-        QueueSync(*p);
-    if (toSync.empty()) return;
-    syncBits.assign((live.size() + 63) / 64, 0);
-    for (ColliderProxy* p : toSync)
-      if (p) {
-        const auto at = static_cast<size_t>(p->liveIndex);
-        syncBits[at / 64] |= uint64_t{1} << (at % 64);
-        p->syncIndex = -1;
+    for (size_t i = 0; i < live.size(); ++i) {
+      // A crowd's colliders, objects and proxies lie apart: fetching a few ahead hides the wait.
+      if (i + 8 < live.size()) __builtin_prefetch(live[i + 8]);
+      if (i + 4 < live.size()) {
+        __builtin_prefetch(live[i + 4]->collider);
+        __builtin_prefetch(live[i + 4]->object);
       }
-    toSync.clear();
-    for (size_t word = 0; word < syncBits.size(); ++word)
-      for (uint64_t bits = syncBits[word]; bits; bits &= bits - 1)
-        Sync(*live[word * 64 + static_cast<size_t>(std::countr_zero(bits))], false);
+      ColliderProxy* p = live[i];
+      if (p->changed) {
+        p->changed = false;
+        Sync(*p, false);
+      } else if (p->collider->isTrigger != p->trigger || !(p->collider->GetShape() == p->built)) {
+        Sync(*p, false);
+      }
+    }
   }
 
   void Attach(ColliderProxy& p, BodyProxy* body) {
@@ -1168,6 +1150,7 @@ void Physics::AddCollider(Collider& collider) {
   p.trigger = collider.isTrigger;
   collider.proxy_ = &p;
   s.Watch(p);
+  p.changed = false;
   s.Sync(p, true);
   s.Attach(p, Impl::BodyOf(collider));
 }
@@ -1178,7 +1161,6 @@ void Physics::RemoveCollider(Collider& collider) {
   if (!p) return;
   collider.proxy_ = nullptr;
   s.Unwatch(*p);
-  s.UnqueueSync(*p);
   s.LeaveNearField(*p);
   s.RemoveFromTree(*p);
   // The shape stays with the parked proxy, so a body's compound may go on pointing at it.
