@@ -30,6 +30,9 @@ class SphereGrid {
   static constexpr float kCell = 1;
   static constexpr float kMaxRadius = 1;
   // The key of a centre that is not finite: beyond the clamped columns, so no query reaches it.
+  // Room made at the first sphere, so that a platform's fight rarely makes cells or grows them.
+  static constexpr size_t kFirstCells = 1024;
+  static constexpr size_t kCellReserve = 16;
   static constexpr uint64_t kNowhere = 0x7FFFFFFF7FFFFFFFull;
 
   static bool Holds(const ColliderProxy& p) {
@@ -144,12 +147,15 @@ class SphereGrid {
     if (const int32_t i = Find(key); i >= 0) return static_cast<size_t>(i);
     if ((cells_.size() + 1) * 2 > table_.size()) Grow();
     cells_.push_back({key, {}});
+    // Roomy from the start: a crowd walking in then grows it rarely, if ever.
+    cells_.back().items.reserve(kCellReserve);
     Place(static_cast<int32_t>(cells_.size() - 1));
     return cells_.size() - 1;
   }
 
   void Grow() {
-    const size_t size = std::max<size_t>(64, table_.size() * 2);
+    if (table_.empty()) cells_.reserve(kFirstCells);
+    const size_t size = std::max<size_t>(2 * kFirstCells, table_.size() * 2);
     table_.assign(size, -1);
     shift_ = 64;
     for (size_t s = size; s > 1; s >>= 1) --shift_;
