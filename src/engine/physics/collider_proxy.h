@@ -45,6 +45,7 @@ struct ColliderProxy {
   btDbvtNode* leaf = nullptr;
   int treeLayer = -1;
   bool treeGridded = false;  // that leaf is in the trees of gridded spheres
+  bool inBullet = false;     // in Bullet's world, near a dynamic body
   // The next live collider on the same object: the object's watch tag heads the chain.
   ColliderProxy* nextOnObject = nullptr;
   BodyProxy* body = nullptr;

@@ -310,7 +310,7 @@ struct Physics::Impl final : ObjectWatcher {
 
   // ---- colliders -------------------------------------------------------------------------
 
-  static bool InBullet(const ColliderProxy& p) { return p.bullet.getBroadphaseHandle() != nullptr; }
+  static bool InBullet(const ColliderProxy& p) { return p.inBullet; }
 
   void AddToWorld(ColliderProxy& p) {
     p.bullet.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
@@ -318,11 +318,13 @@ struct Physics::Impl final : ObjectWatcher {
     p.bullet.forceActivationState(ISLAND_SLEEPING);
     world.addCollisionObject(&p.bullet, LayerGroup(p.layer),
                              static_cast<int>(layers.CollisionMask(p.layer)));
+    p.inBullet = true;
   }
 
   void LeaveNearField(ColliderProxy& p) {
     if (!InBullet(p)) return;
     world.removeCollisionObject(&p.bullet);
+    p.inBullet = false;
     std::erase(nearField, &p);
   }
 
@@ -381,7 +383,12 @@ struct Physics::Impl final : ObjectWatcher {
     p.built = shape;
     p.matrix = m;
     const Vec3 origin = Vec3(m * Vec4(shape.center, 1));
-    p.bullet.setWorldTransform(btTransform(ToBt(p.object->Rotation()), ToBt(origin)));
+    const btTransform pose(ToBt(p.object->Rotation()), ToBt(origin));
+    // Out of Bullet's world nothing of Bullet's watches its revision, so only the pose is written.
+    if (InBullet(p))
+      p.bullet.setWorldTransform(pose);
+    else
+      p.bullet.getWorldTransform() = pose;
 
     if (p.body && (rebuilt || trigger != p.trigger)) p.body->shapeDirty = true;
     p.layer = layer;
@@ -715,6 +722,7 @@ struct Physics::Impl final : ObjectWatcher {
         continue;
       }
       world.removeCollisionObject(&c.bullet);
+      c.inBullet = false;
       nearField[i] = nearField.back();
       nearField.pop_back();
     }
