@@ -39,6 +39,7 @@ struct ColliderProxy {
   // A small sphere is also in its layer's sphere grid, in the cell of this key; -1 when not.
   int gridLayer = -1;
   int32_t gridCell = -1;  // that cell's index in the grid
+  int32_t gridHint = 0;   // and where in that cell it was last seen
   uint64_t gridKey = 0;
   int queued = -1;  // in the queue of leaves to bring up to date; -1 when not
   // Leaf in the query tree of its layer, so a query walks only the layers it asks for.

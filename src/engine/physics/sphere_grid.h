@@ -54,6 +54,7 @@ class SphereGrid {
     const size_t cell = FindOrAdd(key);
     std::vector<Item>& items = cells_[cell].items;
     const auto at = std::lower_bound(items.begin(), items.end(), p.serial, BySerial);
+    p.gridHint = static_cast<int32_t>(at - items.begin());
     items.insert(at, ItemOf(p));
     p.gridKey = key;
     p.gridCell = static_cast<int32_t>(cell);
@@ -62,7 +63,7 @@ class SphereGrid {
   }
 
   // The sphere moved within its cell, or changed radius or kind.
-  void Refresh(const ColliderProxy& p) {
+  void Refresh(ColliderProxy& p) {
     Item* item = Locate(p);
     if (!item) return;
     *item = ItemOf(p);
@@ -112,11 +113,20 @@ class SphereGrid {
     const btVector3& o = p.bullet.getWorldTransform().getOrigin();
     return {o.x(), o.y(), o.z(), p.radius, p.serial, p.trigger, const_cast<ColliderProxy*>(&p)};
   }
-  Item* Locate(const ColliderProxy& p) {
+  // Where it was last found, or a step off when others came or went before it; else searched.
+  Item* Locate(ColliderProxy& p) {
     if (p.gridCell < 0 || static_cast<size_t>(p.gridCell) >= cells_.size()) return nullptr;
     std::vector<Item>& items = cells_[static_cast<size_t>(p.gridCell)].items;
+    for (const int32_t at : {p.gridHint, p.gridHint - 1, p.gridHint + 1})
+      if (at >= 0 && static_cast<size_t>(at) < items.size() &&
+          items[static_cast<size_t>(at)].proxy == &p) {
+        p.gridHint = at;
+        return &items[static_cast<size_t>(at)];
+      }
     const auto at = std::lower_bound(items.begin(), items.end(), p.serial, BySerial);
-    return at != items.end() && at->proxy == &p ? &*at : nullptr;
+    if (at == items.end() || at->proxy != &p) return nullptr;
+    p.gridHint = static_cast<int32_t>(at - items.begin());
+    return &*at;
   }
 
   // Far coordinates share the border columns, so every centre has one.
