@@ -991,7 +991,7 @@ struct Physics::Impl final : ObjectWatcher {
       // A little more, so that rounding in placing a centre never hides it.
       const btScalar reach = (radius + grids[layer].MaxRadius()) * 1.0001f + 1e-4f +
                              (std::abs(c.x()) + std::abs(c.z())) * 1e-6f;
-      grids[layer].ForCells(c.x() - reach, c.x() + reach, c.z() - reach, c.z() + reach,
+      grids[layer].ForCells(c.x(), c.z(), reach,
                             [this](const std::vector<SphereGrid::Item>& items) {
                               runs.push_back({items.data(), items.data() + items.size()});
                             });

@@ -29,10 +29,10 @@ class SphereGrid {
   // stay in the query trees): a query reaches this much farther than its own radius.
   static constexpr float kCell = 1;
   static constexpr float kMaxRadius = 1;
-  // The key of a centre that is not finite: beyond the clamped columns, so no query reaches it.
   // Room made at the first sphere, so that a platform's fight rarely makes cells or grows them.
   static constexpr size_t kFirstCells = 1024;
   static constexpr size_t kCellReserve = 16;
+  // The key of a centre that is not finite: beyond the clamped columns, so no query reaches it.
   static constexpr uint64_t kNowhere = 0x7FFFFFFF7FFFFFFFull;
 
   static bool Holds(const ColliderProxy& p) {
@@ -78,28 +78,41 @@ class SphereGrid {
     if (--count_ == 0) maxRadius_ = 0;
   }
 
-  // Calls `visit(items)` for every non-empty cell whose column lies within [x0, x1] × [z0, z1],
-  // in no particular order.
+  // Calls `visit(items)` for every non-empty cell that a centre within `reach` of (x, z) in the
+  // ground plane may lie in, in no particular order.
   template <class F>
-  void ForCells(float x0, float x1, float z0, float z1, F&& visit) const {
-    if (count_ == 0 || !(x0 <= x1) || !(z0 <= z1)) return;
-    const int32_t cx0 = Column(x0), cx1 = Column(x1), cz0 = Column(z0), cz1 = Column(z1);
+  void ForCells(float x, float z, float reach, F&& visit) const {
+    if (count_ == 0 || !(reach >= 0)) return;
+    const int32_t cx0 = Column(x - reach), cx1 = Column(x + reach);
+    const int32_t cz0 = Column(z - reach), cz1 = Column(z + reach);
+    // A cell whose nearest point is beyond the reach holds nothing it wants. Far out, where a
+    // float no longer tells every cell's edge, every cell in the box counts.
+    auto reached = [&](int32_t cx, int32_t cz) {
+      constexpr int32_t kExact = 1 << 22;
+      if (std::abs(cx) >= kExact || std::abs(cz) >= kExact) return true;
+      const float lx = static_cast<float>(cx) * kCell, lz = static_cast<float>(cz) * kCell;
+      const float dx = std::max({lx - x, x - (lx + kCell), 0.0f});
+      const float dz = std::max({lz - z, z - (lz + kCell), 0.0f});
+      return dx * dx + dz * dz <= reach * reach;
+    };
     const uint64_t span = uint64_t(int64_t{cx1} - cx0 + 1) * uint64_t(int64_t{cz1} - cz0 + 1);
     if (span > cells_.size()) {
       // A wide query: walking the cells there are beats looking up every one it covers.
       for (const Cell& c : cells_) {
         if (c.items.empty() || c.key == kNowhere) continue;
-        const auto x = static_cast<int32_t>(static_cast<uint32_t>(c.key >> 32));
-        const auto z = static_cast<int32_t>(static_cast<uint32_t>(c.key));
-        if (x >= cx0 && x <= cx1 && z >= cz0 && z <= cz1) visit(c.items);
+        const auto cx = static_cast<int32_t>(static_cast<uint32_t>(c.key >> 32));
+        const auto cz = static_cast<int32_t>(static_cast<uint32_t>(c.key));
+        if (cx >= cx0 && cx <= cx1 && cz >= cz0 && cz <= cz1 && reached(cx, cz)) visit(c.items);
       }
       return;
     }
-    for (int32_t x = cx0; x <= cx1; ++x)
-      for (int32_t z = cz0; z <= cz1; ++z)
-        if (const int32_t i = Find(Pack(x, z));
+    for (int32_t cx = cx0; cx <= cx1; ++cx)
+      for (int32_t cz = cz0; cz <= cz1; ++cz) {
+        if (!reached(cx, cz)) continue;
+        if (const int32_t i = Find(Pack(cx, cz));
             i >= 0 && !cells_[static_cast<size_t>(i)].items.empty())
           visit(cells_[static_cast<size_t>(i)].items);
+      }
   }
 
  private:
@@ -130,10 +143,11 @@ class SphereGrid {
   }
 
   // Far coordinates share the border columns, so every centre has one.
+  static constexpr int32_t kLimit = 1 << 30;
   static int32_t Column(float v) {
-    constexpr float kLimit = 1 << 30;
     const float f = std::floor(v / kCell);
-    return static_cast<int32_t>(std::clamp(f, -kLimit, kLimit));
+    return static_cast<int32_t>(
+        std::clamp(f, -static_cast<float>(kLimit), static_cast<float>(kLimit)));
   }
   static uint64_t Pack(int32_t x, int32_t z) {
     return uint64_t{static_cast<uint32_t>(x)} << 32 | static_cast<uint32_t>(z);
