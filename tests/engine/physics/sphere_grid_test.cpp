@@ -235,5 +235,36 @@ TEST_F(SphereGridTest, LineCastsAndNearestSearchesSeeSmallSpheresWhereTheyAreNow
   }
 }
 
+// Far out the grid's cells are clamped and floats grow coarse: a sphere is still found where it
+// stands, touching or just reached, and not a cell away.
+TEST(SphereGridFar, SpheresFarOutAreFoundWhereTheyStand) {
+  struct Case {
+    Vec3 at;
+    float reach;  // from the sphere's centre along x, to a query of radius 0.25
+    bool found;
+  };
+  const Case cases[] = {
+      {{0.5f, 0, 0.5f}, 0.7f, true}, {{0.5f, 0, 0.5f}, 0.8f, false}, {{-1e6f, 0, 1e6f}, 0.7f, true},
+      {{-1e6f, 0, 1e6f}, 2, false},  {{3e7f, 0, -3e7f}, 0, true},    {{3e7f, 0, -3e7f}, 8, false},
+      {{-2e9f, 0, 2e9f}, 0, true},   {{1e30f, 0, -1e30f}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.z << " +" << c.reach);
+    PhysicsWorld w;
+    w.Sphere("far", c.at, 0.5f, PhysicsWorld::kAlly);
+    w.Sphere("near", {0, 0, 0}, 0.5f, PhysicsWorld::kAlly);
+    w.Step();
+    const Vec3 q = c.at + Vec3(c.reach, 0, 0);
+    std::vector<Collider*> found;
+    w.Physics().OverlapSphere(q, 0.25f, kAllLayers, found);
+    const bool far = std::any_of(found.begin(), found.end(),
+                                 [](const Collider* f) { return f->Name() == "far"; });
+    EXPECT_EQ(far, c.found);
+    const Collider* first = w.Physics().FirstOverlap(
+        q, 0.25f, kAllLayers, [](const Collider& f) { return f.Name() == "far"; });
+    EXPECT_EQ(first != nullptr, c.found);
+  }
+}
+
 }  // namespace
 }  // namespace sky::test
