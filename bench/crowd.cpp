@@ -54,7 +54,6 @@ class Figure : public Component {
   Ref<Figure> target;
   NearestGrid<Figure*>::Slot slot = NearestGrid<Figure*>::kNone;  // an enemy's, in the grid
   Tally* tally = nullptr;
-  std::vector<Collider*>* hits = nullptr;  // shared query buffer
 
   bool Living() const { return health > 0; }
 
@@ -95,21 +94,23 @@ class Figure : public Component {
     return nearest == NearestGrid<Figure*>::kNone ? nullptr : tally->enemies.Item(nearest);
   }
 
+  // The first living hit in the query's order; the query stops there.
   void Strike(uint32_t mask, int64_t& strikes) {
-    Physics().OverlapSphere(Object().Position(), kReach, mask, *hits);
-    for (Collider* c : *hits) {
-      Figure* victim = FigureOf(c);
-      if (!victim || !victim->Living()) continue;
-      victim->health -= kDamage;
-      ++strikes;
-      if (!victim->Living()) {
-        --(victim->ally ? tally->alliesAlive : tally->enemiesAlive);
-        if (!victim->ally) tally->enemies.Remove(victim->slot);
-        Destroy(victim->Object());
-      }
-      nextStrike = tally->frame + kCooldownFrames;
-      return;
+    Collider* hit =
+        Physics().FirstOverlap(Object().Position(), kReach, mask, [](const Collider& c) {
+          const Figure* f = FigureOf(&c);
+          return f && f->Living();
+        });
+    if (!hit) return;
+    Figure* victim = FigureOf(hit);
+    victim->health -= kDamage;
+    ++strikes;
+    if (!victim->Living()) {
+      --(victim->ally ? tally->alliesAlive : tally->enemiesAlive);
+      if (!victim->ally) tally->enemies.Remove(victim->slot);
+      Destroy(victim->Object());
     }
+    nextStrike = tally->frame + kCooldownFrames;
   }
 };
 
@@ -135,8 +136,6 @@ Result RunOnce(int allies, int enemies) {
   Tally tally;
   tally.alliesAlive = allies;
   tally.enemiesAlive = enemies;
-  std::vector<Collider*> hits;
-  hits.reserve(4096);
   const Placement placement = PlaceCrowd(allies, enemies);
   auto make = [&](Vec3 position, bool ally, int index) {
     SceneObject& o = world.Scene().CreateObject((ally ? "Ally" : "Enemy") + std::to_string(index));
@@ -146,7 +145,6 @@ Result RunOnce(int allies, int enemies) {
     Figure& f = o.AddComponent<Figure>();
     f.ally = ally;
     f.tally = &tally;
-    f.hits = &hits;
     o.AddComponent<SphereCollider>().radius = 0.5f;
     if (!ally) f.slot = tally.enemies.Add(&f, position);
   };

@@ -17,6 +17,7 @@
 #include "engine/physics/joint_proxy.h"
 #include "engine/physics/ragdoll.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_grid.h"
 #include "engine/scene/live_list.h"
 #include "engine/scene/scene_object.h"
 
@@ -28,11 +29,14 @@ using detail::JointProxy;
 using detail::kBodyTag;
 using detail::kColliderTag;
 using detail::RagdollProxy;
+using detail::SphereGrid;
 
 // Every live collider is a leaf in the query tree of its layer; queries and trigger tests walk
-// only the trees of the layers they ask for. Bullet's own world holds just the dynamic bodies and
-// the fixed colliders near them (added as bodies come close, dropped a while after they leave),
-// so crowds of figures walking through each other cost Bullet's broadphase nothing.
+// only the trees of the layers they ask for. Small spheres have trees of their own and are also
+// in their layer's sphere grid, which sphere queries use instead: a crowd's strikes there find
+// their first hit without gathering everyone around. Bullet's own world holds just the dynamic
+// bodies and the fixed colliders near them (added as bodies come close, dropped a while after they
+// leave), so crowds of figures walking through each other cost Bullet's broadphase nothing.
 
 namespace {
 
@@ -196,7 +200,7 @@ inline btDefaultCollisionConstructionInfo PoolSizes() {
   return info;
 }
 
-struct Physics::Impl {
+struct Physics::Impl final : ObjectWatcher {
   btDefaultCollisionConfiguration configuration{PoolSizes()};
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
@@ -252,6 +256,20 @@ struct Physics::Impl {
   };
   std::vector<HeapEntry> heap;
   btDbvt trees[Layers::kCount];
+  btDbvt griddedTrees[Layers::kCount];
+  SphereGrid grids[Layers::kCount];
+  // A sphere query's cell lists, each walked in serial order, and its hits from the trees.
+  struct Run {
+    const SphereGrid::Item* at;
+    const SphereGrid::Item* end;
+  };
+  std::vector<Run> runs;
+  std::vector<ColliderProxy*> treeHits;
+  // Gridded spheres whose leaves wait for the next query that walks their trees (null: gone).
+  std::vector<ColliderProxy*> treeQueue;
+  size_t treeQueueHoles = 0;
+  // A query walked the trees of gridded spheres since the last step: the step keeps them tidy.
+  bool griddedWalked = false;
   // Fixed colliders currently in Bullet's world for dynamic bodies to land on.
   std::vector<ColliderProxy*> nearField;
   int64_t step = 0;
@@ -268,6 +286,9 @@ struct Physics::Impl {
          {&overlapping, &overlappingNext, &bodyOverlapping, &bodyOverlappingNext})
       keys->reserve(kScratchReserve);
     found.reserve(kScratchReserve);
+    runs.reserve(64);
+    treeHits.reserve(kScratchReserve);
+
     bodyFresh.reserve(kScratchReserve);
     listeners.reserve(64);
     touching.reserve(kScratchReserve);
@@ -278,6 +299,7 @@ struct Physics::Impl {
   }
 
   ~Impl() {
+    for (ColliderProxy* c : colliders.Live()) c->object->SetWatcher(nullptr, nullptr);
     for (RagdollProxy* r : ragdolls.Live())
       for (auto& j : r->joints) DropJoint(*j);
     for (BodyProxy* b : bodies.Live())
@@ -288,7 +310,7 @@ struct Physics::Impl {
 
   // ---- colliders -------------------------------------------------------------------------
 
-  static bool InBullet(const ColliderProxy& p) { return p.bullet.getBroadphaseHandle() != nullptr; }
+  static bool InBullet(const ColliderProxy& p) { return p.inBullet; }
 
   void AddToWorld(ColliderProxy& p) {
     p.bullet.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
@@ -296,11 +318,13 @@ struct Physics::Impl {
     p.bullet.forceActivationState(ISLAND_SLEEPING);
     world.addCollisionObject(&p.bullet, LayerGroup(p.layer),
                              static_cast<int>(layers.CollisionMask(p.layer)));
+    p.inBullet = true;
   }
 
   void LeaveNearField(ColliderProxy& p) {
     if (!InBullet(p)) return;
     world.removeCollisionObject(&p.bullet);
+    p.inBullet = false;
     std::erase(nearField, &p);
   }
 
@@ -326,7 +350,7 @@ struct Physics::Impl {
     switch (shape.kind) {
       case Collider::Shape::Kind::Sphere: {
         const float r = Dimension(shape.radius * std::max({s.x, s.y, s.z}));
-        if (p.shape && p.radius == r && p.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) break;
+        if (p.shape && p.built.kind == shape.kind && p.radius == r) break;
         Retire(p);
         p.shape = std::make_unique<btSphereShape>(r);
         p.radius = r;
@@ -336,7 +360,7 @@ struct Physics::Impl {
       case Collider::Shape::Kind::Box: {
         const btVector3 h(Dimension(shape.size.x * s.x) / 2, Dimension(shape.size.y * s.y) / 2,
                           Dimension(shape.size.z * s.z) / 2);
-        if (p.shape && p.halfExtents == h && p.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) break;
+        if (p.shape && p.built.kind == shape.kind && p.halfExtents == h) break;
         Retire(p);
         p.shape = std::make_unique<btBoxShape>(h);
         p.halfExtents = h;
@@ -346,9 +370,7 @@ struct Physics::Impl {
       case Collider::Shape::Kind::Capsule: {
         const float r = Dimension(shape.radius * std::max(s.x, s.z));
         const float half = std::max(0.0f, Dimension(shape.height * s.y) / 2 - r);
-        if (p.shape && p.radius == r && p.halfSegment == half &&
-            p.shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
-          break;
+        if (p.shape && p.built.kind == shape.kind && p.radius == r && p.halfSegment == half) break;
         Retire(p);
         p.shape = std::make_unique<btCapsuleShape>(r, 2 * half);
         p.radius = r;
@@ -361,7 +383,12 @@ struct Physics::Impl {
     p.built = shape;
     p.matrix = m;
     const Vec3 origin = Vec3(m * Vec4(shape.center, 1));
-    p.bullet.setWorldTransform(btTransform(ToBt(p.object->Rotation()), ToBt(origin)));
+    const btTransform pose(ToBt(p.object->Rotation()), ToBt(origin));
+    // Out of Bullet's world nothing of Bullet's watches its revision, so only the pose is written.
+    if (InBullet(p))
+      p.bullet.setWorldTransform(pose);
+    else
+      p.bullet.getWorldTransform() = pose;
 
     if (p.body && (rebuilt || trigger != p.trigger)) p.body->shapeDirty = true;
     p.layer = layer;
@@ -377,9 +404,74 @@ struct Physics::Impl {
     if (p.collider->proxy_ == &p) UpdateTree(p);
   }
 
+  btDbvt& Tree(int layer, bool gridded) { return gridded ? griddedTrees[layer] : trees[layer]; }
+
+  // Keeps a small sphere in the grid cell of where it is now, and anything else out.
+  void UpdateGrid(ColliderProxy& p, bool gridded) {
+    const uint64_t key = gridded ? SphereGrid::KeyOf(p.bullet.getWorldTransform().getOrigin()) : 0;
+    if (p.gridLayer >= 0 && (!gridded || p.gridLayer != p.layer || p.gridKey != key)) {
+      grids[p.gridLayer].Remove(p);
+      p.gridLayer = -1;
+    }
+    if (!gridded) return;
+    if (p.gridLayer < 0) {
+      grids[p.layer].Insert(p, key);
+      p.gridLayer = p.layer;
+    } else {
+      grids[p.layer].Refresh(p);
+    }
+  }
+
+  // A gridded sphere's leaf follows only when a query walks the trees of gridded spheres: a
+  // crowd that only strikes through sphere queries keeps no tree up to date.
   void UpdateTree(ColliderProxy& p) {
-    if (p.leaf && p.treeLayer != p.layer) {
+    const bool gridded = p.layer >= 0 && p.layer < Layers::kCount && SphereGrid::Holds(p);
+    UpdateGrid(p, gridded);
+    if (!gridded) {
+      Unqueue(p);
+      PlaceLeaf(p, false);
+      return;
+    }
+    if (p.leaf && !p.treeGridded) {
       trees[p.treeLayer].remove(p.leaf);
+      p.leaf = nullptr;
+    }
+    if (p.queued < 0) {
+      p.queued = static_cast<int>(treeQueue.size());
+      treeQueue.push_back(&p);
+    }
+  }
+
+  void Unqueue(ColliderProxy& p) {
+    if (p.queued < 0) return;
+    treeQueue[static_cast<size_t>(p.queued)] = nullptr;
+    p.queued = -1;
+    // Holes are squeezed out now and then, keeping the queue's order, so it stays near its size.
+    if (++treeQueueHoles * 2 <= treeQueue.size() + 64) return;
+    std::erase(treeQueue, nullptr);
+    for (size_t i = 0; i < treeQueue.size(); ++i) treeQueue[i]->queued = static_cast<int>(i);
+    treeQueueHoles = 0;
+  }
+
+  // Brings the queued leaves of gridded spheres up to date, in the order they changed, for a
+  // query that walks their trees.
+  void FlushTrees() {
+    griddedWalked = true;
+    FlushQueue();
+  }
+  void FlushQueue() {
+    for (ColliderProxy* p : treeQueue)
+      if (p) {
+        p->queued = -1;
+        PlaceLeaf(*p, true);
+      }
+    treeQueue.clear();
+    treeQueueHoles = 0;
+  }
+
+  void PlaceLeaf(ColliderProxy& p, bool gridded) {
+    if (p.leaf && (p.treeLayer != p.layer || p.treeGridded != gridded)) {
+      Tree(p.treeLayer, p.treeGridded).remove(p.leaf);
       p.leaf = nullptr;
     }
     if (p.layer < 0 || p.layer >= Layers::kCount) return;
@@ -387,22 +479,70 @@ struct Physics::Impl {
     p.shape->getAabb(p.bullet.getWorldTransform(), lo, hi);
     btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
     if (p.leaf) {
-      trees[p.treeLayer].update(p.leaf, box, kTreeMargin);
+      Tree(p.treeLayer, p.treeGridded).update(p.leaf, box, kTreeMargin);
       return;
     }
     // Tight until it first moves: colliders that never move keep exact boxes.
-    p.leaf = trees[p.layer].insert(box, &p);
+    p.leaf = Tree(p.layer, gridded).insert(box, &p);
     p.treeLayer = p.layer;
+    p.treeGridded = gridded;
   }
 
   void RemoveFromTree(ColliderProxy& p) {
+    UpdateGrid(p, false);
+    Unqueue(p);
     if (!p.leaf) return;
-    trees[p.treeLayer].remove(p.leaf);
+    Tree(p.treeLayer, p.treeGridded).remove(p.leaf);
     p.leaf = nullptr;
   }
 
+  // ---- what to sync ------------------------------------------------------------------------
+
+  void OnObjectChanged(SceneObject& o) override {
+    for (auto* p = static_cast<ColliderProxy*>(o.WatchTag()); p; p = p->nextOnObject)
+      p->changed = true;
+  }
+
+  // The object tells of its moves and layer changes while it has a live collider.
+  void Watch(ColliderProxy& p) {
+    p.nextOnObject = static_cast<ColliderProxy*>(p.object->WatchTag());
+    p.object->SetWatcher(this, &p);
+  }
+  void Unwatch(ColliderProxy& p) {
+    auto* head = static_cast<ColliderProxy*>(p.object->WatchTag());
+    if (head == &p) {
+      head = p.nextOnObject;
+    } else {
+      for (ColliderProxy* q = head; q; q = q->nextOnObject)
+        if (q->nextOnObject == &p) {
+          q->nextOnObject = p.nextOnObject;
+          break;
+        }
+    }
+    p.nextOnObject = nullptr;
+    p.object->SetWatcher(head ? this : nullptr, head);
+  }
+
+  // Brings every collider up to date, in the live list's order: those whose objects told of a
+  // move or a new layer in full, the others only when their shape or kind was written since
+  // (plain fields, so they are compared), which spares a crowd standing still all the rest.
   void SyncAll() {
-    for (ColliderProxy* p : colliders.Live()) Sync(*p, false);
+    const std::span<ColliderProxy* const> live = colliders.Live();
+    for (size_t i = 0; i < live.size(); ++i) {
+      // A crowd's colliders, objects and proxies lie apart: fetching a few ahead hides the wait.
+      if (i + 8 < live.size()) __builtin_prefetch(live[i + 8]);
+      if (i + 4 < live.size()) {
+        __builtin_prefetch(live[i + 4]->collider);
+        __builtin_prefetch(live[i + 4]->object);
+      }
+      ColliderProxy* p = live[i];
+      if (p->changed) {
+        p->changed = false;
+        Sync(*p, false);
+      } else if (p->collider->isTrigger != p->trigger || !(p->collider->GetShape() == p->built)) {
+        Sync(*p, false);
+      }
+    }
   }
 
   void Attach(ColliderProxy& p, BodyProxy* body) {
@@ -582,6 +722,7 @@ struct Physics::Impl {
         continue;
       }
       world.removeCollisionObject(&c.bullet);
+      c.inBullet = false;
       nearField[i] = nearField.back();
       nearField.pop_back();
     }
@@ -724,7 +865,8 @@ struct Physics::Impl {
     touching.clear();
     for (ColliderProxy* owned : colliders.Live()) {
       ColliderProxy& t = *owned;
-      if (!t.trigger || !t.leaf) continue;
+      // On no layer, it is in no tree and meets nothing.
+      if (!t.trigger || t.layer < 0 || t.layer >= Layers::kCount) continue;
       btVector3 lo, hi;
       t.shape->getAabb(t.bullet.getWorldTransform(), lo, hi);
       Candidates(lo, hi, layers.CollisionMask(t.layer), triggerCandidates);
@@ -825,18 +967,51 @@ struct Physics::Impl {
 
   // ---- queries ---------------------------------------------------------------------------
 
+  // Leaves whose boxes meet the box; sphere queries leave out the gridded spheres, which they
+  // take from the grid.
   void Candidates(const btVector3& lo, const btVector3& hi, uint32_t mask,
-                  std::vector<ColliderProxy*>& out) {
+                  std::vector<ColliderProxy*>& out, bool withGridded = true) {
+    if (withGridded) FlushTrees();
     out.clear();
     const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
     LeafCollector collector(out);
-    for (int layer = 0; layer < Layers::kCount; ++layer)
-      if (InMask(mask, layer) && trees[layer].m_root)
-        trees[layer].collideTVNoStackAlloc(trees[layer].m_root, box, stack, collector);
+    for (int layer = 0; layer < Layers::kCount; ++layer) {
+      if (!InMask(mask, layer)) continue;
+      for (btDbvt* tree : {&trees[layer], withGridded ? &griddedTrees[layer] : nullptr})
+        if (tree && tree->m_root) tree->collideTVNoStackAlloc(tree->m_root, box, stack, collector);
+    }
+  }
+
+  // The grid cells a sphere query reaches into `runs`: a gridded sphere overlaps the query only
+  // when its centre is within the query's radius plus its own of the query's centre.
+  void GridRuns(const btVector3& c, btScalar radius, uint32_t mask) {
+    runs.clear();
+    for (int layer = 0; layer < Layers::kCount; ++layer) {
+      if (!InMask(mask, layer) || grids[layer].Empty()) continue;
+      // A little more, so that rounding in placing a centre never hides it.
+      const btScalar reach = (radius + grids[layer].MaxRadius()) * 1.0001f + 1e-4f +
+                             (std::abs(c.x()) + std::abs(c.z())) * 1e-6f;
+      grids[layer].ForCells(c.x(), c.z(), reach,
+                            [this](const std::vector<SphereGrid::Item>& items) {
+                              runs.push_back({items.data(), items.data() + items.size()});
+                            });
+    }
+  }
+
+  // The tree-held colliders (not the gridded spheres) the sphere overlaps, into treeHits.
+  void TreeOverlaps(const btVector3& c, btScalar radius, uint32_t mask, bool triggers) {
+    const btVector3 extent(radius, radius, radius);
+    Candidates(c - extent, c + extent, mask, candidates, false);
+    treeHits.clear();
+    for (ColliderProxy* p : candidates) {
+      if (p->trigger && !triggers) continue;
+      if (SphereOverlaps(*p, c, radius)) treeHits.push_back(p);
+    }
   }
 
   // Every hit on the segment into rayHits, unordered.
   void CastRay(const btVector3& from, const btVector3& to, uint32_t mask, bool triggers) {
+    FlushTrees();
     rayHits.clear();
     candidates.clear();
     btVector3 dir = to - from;
@@ -850,10 +1025,13 @@ struct Physics::Impl {
     const btScalar lambda = dir.dot(to - from);
     const btVector3 zero(0, 0, 0);
     LeafCollector collector(candidates);
-    for (int layer = 0; layer < Layers::kCount; ++layer)
-      if (InMask(mask, layer) && trees[layer].m_root)
-        trees[layer].rayTestInternal(trees[layer].m_root, from, to, inverse, signs, lambda, zero,
-                                     zero, stack, collector);
+    for (int layer = 0; layer < Layers::kCount; ++layer) {
+      if (!InMask(mask, layer)) continue;
+      for (btDbvt* tree : {&trees[layer], &griddedTrees[layer]})
+        if (tree->m_root)
+          tree->rayTestInternal(tree->m_root, from, to, inverse, signs, lambda, zero, zero, stack,
+                                collector);
+    }
     const btTransform start(btQuaternion::getIdentity(), from);
     const btTransform end(btQuaternion::getIdentity(), to);
     RayCollector collect;
@@ -865,12 +1043,23 @@ struct Physics::Impl {
     }
   }
 
+  // The sphere test every query makes, the same from a proxy and from a grid item.
+  static bool SpheresMeet(const btVector3& c, btScalar r, const btVector3& centre,
+                          btScalar radius) {
+    const btVector3 d = c - centre;
+    return d.length2() <= (r + radius) * (r + radius);
+  }
+  static bool ItemOverlaps(const SphereGrid::Item& item, const btVector3& c, btScalar r,
+                           bool triggers) {
+    return (!item.trigger || triggers) && SpheresMeet(c, r, item.Centre(), item.radius);
+  }
+
   static bool SphereOverlaps(const ColliderProxy& p, const btVector3& c, btScalar r) {
     const btTransform& t = p.bullet.getWorldTransform();
     const btVector3 d = c - t.getOrigin();
     switch (p.built.kind) {
       case Collider::Shape::Kind::Sphere:
-        return d.length2() <= (r + p.radius) * (r + p.radius);
+        return SpheresMeet(c, r, t.getOrigin(), p.radius);
       case Collider::Shape::Kind::Box: {
         const btVector3 local = t.getBasis().transpose() * d;
         btVector3 outside(0, 0, 0);
@@ -936,6 +1125,11 @@ void Physics::Step(float dt) {
   s.SyncAll();
   for (btDbvt& tree : s.trees)
     if (tree.m_root) tree.optimizeIncremental(1);
+  if (std::exchange(s.griddedWalked, false)) {
+    s.FlushQueue();
+    for (btDbvt& tree : s.griddedTrees)
+      if (tree.m_root) tree.optimizeIncremental(1);
+  }
   if (s.SyncBodies(dt)) {
     s.SyncJoints();
     s.UpdateNearField(dt);
@@ -963,6 +1157,8 @@ void Physics::AddCollider(Collider& collider) {
   p.layer = p.object->Layer();
   p.trigger = collider.isTrigger;
   collider.proxy_ = &p;
+  s.Watch(p);
+  p.changed = false;
   s.Sync(p, true);
   s.Attach(p, Impl::BodyOf(collider));
 }
@@ -972,6 +1168,7 @@ void Physics::RemoveCollider(Collider& collider) {
   ColliderProxy* p = collider.proxy_;
   if (!p) return;
   collider.proxy_ = nullptr;
+  s.Unwatch(*p);
   s.LeaveNearField(*p);
   s.RemoveFromTree(*p);
   // The shape stays with the parked proxy, so a body's compound may go on pointing at it.
@@ -1056,13 +1253,14 @@ int Physics::OverlapSphere(Vec3 center, float radius, uint32_t layerMask,
   Impl& s = *impl_;
   if (autoSync_) s.SyncAll();
   const btVector3 c = ToBt(center);
-  const btVector3 extent(radius, radius, radius);
-  s.Candidates(c - extent, c + extent, layerMask, s.candidates);
+  s.TreeOverlaps(c, radius, layerMask, includeTriggers);
   s.found.clear();
-  for (const ColliderProxy* p : s.candidates) {
-    if (p->trigger && !includeTriggers) continue;
-    if (Impl::SphereOverlaps(*p, c, radius)) s.found.emplace_back(p->serial, p->collider);
-  }
+  for (const ColliderProxy* p : s.treeHits) s.found.emplace_back(p->serial, p->collider);
+  s.GridRuns(c, radius, layerMask);
+  for (const Impl::Run& run : s.runs)
+    for (const SphereGrid::Item* it = run.at; it != run.end; ++it)
+      if (Impl::ItemOverlaps(*it, c, radius, includeTriggers))
+        s.found.emplace_back(it->serial, it->proxy->collider);
   std::sort(s.found.begin(), s.found.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [serial, collider] : s.found) out.push_back(collider);
@@ -1074,6 +1272,10 @@ bool Physics::AnyOverlap(Vec3 center, float radius, uint32_t layerMask, bool inc
   Impl& s = *impl_;
   if (autoSync_) s.SyncAll();
   const btVector3 c = ToBt(center);
+  s.GridRuns(c, radius, layerMask);
+  for (const Impl::Run& run : s.runs)
+    for (const SphereGrid::Item* it = run.at; it != run.end; ++it)
+      if (Impl::ItemOverlaps(*it, c, radius, includeTriggers)) return true;
   const btVector3 extent(radius, radius, radius);
   const btDbvtVolume box = btDbvtVolume::FromMM(c - extent, c + extent);
   for (int layer = 0; layer < Layers::kCount; ++layer) {
@@ -1097,11 +1299,48 @@ bool Physics::AnyOverlap(Vec3 center, float radius, uint32_t layerMask, bool inc
   return false;
 }
 
+Collider* Physics::FirstOverlap(Vec3 center, float radius, uint32_t layerMask, AcceptFn accept,
+                                void* context, bool includeTriggers) {
+  if (!Finite(center) || !std::isfinite(radius) || radius < 0) return nullptr;
+  Impl& s = *impl_;
+  if (autoSync_) s.SyncAll();
+  const btVector3 c = ToBt(center);
+  // The tree-held hits are few (no small spheres among them): gathered whole and ordered.
+  s.TreeOverlaps(c, radius, layerMask, includeTriggers);
+  std::sort(s.treeHits.begin(), s.treeHits.end(),
+            [](const ColliderProxy* a, const ColliderProxy* b) { return a->serial < b->serial; });
+  s.GridRuns(c, radius, layerMask);
+  // Merged with the grid's runs by serial, each tested as it comes, up to the first taken.
+  size_t tree = 0;
+  for (;;) {
+    Impl::Run* next = nullptr;
+    uint32_t serial =
+        tree < s.treeHits.size() ? s.treeHits[tree]->serial : std::numeric_limits<uint32_t>::max();
+    for (Impl::Run& run : s.runs)
+      if (run.at != run.end && run.at->serial < serial) {
+        serial = run.at->serial;
+        next = &run;
+      }
+    ColliderProxy* p = nullptr;
+    if (next) {
+      const SphereGrid::Item& item = *next->at++;
+      if (!Impl::ItemOverlaps(item, c, radius, includeTriggers)) continue;
+      p = item.proxy;
+    } else if (tree < s.treeHits.size()) {
+      p = s.treeHits[tree++];
+    } else {
+      return nullptr;
+    }
+    if (!accept || accept(*p->collider, context)) return p->collider;
+  }
+}
+
 Collider* Physics::FindNearest(Vec3 point, uint32_t layerMask, float maxDistance, AcceptFn accept,
                                void* context, bool includeTriggers) {
   if (!Finite(point) || std::isnan(maxDistance) || maxDistance < 0) return nullptr;
   Impl& s = *impl_;
   if (autoSync_) s.SyncAll();
+  s.FlushTrees();
   const btVector3 q = ToBt(point);
   // Squared distance from q to a box: a lower bound for every centre inside it.
   auto boxDistance = [&q](const btDbvtVolume& v) {
@@ -1113,12 +1352,14 @@ Collider* Physics::FindNearest(Vec3 point, uint32_t layerMask, float maxDistance
     return a.distance > b.distance;
   };
   s.heap.clear();
-  for (int layer = 0; layer < Layers::kCount; ++layer)
-    if (InMask(layerMask, layer) && s.trees[layer].m_root) {
-      const btDbvtNode* root = s.trees[layer].m_root;
-      s.heap.push_back({boxDistance(root->volume), root});
-      std::push_heap(s.heap.begin(), s.heap.end(), closer);
-    }
+  for (int layer = 0; layer < Layers::kCount; ++layer) {
+    if (!InMask(layerMask, layer)) continue;
+    for (const btDbvt* tree : {&s.trees[layer], &s.griddedTrees[layer]})
+      if (const btDbvtNode* root = tree->m_root) {
+        s.heap.push_back({boxDistance(root->volume), root});
+        std::push_heap(s.heap.begin(), s.heap.end(), closer);
+      }
+  }
   const float limit =
       std::isinf(maxDistance) ? std::numeric_limits<float>::max() : maxDistance * maxDistance;
   float best = limit;

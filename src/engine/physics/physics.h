@@ -53,10 +53,24 @@ class Physics {
   // Whether any collider on a layer of `layerMask` overlaps the sphere: what OverlapSphere's count
   // would say is above 0, found without collecting, so it stops at the first it meets.
   bool AnyOverlap(Vec3 center, float radius, uint32_t layerMask, bool includeTriggers = true);
+  using AcceptFn = bool (*)(const Collider& candidate, void* context);
+  // The first collider in OverlapSphere's order that `accept` takes (all, without one); null
+  // when there is none. Stops there, so a strike in a dense crowd costs little more than in a
+  // sparse one.
+  Collider* FirstOverlap(Vec3 center, float radius, uint32_t layerMask, AcceptFn accept = nullptr,
+                         void* context = nullptr, bool includeTriggers = true);
+  template <class F>
+  Collider* FirstOverlap(Vec3 center, float radius, uint32_t layerMask, F&& accept,
+                         bool includeTriggers = true) {
+    using Fn = std::remove_reference_t<F>;
+    return FirstOverlap(
+        center, radius, layerMask,
+        [](const Collider& c, void* f) -> bool { return (*static_cast<Fn*>(f))(c); },
+        const_cast<void*>(static_cast<const void*>(&accept)), includeTriggers);
+  }
   // The collider on a layer of `layerMask` whose centre is nearest `point`, no farther than
   // `maxDistance`, that `accept` takes (all, without one); null when there is none. Walks the
   // nearest candidates first, so it costs about as little as a small overlap query.
-  using AcceptFn = bool (*)(const Collider& candidate, void* context);
   Collider* FindNearest(Vec3 point, uint32_t layerMask, float maxDistance,
                         AcceptFn accept = nullptr, void* context = nullptr,
                         bool includeTriggers = true);

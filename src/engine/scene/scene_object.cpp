@@ -146,6 +146,7 @@ void SceneObject::MarkDirty() {
   // Invariant: below a dirty object everything is dirty, so a dirty node ends the walk.
   if (dirty_) return;
   dirty_ = true;
+  if (watcher_) watcher_->OnObjectChanged(*this);
   for (SceneObject* c : children_) c->MarkDirty();
 }
 

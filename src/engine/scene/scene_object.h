@@ -15,6 +15,17 @@
 
 namespace sky {
 
+// Told when an object's world pose may have changed (its own move or an ancestor's) or its layer
+// did: once, and again only after its pose was read. An object has at most one watcher (the
+// physics world, while the object carries a live collider), which keeps a pointer of its own on it.
+class ObjectWatcher {
+ public:
+  virtual void OnObjectChanged(SceneObject& object) = 0;
+
+ protected:
+  ~ObjectWatcher() = default;
+};
+
 class SceneObject final : public Handled {
  public:
   ~SceneObject() override;
@@ -32,7 +43,17 @@ class SceneObject final : public Handled {
 
   // Physics and render layer number (0..31).
   int Layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
+  void SetLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    if (watcher_) watcher_->OnObjectChanged(*this);
+  }
+
+  void SetWatcher(ObjectWatcher* watcher, void* tag) {
+    watcher_ = watcher;
+    watchTag_ = tag;
+  }
+  void* WatchTag() const { return watchTag_; }
 
   // Hierarchy. With keepWorldPose the object stays where it is in the world; otherwise its
   // local values are kept and it moves with its new parent.
@@ -151,6 +172,8 @@ class SceneObject final : public Handled {
   mutable bool dirty_ = true;
 
   int layer_ = 0;
+  ObjectWatcher* watcher_ = nullptr;
+  void* watchTag_ = nullptr;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroying_ = false;
