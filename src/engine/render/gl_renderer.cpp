@@ -31,7 +31,6 @@ constexpr GLuint kSkinAttribute = 8;      // a skinned mesh's bone and colouring
 // grows with the skinned instances of a frame. The shaders split a texel's index into column and
 // row by bits (shaders.cpp): a software rasteriser's integer division costs more than the rest.
 constexpr GLsizei kBoneTextureWidth = 1024;
-constexpr int kTexelsPerInstance = kMaxMeshBones * 3;
 
 struct InstanceGpu {
   Mat4 model;
