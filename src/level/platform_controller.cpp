@@ -238,6 +238,7 @@ void PlatformController::ResetPlatform() {
   enemyList.clear();
   if (isBossPhase) {
     if (gateParent) gateParent->SetActive(true);
+    if (spikeParent) spikeParent->SetActive(true);  // those not yet fired wait for the next crowd
     if (SceneObject* prototype = chibiBossPrefab.Prototype()) {
       SpawnChibiBoss(*prototype, kHealthPerUnit * startingEnemyCount);
     } else {
@@ -253,6 +254,9 @@ void PlatformController::ResetPlatform() {
 
 void PlatformController::BossSapwnPoint() {
   mergedAllies_ = 0;
+  // The spikes are a hazard for the landing crowd; once it is merged, a spike would end the boss
+  // fight in its first second, so the unfired ones go with the gates.
+  if (isBossPhase && spikeParent) spikeParent->SetActive(false);
   PlayerBossSpawn();
   if (isBossPhase) {
     // A retry's chibi boss was made from the phase's whole crowd.

@@ -310,18 +310,22 @@ TEST_F(PlatformPlayTest, ARegularPlatformsResetRebuildsItsEnemiesStandingStill) 
   EXPECT_EQ(platform.enemyCount, 0);
 }
 
-TEST_F(PlatformPlayTest, TheBossPlatformsResetBringsBackItsGatesAndAFullChibiBoss) {
+TEST_F(PlatformPlayTest, TheBossPlatformsResetBringsBackItsGatesSpikesAndAFullChibiBoss) {
   level->bossPhase.enemyCount = 25;
   PlatformController& platform = NewPlatform(kAt);
   LevelPhase phase = level->bossPhase;
   phase.gates = {Gate(0), Gate(1)};
+  phase.spikeCount = 2;
   platform.InitAsBossPhase(phase, {1, 1, 1}, PlatformController::Theme::Roof);
   platform.Activate();
+  ASSERT_EQ(platform.spikeParent->ChildCount(), 2);
+  EXPECT_TRUE(platform.spikeParent->ActiveInHierarchy()) << "armed for the landing crowd";
   Claim(platform, 13);
   PutAlliesInPlay(3, kAt);
   platform.HideGates();
   platform.BossSapwnPoint();
   EXPECT_FALSE(platform.gateParent->ActiveSelf());
+  EXPECT_FALSE(platform.spikeParent->ActiveSelf()) << "no spike ends the boss fight";
   const Ref<SceneObject> first = platform.chibiBoss;
   ASSERT_TRUE(first);
   EXPECT_EQ(first->GetComponent<ChibiBoss>()->health, 120) << "10 per free enemy";
@@ -331,6 +335,7 @@ TEST_F(PlatformPlayTest, TheBossPlatformsResetBringsBackItsGatesAndAFullChibiBos
 
   platform.ResetPlatform();
   EXPECT_TRUE(platform.gateParent->ActiveSelf());
+  EXPECT_TRUE(platform.spikeParent->ActiveSelf()) << "the unfired spikes wait for the next crowd";
   EXPECT_EQ(panel->alpha, 1);
   ASSERT_TRUE(platform.chibiBoss);
   EXPECT_NE(platform.chibiBoss, first);
