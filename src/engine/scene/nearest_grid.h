@@ -357,6 +357,7 @@ class NearestGrid {
   static constexpr int kMaxLevels = 8;  // 64 blocks a side halve to 1 in 6 steps
   // A node is taken off before its quarters go on, so each level leaves at most three waiting.
   static constexpr int kStack = 3 * kMaxLevels + 1;
+  static_assert((kMaxSide + kBlock - 1) / kBlock <= 1 << (kMaxLevels - 1), "levels too few");
 
   std::vector<Entry> slots_;
   std::vector<Place> places_;  // by slot, as slots_
