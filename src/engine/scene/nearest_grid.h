@@ -1,5 +1,6 @@
-// A uniform grid over the ground plane (x, z) of items at points: the nearest item to a point
-// without walking them all, for claims that a crowd makes many times a frame.
+// A uniform grid over the ground plane (x, z) of items at points, with counts over blocks of 4x4
+// cells and over squares of 2x2, 4x4, ... blocks above them: the nearest item to a point without
+// walking them all, for claims that a crowd makes many times a frame.
 //
 // Query order: Nearest takes the item whose squared distance glm::dot(p - q, p - q) (in float,
 // all three axes) is smallest and below the limit; among equal distances, the one added first.
@@ -13,6 +14,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -34,6 +36,7 @@ class NearestGrid {
   // Takes every item out; the memory stays for the next round.
   void Clear() {
     slots_.clear();
+    places_.clear();
     free_ = kNone;
     live_ = 0;
     outside_ = 0;
@@ -45,14 +48,15 @@ class NearestGrid {
   Slot Add(T item, Vec3 position) {
     Slot s = free_;
     if (s != kNone) {
-      free_ = slots_[static_cast<size_t>(s)].next;
+      free_ = places_[static_cast<size_t>(s)].next;
     } else {
       s = static_cast<Slot>(slots_.size());
       slots_.emplace_back();
+      places_.emplace_back();
     }
     Entry& e = slots_[static_cast<size_t>(s)];
     e.item = item;
-    e.position = position;
+    places_[static_cast<size_t>(s)].position = position;
     e.order = nextOrder_++;
     e.live = true;
     ++live_;
@@ -67,7 +71,7 @@ class NearestGrid {
     Unlink(slot);
     Entry& e = slots_[static_cast<size_t>(slot)];
     e.live = false;
-    e.next = free_;
+    places_[static_cast<size_t>(slot)].next = free_;
     free_ = slot;
     --live_;
     if (NeedsLayout()) Layout();
@@ -76,8 +80,8 @@ class NearestGrid {
   // The item in `slot` is now at `position`; it keeps its place in the order.
   void Move(Slot slot, Vec3 position) {
     if (!InUse(slot)) return;
-    Entry& e = slots_[static_cast<size_t>(slot)];
-    e.position = position;
+    const Entry& e = slots_[static_cast<size_t>(slot)];
+    places_[static_cast<size_t>(slot)].position = position;
     if (CellOf(position) == e.cell && Outside(position) == e.outside) return;
     Unlink(slot);
     Link(slot);
@@ -89,39 +93,33 @@ class NearestGrid {
            slots_[static_cast<size_t>(slot)].live;
   }
   const T& Item(Slot slot) const { return slots_[static_cast<size_t>(slot)].item; }
-  Vec3 Position(Slot slot) const { return slots_[static_cast<size_t>(slot)].position; }
+  Vec3 Position(Slot slot) const { return places_[static_cast<size_t>(slot)].position; }
 
   // The slot of the nearest item whose squared distance to `point` is below `limitSquared`
   // (kNone when there is none, or when `point` is not finite).
   Slot Nearest(Vec3 point, float limitSquared = std::numeric_limits<float>::infinity()) const {
     if (live_ == 0 || !Finite(point) || !(limitSquared > 0)) return kNone;
-    // Rings of blocks around the point's block; an empty block costs one look at its count.
+    // Up from the point's cell through the squares holding it, each time searching the other
+    // quarters of the square above, until the best so far lies within the square searched: near
+    // items end a claim low down, and a square emptied of items costs one look at its count, so
+    // a claim costs about the same in a dense crowd, a sparse one or one emptied near the point.
+    Best best{limitSquared, kNone};
     const int bx = Column(point.x, x0_, nx_) / kBlock, bz = Column(point.z, z0_, nz_) / kBlock;
-    Best best{limitSquared, kNone, 0};
-    for (int r = 0;; ++r) {
-      const int x0 = std::max(bx - r, 0), x1 = std::min(bx + r, bx_ - 1);
-      const int z0 = std::max(bz - r, 0), z1 = std::min(bz + r, bz_ - 1);
-      // The ring: the whole rows at its top and bottom, then the two columns between.
-      for (int x = x0; x <= x1; ++x) {
-        if (bz - r >= 0) VisitBlock(x, bz - r, point, best);
-        if (r > 0 && bz + r < bz_) VisitBlock(x, bz + r, point, best);
+    if (counts_[static_cast<size_t>(bz * levels_[0].nx + bx)] > 0) VisitBlock(bx, bz, point, best);
+    for (int k = 1; k < levelCount_; ++k) {
+      if (Encloses(k - 1, bx >> (k - 1), bz >> (k - 1), point, best.distance)) break;
+      Node stack[kStack];
+      int top = Quarters({0, k, bx >> k, bz >> k}, point, best.distance, stack, bx >> (k - 1),
+                         bz >> (k - 1));
+      while (top > 0) {
+        const Node n = stack[--top];
+        // Strictly beyond: an item at exactly the best distance may still come earlier in order.
+        if (n.distance > best.distance) continue;
+        if (n.level == 0)
+          VisitBlock(n.x, n.z, point, best);
+        else
+          top += Quarters(n, point, best.distance, stack + top);
       }
-      for (int z = std::max(bz - r + 1, 0); z <= std::min(bz + r - 1, bz_ - 1); ++z) {
-        if (r > 0 && bx - r >= 0) VisitBlock(bx - r, z, point, best);
-        if (r > 0 && bx + r < bx_) VisitBlock(bx + r, z, point, best);
-      }
-      // Every block not yet visited lies in a strip beyond one of the open sides.
-      const bool left = x0 > 0, right = x1<bx_ - 1, below = z0> 0, above = z1 < bz_ - 1;
-      if (!left && !right && !below && !above) break;  // every block visited
-      const float gx0 = ColumnLow(0), gx1 = ColumnHigh(nx_ - 1);
-      const float gz0 = RowLow(0), gz1 = RowHigh(nz_ - 1);
-      float gap = std::numeric_limits<float>::infinity();
-      if (left) gap = std::min(gap, BoxDistance(point, gx0, ColumnLow(x0 * kBlock), gz0, gz1));
-      if (right) gap = std::min(gap, BoxDistance(point, BlockHigh(x1, nx_, true), gx1, gz0, gz1));
-      if (below) gap = std::min(gap, BoxDistance(point, gx0, gx1, gz0, RowLow(z0 * kBlock)));
-      if (above) gap = std::min(gap, BoxDistance(point, gx0, gx1, BlockHigh(z1, nz_, false), gz1));
-      // Strictly beyond: an item at exactly the best distance may still come earlier in order.
-      if (gap > best.distance) break;
     }
     return best.slot;
   }
@@ -129,17 +127,30 @@ class NearestGrid {
  private:
   struct Entry {
     T item{};
-    Vec3 position{0};
     uint64_t order = 0;
     int32_t cell = 0;
-    Slot prev = kNone, next = kNone;  // in the cell's list; `next` also chains free slots
+    Slot prev = kNone;  // in the cell's list
     bool live = false;
     bool outside = false;  // beyond the cells' extent, kept in a border cell
+  };
+  // What a claim's walk of a cell reads, apart, so that a line holds four items' worth.
+  struct Place {
+    Vec3 position{0};
+    Slot next = kNone;  // in the cell's list; also chains free slots
   };
   struct Best {
     float distance;
     Slot slot;
-    uint64_t order;
+  };
+  // A square of 2^level blocks a side (cut short at the far borders) at (x, z) of its level.
+  struct Node {
+    float distance;  // squared, to its cells' reach: no item in it is nearer
+    int level;
+    int x, z;
+  };
+  struct Level {
+    int offset;  // of its counts in counts_
+    int nx, nz;
   };
 
   // Beyond the cells' extent (a point that is not finite is nowhere, so not beyond).
@@ -159,37 +170,45 @@ class NearestGrid {
     return Column(p.z, z0_, nz_) * nx_ + Column(p.x, x0_, nx_);
   }
 
-  size_t BlockOf(int32_t cell) const {
-    return static_cast<size_t>((cell / nx_) / kBlock * bx_ + (cell % nx_) / kBlock);
+  // The counts of every square above the cell (a cell's own list tells whether it is empty).
+  void Count(int32_t cell, int32_t delta) {
+    const int x = (cell % nx_) / kBlock, z = (cell / nx_) / kBlock;
+    for (int k = 0; k < levelCount_; ++k) {
+      const Level& l = levels_[static_cast<size_t>(k)];
+      counts_[static_cast<size_t>(l.offset + (z >> k) * l.nx + (x >> k))] += delta;
+    }
   }
   void Link(Slot s) {
     Entry& e = slots_[static_cast<size_t>(s)];
-    e.cell = CellOf(e.position);
-    e.outside = Outside(e.position);
+    Place& place = places_[static_cast<size_t>(s)];
+    const Vec3 position = place.position;
+    e.cell = CellOf(position);
+    e.outside = Outside(position);
     if (e.outside) ++outside_;
-    if (Finite(e.position)) {
-      minX_ = std::min(minX_, e.position.x);
-      maxX_ = std::max(maxX_, e.position.x);
-      minZ_ = std::min(minZ_, e.position.z);
-      maxZ_ = std::max(maxZ_, e.position.z);
+    if (Finite(position)) {
+      minX_ = std::min(minX_, position.x);
+      maxX_ = std::max(maxX_, position.x);
+      minZ_ = std::min(minZ_, position.z);
+      maxZ_ = std::max(maxZ_, position.z);
     }
-    ++counts_[BlockOf(e.cell)];
+    Count(e.cell, 1);
     Slot& head = heads_[static_cast<size_t>(e.cell)];
     e.prev = kNone;
-    e.next = head;
+    place.next = head;
     if (head != kNone) slots_[static_cast<size_t>(head)].prev = s;
     head = s;
   }
   void Unlink(Slot s) {
     Entry& e = slots_[static_cast<size_t>(s)];
+    Place& place = places_[static_cast<size_t>(s)];
     if (e.outside) --outside_;
-    --counts_[BlockOf(e.cell)];
+    Count(e.cell, -1);
     if (e.prev != kNone)
-      slots_[static_cast<size_t>(e.prev)].next = e.next;
+      places_[static_cast<size_t>(e.prev)].next = place.next;
     else
-      heads_[static_cast<size_t>(e.cell)] = e.next;
-    if (e.next != kNone) slots_[static_cast<size_t>(e.next)].prev = e.prev;
-    e.prev = e.next = kNone;
+      heads_[static_cast<size_t>(e.cell)] = place.next;
+    if (place.next != kNone) slots_[static_cast<size_t>(place.next)].prev = e.prev;
+    e.prev = place.next = kNone;
   }
 
   // A cell's reach along x (or z): a border cell reaches out to the farthest item beyond it.
@@ -219,31 +238,65 @@ class NearestGrid {
     return mx * mx + mz * mz;
   }
 
-  float BlockHigh(int block, int cells, bool column) const {
-    const int last = std::min(block * kBlock + kBlock - 1, cells - 1);
-    return column ? ColumnHigh(last) : RowHigh(last);
+  float NodeDistance(int level, int x, int z, Vec3 point) const {
+    const int cx0 = (x << level) * kBlock, cx1 = std::min(((x + 1) << level) * kBlock, nx_) - 1;
+    const int cz0 = (z << level) * kBlock, cz1 = std::min(((z + 1) << level) * kBlock, nz_) - 1;
+    return BoxDistance(point, ColumnLow(cx0), ColumnHigh(cx1), RowLow(cz0), RowHigh(cz1));
+  }
+  // The quarters of `n` that hold items and may hold one within `limit`, but the one at
+  // (skipX, skipZ), written to `out` farthest first, so the nearest is taken off a stack next.
+  int Quarters(Node n, Vec3 point, float limit, Node* out, int skipX = -1, int skipZ = -1) const {
+    const Level& below = levels_[static_cast<size_t>(n.level - 1)];
+    int found = 0;
+    for (int z = 2 * n.z; z <= std::min(2 * n.z + 1, below.nz - 1); ++z)
+      for (int x = 2 * n.x; x <= std::min(2 * n.x + 1, below.nx - 1); ++x) {
+        if ((x == skipX && z == skipZ) ||
+            counts_[static_cast<size_t>(below.offset + z * below.nx + x)] == 0)
+          continue;
+        const float d = NodeDistance(n.level - 1, x, z, point);
+        if (d > limit) continue;
+        int at = found++;
+        for (; at > 0 && out[at - 1].distance < d; --at) out[at] = out[at - 1];
+        out[at] = {d, n.level - 1, x, z};
+      }
+    return found;
+  }
+  // Whether every item outside the square is strictly farther from `point` than `limit`: each
+  // of its sides with cells beyond is that far off (a side on the grid's border has none).
+  bool Encloses(int level, int x, int z, Vec3 point, float limit) const {
+    const int cx0 = (x << level) * kBlock, cx1 = std::min(((x + 1) << level) * kBlock, nx_) - 1;
+    const int cz0 = (z << level) * kBlock, cz1 = std::min(((z + 1) << level) * kBlock, nz_) - 1;
+    float gap = std::numeric_limits<float>::infinity();
+    auto side = [&](float d) {
+      const float m = std::max(d * (1 - 1e-5f) - margin_, 0.0f);
+      gap = std::min(gap, m * m);
+    };
+    if (cx0 > 0) side(point.x - (x0_ + static_cast<float>(cx0) * size_));
+    if (cx1 < nx_ - 1) side(x0_ + static_cast<float>(cx1 + 1) * size_ - point.x);
+    if (cz0 > 0) side(point.z - (z0_ + static_cast<float>(cz0) * size_));
+    if (cz1 < nz_ - 1) side(z0_ + static_cast<float>(cz1 + 1) * size_ - point.z);
+    return gap > limit;
   }
   void VisitBlock(int x, int z, Vec3 point, Best& best) const {
-    if (counts_[static_cast<size_t>(z * bx_ + x)] == 0) return;
     const int cx0 = x * kBlock, cx1 = std::min(cx0 + kBlock, nx_) - 1;
     const int cz0 = z * kBlock, cz1 = std::min(cz0 + kBlock, nz_) - 1;
-    if (BoxDistance(point, ColumnLow(cx0), ColumnHigh(cx1), RowLow(cz0), RowHigh(cz1)) >
-        best.distance)
-      return;
     for (int cz = cz0; cz <= cz1; ++cz)
       for (int cx = cx0; cx <= cx1; ++cx)
-        if (heads_[static_cast<size_t>(cz * nx_ + cx)] != kNone) Visit(cx, cz, point, best);
+        if (heads_[static_cast<size_t>(cz * nx_ + cx)] != kNone &&
+            BoxDistance(point, ColumnLow(cx), ColumnHigh(cx), RowLow(cz), RowHigh(cz)) <=
+                best.distance)
+          VisitCell(cx, cz, point, best);
   }
-  void Visit(int x, int z, Vec3 point, Best& best) const {
-    if (BoxDistance(point, ColumnLow(x), ColumnHigh(x), RowLow(z), RowHigh(z)) > best.distance)
-      return;
+  void VisitCell(int x, int z, Vec3 point, Best& best) const {
     for (Slot s = heads_[static_cast<size_t>(z * nx_ + x)]; s != kNone;) {
-      const Entry& e = slots_[static_cast<size_t>(s)];
-      const Vec3 offset = e.position - point;
+      const Place& at = places_[static_cast<size_t>(s)];
+      const Vec3 offset = at.position - point;
       const float d = glm::dot(offset, offset);
-      if (d < best.distance || (d == best.distance && best.slot != kNone && e.order < best.order))
-        best = {d, s, e.order};
-      s = e.next;
+      if (d < best.distance ||
+          (d == best.distance && best.slot != kNone &&
+           slots_[static_cast<size_t>(s)].order < slots_[static_cast<size_t>(best.slot)].order))
+        best = {d, s};
+      s = at.next;
     }
   }
 
@@ -258,11 +311,12 @@ class NearestGrid {
     float minX = std::numeric_limits<float>::infinity(), minZ = minX;
     float maxX = -minX, maxZ = -minX;
     for (const Entry& e : slots_)
-      if (e.live && Finite(e.position)) {
-        minX = std::min(minX, e.position.x);
-        maxX = std::max(maxX, e.position.x);
-        minZ = std::min(minZ, e.position.z);
-        maxZ = std::max(maxZ, e.position.z);
+      if (e.live && Finite(places_[static_cast<size_t>(&e - slots_.data())].position)) {
+        const Vec3 p = places_[static_cast<size_t>(&e - slots_.data())].position;
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minZ = std::min(minZ, p.z);
+        maxZ = std::max(maxZ, p.z);
       }
     if (!(minX <= maxX)) minX = maxX = minZ = maxZ = 0;
     const float w = std::max(maxX - minX, 1e-3f), h = std::max(maxZ - minZ, 1e-3f);
@@ -276,9 +330,7 @@ class NearestGrid {
     // Rounding in placing an item and in measuring a cell must never hide it.
     margin_ = size_ * 1e-3f + (std::abs(x0_) + std::abs(z0_) + w + h) * 1e-6f;
     heads_.assign(static_cast<size_t>(nx_) * static_cast<size_t>(nz_), kNone);
-    bx_ = (nx_ + kBlock - 1) / kBlock;
-    bz_ = (nz_ + kBlock - 1) / kBlock;
-    counts_.assign(static_cast<size_t>(bx_) * static_cast<size_t>(bz_), 0);
+    LayLevels();
     outside_ = 0;
     minX_ = minZ_ = std::numeric_limits<float>::infinity();
     maxX_ = maxZ_ = -minX_;
@@ -286,10 +338,29 @@ class NearestGrid {
       if (slots_[i].live) Link(static_cast<Slot>(i));
   }
 
+  // Squares of 2x2 of the level below, up to one over every cell.
+  void LayLevels() {
+    int offset = 0, w = (nx_ + kBlock - 1) / kBlock, h = (nz_ + kBlock - 1) / kBlock;
+    levelCount_ = 0;
+    for (;;) {
+      levels_[static_cast<size_t>(levelCount_++)] = {offset, w, h};
+      offset += w * h;
+      if (w == 1 && h == 1) break;
+      w = (w + 1) / 2;
+      h = (h + 1) / 2;
+    }
+    counts_.assign(static_cast<size_t>(offset), 0);
+  }
+
   static constexpr int kMaxSide = 256;
-  static constexpr int kBlock = 4;  // cells a side of a block, whose count lets a walk skip it
+  static constexpr int kBlock = 4;      // cells a side of the finest counted square
+  static constexpr int kMaxLevels = 8;  // 64 blocks a side halve to 1 in 6 steps
+  // A node is taken off before its quarters go on, so each level leaves at most three waiting.
+  static constexpr int kStack = 3 * kMaxLevels + 1;
+  static_assert((kMaxSide + kBlock - 1) / kBlock <= 1 << (kMaxLevels - 1), "levels too few");
 
   std::vector<Entry> slots_;
+  std::vector<Place> places_;  // by slot, as slots_
   std::vector<Slot> heads_ = std::vector<Slot>(1, kNone);
   Slot free_ = kNone;
   size_t live_ = 0;
@@ -300,8 +371,10 @@ class NearestGrid {
   float minX_ = std::numeric_limits<float>::infinity(), maxX_ = -minX_;
   float minZ_ = std::numeric_limits<float>::infinity(), maxZ_ = -minZ_;
   int nx_ = 1, nz_ = 1;
-  std::vector<int32_t> counts_ = std::vector<int32_t>(1, 0);  // items in each block
-  int bx_ = 1, bz_ = 1;
+  // Items in each square of every level, the blocks' first.
+  std::vector<int32_t> counts_ = std::vector<int32_t>(1, 0);
+  std::array<Level, kMaxLevels> levels_{{{0, 1, 1}}};  // the first over blocks of cells
+  int levelCount_ = 1;
 };
 
 }  // namespace sky

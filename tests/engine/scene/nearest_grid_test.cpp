@@ -111,16 +111,17 @@ TEST_P(NearestGridCrowdTest, ClaimsTheSameItemAsTheListWalk) {
 
 constexpr float kNoLimit = std::numeric_limits<float>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(Crowds, NearestGridCrowdTest,
-                         testing::Values(Crowd{"Few", 1, 6, 5, 0, kNoLimit},
-                                         Crowd{"Sparse", 2, 60, 40, 0, kNoLimit},
-                                         Crowd{"Dense", 3, 2000, 10, 0, kNoLimit},
-                                         Crowd{"DenseLimited", 4, 1500, 10, 0, 4},
-                                         Crowd{"LatticeTies", 5, 400, 6, 1, kNoLimit},
-                                         Crowd{"CoarseLatticeTies", 6, 300, 3, 1.5f, 30},
-                                         Crowd{"AllOnOnePoint", 7, 50, 0, 1, kNoLimit},
-                                         Crowd{"Platform", 8, 100, 4, 0, 1000}),
-                         [](const testing::TestParamInfo<Crowd>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Crowds, NearestGridCrowdTest,
+    testing::Values(Crowd{"Few", 1, 6, 5, 0, kNoLimit}, Crowd{"Sparse", 2, 60, 40, 0, kNoLimit},
+                    Crowd{"Dense", 3, 2000, 10, 0, kNoLimit},
+                    Crowd{"DenseLimited", 4, 1500, 10, 0, 4},
+                    Crowd{"LatticeTies", 5, 400, 6, 1, kNoLimit},
+                    Crowd{"CoarseLatticeTies", 6, 300, 3, 1.5f, 30},
+                    Crowd{"ManyLevelsLatticeTies", 9, 3000, 20, 0.5f, kNoLimit},
+                    Crowd{"AllOnOnePoint", 7, 50, 0, 1, kNoLimit},
+                    Crowd{"Platform", 8, 100, 4, 0, 1000}),
+    [](const testing::TestParamInfo<Crowd>& info) { return info.param.name; });
 
 // The crowd benchmark's claim as it was, a nearest query of the physics over living enemies, and
 // the grid agree claim after claim while the enemies are claimed and killed one by one.
