@@ -163,8 +163,16 @@ MeshData Leg(const Look& l) {
   const float length = l.LegLength();
   MeshBuilder b;
   b.Capsule(l.legRadius, length - 0.02f, 6, Place({0, -length + 0.06f, 0}), kShorts);
-  b.ChamferBox({l.legRadius * 1.9f, 0.1f, l.legRadius * 3.0f}, 0.03f,
-               Place({0, -length + 0.05f, l.legRadius * 0.7f}), kDark);
+  const Vec3 shoe(l.legRadius * 1.9f, 0.1f, l.legRadius * 3.0f);
+  const Vec3 foot(0, -length + 0.05f, l.legRadius * 0.7f);
+  if (b.Speck()) {
+    // A ridge the box's size, toe to heel: the dark foot at two thirds of its triangles.
+    const std::array<Vec2, 3> ridge = {Vec2(-shoe.z / 2, -shoe.y / 2),
+                                       Vec2(shoe.z / 2, -shoe.y / 2), Vec2(0, shoe.y / 2)};
+    b.Extrude(ridge, shoe.x, Place(foot, {0, 90, 0}), kDark);
+  } else {
+    b.ChamferBox(shoe, 0.03f, Place(foot), kDark);
+  }
   return std::move(b).Build();
 }
 

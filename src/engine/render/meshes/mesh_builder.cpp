@@ -254,7 +254,7 @@ int MeshBuilder::Sides(int sides) const {
       // Bodies still keep six, or they turn into boxes.
       return sides >= 8 ? 6 : std::min(sides, 4);
     case Detail::Speck:
-      return sides >= 8 ? 6 : 3;
+      return sides >= 8 ? 5 : 3;
   }
   return sides;
 }

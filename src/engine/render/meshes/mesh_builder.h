@@ -35,8 +35,8 @@ class MeshBuilder {
   //    triangles a software rasteriser has to set up.
   //  Tiny: bodies of six sides, four to anything thinner but a ball, balls of six sides and two
   //    rings, capsules with flat ends; for parts a few pixels wide, where a facet is a pixel.
-  //  Speck: as tiny, with three sides to anything thinner than a body; for a figure a dozen
-  //    pixels tall in a packed crowd, where each triangle set up is what a frame costs.
+  //  Speck: as tiny, with bodies of five sides and three to anything thinner; for a figure a
+  //    few dozen pixels tall in a packed crowd, where each triangle set up is what a frame costs.
   enum class Detail { Full, Far, Tiny, Speck };
   // While one lives, builders made on this thread make meshes at `detail`.
   class FarDetail {
