@@ -350,6 +350,13 @@ BENCHMARK(BM_WorstPlatformFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_FightWindowed(benchmark::State& state) {
   auto renderer = bench::OffscreenRenderer(state, kWidth, kHeight);
   if (!renderer) return;
+  // The renderer draws straight to the window unless told otherwise: SKYDROP_BENCH_MSAA=N draws
+  // with N samples per pixel (the window's 4, or what its dynamic resolution drops to) and
+  // SKYDROP_BENCH_SCALE=S at a share S of each side, to see what the pixels cost.
+  if (const char* msaa = std::getenv("SKYDROP_BENCH_MSAA"))
+    state.counters["samples"] = renderer->SetSamples(std::atoi(msaa), {kWidth, kHeight});
+  if (const char* scale = std::getenv("SKYDROP_BENCH_SCALE"))
+    renderer->SetScale(static_cast<float>(std::atof(scale)));
   TimeFight(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
             renderer.get());
 }

@@ -59,6 +59,7 @@ const Color kLeather = Rgb(140, 82, 44);
 // A small dark feature on the front of a head (eye, brow, mouth): a box near; far, where it is
 // a pixel or two, its front face with a point behind it, closed like every model mesh.
 void FrontDetail(MeshBuilder& b, Vec3 size, float chamfer, const Mat4& at, Color color) {
+  if (b.Speck()) return;  // under a pixel, and the crowd is seen from behind
   if (!b.Far()) {
     b.ChamferBox(size, chamfer, at, color);
     return;
@@ -77,6 +78,12 @@ void FrontDetail(MeshBuilder& b, Vec3 size, float chamfer, const Mat4& at, Color
 
 MeshData Pelvis(const Look& l) {
   MeshBuilder b;
+  // A speck's belt would be a sliver of a pixel: one box of the belt's size.
+  if (b.Speck()) {
+    b.Box({l.pelvisWidth + 0.02f, 0.2f, l.torsoDepth * 0.92f + 0.02f}, Place({0, -0.03f, 0}),
+          kShorts);
+    return std::move(b).Build();
+  }
   b.ChamferBox({l.pelvisWidth, 0.2f, l.torsoDepth * 0.92f}, 0.05f, Place({0, -0.03f, 0}), kShorts);
   b.ChamferBox({l.pelvisWidth + 0.02f, 0.06f, l.torsoDepth * 0.92f + 0.02f}, 0.02f,
                Place({0, 0.05f, 0}), kDark);
@@ -97,8 +104,12 @@ MeshData Torso(const Look& l) {
       break;
   }
   std::vector<Vec2> profile;
-  for (Vec2 p : shape) profile.emplace_back(p.x * l.torsoWidth / 2, p.y * l.torsoHeight);
   MeshBuilder b;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    // A speck keeps the waist, the widest ring and the neck: the shoulders' bend is a pixel.
+    if (b.Speck() && i == 2) continue;
+    profile.emplace_back(shape[i].x * l.torsoWidth / 2, shape[i].y * l.torsoHeight);
+  }
   b.Lathe(profile, 8, Place({}, {}, {1, 1, l.torsoDepth / l.torsoWidth}), kWhite, false, 22.5f);
   return std::move(b).Build();
 }
@@ -152,8 +163,16 @@ MeshData Leg(const Look& l) {
   const float length = l.LegLength();
   MeshBuilder b;
   b.Capsule(l.legRadius, length - 0.02f, 6, Place({0, -length + 0.06f, 0}), kShorts);
-  b.ChamferBox({l.legRadius * 1.9f, 0.1f, l.legRadius * 3.0f}, 0.03f,
-               Place({0, -length + 0.05f, l.legRadius * 0.7f}), kDark);
+  const Vec3 shoe(l.legRadius * 1.9f, 0.1f, l.legRadius * 3.0f);
+  const Vec3 foot(0, -length + 0.05f, l.legRadius * 0.7f);
+  if (b.Speck()) {
+    // A ridge the box's size, toe to heel: the dark foot at two thirds of its triangles.
+    const std::array<Vec2, 3> ridge = {Vec2(-shoe.z / 2, -shoe.y / 2),
+                                       Vec2(shoe.z / 2, -shoe.y / 2), Vec2(0, shoe.y / 2)};
+    b.Extrude(ridge, shoe.x, Place(foot, {0, 90, 0}), kDark);
+  } else {
+    b.ChamferBox(shoe, 0.03f, Place(foot), kDark);
+  }
   return std::move(b).Build();
 }
 
@@ -188,7 +207,8 @@ MeshData Helmet(const Look& l) {
   MeshBuilder b;
   AddHelmet(b, r);
   b.ChamferBox({r * 0.14f, r * 0.34f, r * 1.7f}, r * 0.05f, Place({0, r * 2.2f, 0}), kRed);
-  b.Box({r * 0.14f, r * 0.5f, r * 0.1f}, Place({0, r * 1.05f, r * 1.02f}), kDarkSteel);
+  if (!b.Speck())
+    b.Box({r * 0.14f, r * 0.5f, r * 0.1f}, Place({0, r * 1.05f, r * 1.02f}), kDarkSteel);
   return std::move(b).Build();
 }
 
@@ -202,7 +222,7 @@ MeshData WingedHelmet(const Look& l) {
     // Turned a quarter about y, the outline's x runs backwards: the wing sweeps back and up.
     b.Extrude(wing, r * 0.08f, Place({s * r * 1.02f, r * 1.45f, r * 0.1f}, {0, 90, 0}), kWhite);
   }
-  b.Sphere(r * 0.18f, 6, 4, Place({0, r * 1.55f, r * 0.98f}), kRed);
+  if (!b.Speck()) b.Sphere(r * 0.18f, 6, 4, Place({0, r * 1.55f, r * 0.98f}), kRed);
   return std::move(b).Build();
 }
 
@@ -261,10 +281,12 @@ MeshData Gauntlet(const Look& l) {
   const float fist = l.handRadius * 2.6f;
   b.ChamferBox(Vec3(fist), fist * 0.15f, Place({0, -l.armLength - l.handRadius * 0.3f, 0}),
                kDarkSteel);
-  for (float x : {-0.3f, 0.0f, 0.3f})
+  for (float x : {-0.3f, 0.0f, 0.3f}) {
+    if (b.Speck()) break;  // knuckle spikes
     b.Cylinder(fist * 0.12f, 0, fist * 0.3f, 4,
                Place({x * fist, -l.armLength - l.handRadius * 0.3f, fist * 0.45f}, {90, 0, 0}),
                kSteel);
+  }
   return std::move(b).Build();
 }
 
@@ -286,7 +308,7 @@ MeshData Crown(const Look& l) {
     const float a = glm::radians(90.0f + 72.0f * static_cast<float>(i));
     const Vec3 at(std::cos(a) * r * 0.79f, base + r * 0.28f, std::sin(a) * r * 0.79f);
     b.Cylinder(r * 0.12f, 0, r * 0.34f, 4, Place(at), kGold);
-    b.Sphere(r * 0.06f, 4, 3, Place(at + Vec3(0, r * 0.36f, 0)), kGold);
+    if (!b.Speck()) b.Sphere(r * 0.06f, 4, 3, Place(at + Vec3(0, r * 0.36f, 0)), kGold);
   }
   b.Sphere(r * 0.1f, 6, 4, Place({0, base + r * 0.15f, r * 0.86f}), kRed);
   return std::move(b).Build();
@@ -299,10 +321,12 @@ MeshData Cape(const Look& l) {
                Place({0, l.torsoHeight * 0.95f, -l.torsoDepth * 0.5f - 0.03f}, {10, 0, 0}) *
                    Place({0, -length / 2, 0}),
                kRed);
-  for (float s : {-1.0f, 1.0f})
+  for (float s : {-1.0f, 1.0f}) {
+    if (b.Speck()) break;  // the clasps
     b.Sphere(0.045f, 6, 4,
              Place({s * l.torsoWidth * 0.36f, l.torsoHeight * 0.93f, -l.torsoDepth * 0.45f}),
              kGold);
+  }
   return std::move(b).Build();
 }
 
@@ -315,6 +339,13 @@ MeshData Horns(const Look& l) {
     const std::array<Vec3, 3> dirs = {Vec3(s, 0.7f, 0), Vec3(s * 0.35f, 1, 0.1f),
                                       Vec3(-s * 0.2f, 1, 0.4f)};
     const std::array<float, 4> radii = {r * 0.22f, r * 0.16f, r * 0.1f, 0};
+    if (b.Speck()) {
+      // One cone from the root to where the curl ends.
+      Vec3 tip = at;
+      for (int i = 0; i < 3; ++i) tip += Normalized(dirs[i]) * r * (i == 2 ? 0.45f : 0.38f) * 0.92f;
+      b.Cylinder(radii[0], 0, glm::length(tip - at), 6, AlongY(at, tip - at), kBone);
+      continue;
+    }
     for (int i = 0; i < 3; ++i) {
       const float length = r * (i == 2 ? 0.45f : 0.38f);
       b.Cylinder(radii[i], radii[i + 1], length, 6, AlongY(at, dirs[i]), kBone);
@@ -475,7 +506,7 @@ constexpr std::size_t kLookCount = 9;
 constexpr std::size_t kMaxGear = 3;
 
 // The same mesh at far detail, which the renderer draws for a figure a few dozen pixels tall,
-// and at tiny detail, for one whose parts are a few pixels wide.
+// at tiny detail, for one whose parts are a few pixels wide, and as a speck, smaller still.
 template <MeshData (*Build)(), MeshBuilder::Detail D>
 MeshData AtDetail() {
   MeshBuilder::FarDetail far(D);
@@ -487,6 +518,8 @@ void AddBoth(std::vector<NamedBuilder>& out, const std::string& name) {
   out.push_back({name, Build});
   out.push_back({name + std::string(kFarMeshSuffix), &AtDetail<Build, MeshBuilder::Detail::Far>});
   out.push_back({name + std::string(kTinyMeshSuffix), &AtDetail<Build, MeshBuilder::Detail::Tiny>});
+  out.push_back(
+      {name + std::string(kSpeckMeshSuffix), &AtDetail<Build, MeshBuilder::Detail::Speck>});
 }
 
 // The rig of the look at `index` in Looks().
@@ -563,9 +596,10 @@ MeshData Welded(MeshData mesh) {
 
 template <std::size_t L, MeshBuilder::Detail D>
 MeshData SkinMesh() {
-  const std::string_view suffix = D == MeshBuilder::Detail::Far    ? kFarMeshSuffix
-                                  : D == MeshBuilder::Detail::Tiny ? kTinyMeshSuffix
-                                                                   : std::string_view();
+  const std::string_view suffix = D == MeshBuilder::Detail::Far     ? kFarMeshSuffix
+                                  : D == MeshBuilder::Detail::Tiny  ? kTinyMeshSuffix
+                                  : D == MeshBuilder::Detail::Speck ? kSpeckMeshSuffix
+                                                                    : std::string_view();
   return Welded(MergedFigure(RigOfLook(L), suffix));
 }
 
@@ -576,6 +610,7 @@ void AddLook(std::vector<NamedBuilder>& out, std::index_sequence<G...>) {
   out.push_back({skin, &SkinMesh<L, MeshBuilder::Detail::Full>});
   out.push_back({skin + std::string(kFarMeshSuffix), &SkinMesh<L, MeshBuilder::Detail::Far>});
   out.push_back({skin + std::string(kTinyMeshSuffix), &SkinMesh<L, MeshBuilder::Detail::Tiny>});
+  out.push_back({skin + std::string(kSpeckMeshSuffix), &SkinMesh<L, MeshBuilder::Detail::Speck>});
   AddBoth<&BodyMesh<L, BodyPart::Pelvis>>(out, look.prefix + "/Pelvis");
   AddBoth<&BodyMesh<L, BodyPart::Torso>>(out, look.prefix + "/Torso");
   AddBoth<&BodyMesh<L, BodyPart::Head>>(out, look.prefix + "/Head");

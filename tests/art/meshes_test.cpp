@@ -116,31 +116,37 @@ TEST(MeshLibraryTest, ModelMeshesAreClosedAndFaceOutwards) {
   }
 }
 
-// A crowd is drawn with the far and tiny meshes: each figure part has both, each with fewer
-// triangles than the one before and the same size, so a figure looks the same from where the
-// camera sees it.
-TEST(MeshLibraryTest, EveryFigurePartHasFarAndTinyDetailsOfTheSameSizeAndFewerTriangles) {
+// A crowd is drawn with the far, tiny and speck meshes: each figure part has them all, each with
+// fewer triangles than the one before and the same size, so a figure looks the same from where
+// the camera sees it.
+TEST(MeshLibraryTest, EveryFigurePartHasCoarserDetailsOfTheSameSizeAndFewerTriangles) {
   int parts = 0;
-  std::size_t fullTriangles = 0, farTriangles = 0, tinyTriangles = 0;
+  std::size_t fullTriangles = 0, farTriangles = 0, tinyTriangles = 0, speckTriangles = 0;
   for (const std::string& name : ModelMeshNames()) {
     const bool figure =
         name.starts_with("Figure") || name.starts_with("Enemy/") || name.starts_with("Boss/");
-    if (!figure || name.ends_with(kFarMeshSuffix) || name.ends_with(kTinyMeshSuffix)) continue;
+    if (!figure || name.ends_with(kFarMeshSuffix) || name.ends_with(kTinyMeshSuffix) ||
+        name.ends_with(kSpeckMeshSuffix))
+      continue;
     SCOPED_TRACE(name);
     ++parts;
     const MeshData* full = MeshLibrary::Get(name);
     const MeshData* far = MeshLibrary::Get(name + std::string(kFarMeshSuffix));
     const MeshData* tiny = MeshLibrary::Get(name + std::string(kTinyMeshSuffix));
     ASSERT_NE(far, nullptr) << "no far detail";
+    const MeshData* speck = MeshLibrary::Get(name + std::string(kSpeckMeshSuffix));
     ASSERT_NE(tiny, nullptr) << "no tiny detail";
+    ASSERT_NE(speck, nullptr) << "no speck";
     EXPECT_LE(far->indices.size(), full->indices.size());
     EXPECT_LE(tiny->indices.size(), far->indices.size());
+    EXPECT_LE(speck->indices.size(), tiny->indices.size());
     fullTriangles += full->indices.size() / 3;
     farTriangles += far->indices.size() / 3;
     tinyTriangles += tiny->indices.size() / 3;
+    speckTriangles += speck->indices.size() / 3;
     const Bounds a = BoundsOf(*full);
     const Vec3 fullSize = a.hi - a.lo;
-    for (const MeshData* detail : {far, tiny}) {
+    for (const MeshData* detail : {far, tiny, speck}) {
       const Bounds b = BoundsOf(*detail);
       const Vec3 size = b.hi - b.lo;
       for (int i = 0; i < 3; ++i) EXPECT_NEAR(size[i], fullSize[i], 0.25f * fullSize[i] + 0.01f);
@@ -149,6 +155,7 @@ TEST(MeshLibraryTest, EveryFigurePartHasFarAndTinyDetailsOfTheSameSizeAndFewerTr
   EXPECT_GE(parts, 9 * 5) << "five parts of each of nine looks at least";
   EXPECT_LT(farTriangles * 5, fullTriangles * 3) << "a crowd costs under 60% as much";
   EXPECT_LT(tinyTriangles * 5, farTriangles * 4) << "and seen whole, under 80% of that";
+  EXPECT_LT(speckTriangles * 4, tinyTriangles * 3) << "and packed, under 75% of that";
   // Far detail asked for once does not stay on for what is built next.
   { MeshBuilder::FarDetail far; }
   { MeshBuilder::FarDetail tiny(MeshBuilder::Detail::Tiny); }

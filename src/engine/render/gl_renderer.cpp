@@ -471,10 +471,11 @@ struct GlRenderer::Impl {
     return true;
   }
 
-  // Below this many pixels of bounding radius an instance is drawn with its far mesh, and below
-  // the second with its tiny one.
+  // Below this many pixels of bounding radius an instance is drawn with its far mesh, below the
+  // second with its tiny one, and below the third with its speck.
   static constexpr float kFarPixels = 20;
   static constexpr float kTinyPixels = 16;
+  static constexpr float kSpeckPixels = 14;
   // The radius in pixels times the depth, so no division: compared with a threshold times it.
   static float PixelsTimesDepth(const GpuMesh& m, const Mat4& transform, float scale,
                                 const FrameView& f, float& depth) {
@@ -482,23 +483,27 @@ struct GlRenderer::Impl {
     return m.detailRadius * scale * f.detailPixels;
   }
 
-  // Each mesh's far and tiny detail (none when it has none), looked up once.
-  std::vector<MeshId> farOf, tinyOf;
+  // Each mesh's far, tiny and speck detail (none when it has none), looked up once.
+  std::vector<MeshId> farOf, tinyOf, speckOf;
   std::vector<bool> farLookedUp;
   void LookUpFarMeshes(const Graphics& graphics) {
     for (const DrawInstance& d : frame) {
       if (!d.mesh) continue;
       const size_t id = d.mesh.index;
       if (farOf.size() <= id)
-        farOf.resize(id + 1), tinyOf.resize(id + 1), farLookedUp.resize(id + 1);
+        farOf.resize(id + 1), tinyOf.resize(id + 1), speckOf.resize(id + 1),
+            farLookedUp.resize(id + 1);
       if (farLookedUp[id]) continue;
       farLookedUp[id] = true;
       // Looking a name up hands out an id, so this runs before the tables are sized.
       const std::string name = graphics.MeshNameOf(d.mesh);
-      const std::string far = name + std::string(kFarMeshSuffix);
-      const std::string tiny = name + std::string(kTinyMeshSuffix);
-      farOf[id] = MeshLibrary::Has(far) ? graphics.FindMesh(far) : MeshId{};
-      tinyOf[id] = MeshLibrary::Has(tiny) ? graphics.FindMesh(tiny) : MeshId{};
+      auto detail = [&](std::string_view suffix) {
+        const std::string named = name + std::string(suffix);
+        return MeshLibrary::Has(named) ? graphics.FindMesh(named) : MeshId{};
+      };
+      farOf[id] = detail(kFarMeshSuffix);
+      tinyOf[id] = detail(kTinyMeshSuffix);
+      speckOf[id] = detail(kSpeckMeshSuffix);
     }
   }
 
@@ -537,7 +542,10 @@ struct GlRenderer::Impl {
         float depth = 0;
         const float size = PixelsTimesDepth(*gpu, d.transform, scale, f, depth);
         const MeshId tiny = tinyOf[d.mesh.index];
+        const MeshId speck = speckOf[d.mesh.index];
         if (depth <= 0) {
+        } else if (speck && size < kSpeckPixels * depth && Upload(graphics, speck)) {
+          drawn = speck;
         } else if (tiny && size < kTinyPixels * depth && Upload(graphics, tiny)) {
           drawn = tiny;
         } else if (size < kFarPixels * depth && Upload(graphics, far)) {

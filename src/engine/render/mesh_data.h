@@ -52,9 +52,10 @@ std::vector<Vertex> HullVertices(const MeshData& mesh);
 
 // A mesh named like another with this suffix is its far detail: the renderer draws it instead
 // wherever the other would cover only a few pixels; the tiny detail, where it would cover fewer
-// still (a crowd seen whole).
+// still (a crowd seen whole); the speck, fewer again (a packed crowd seen from afar).
 inline constexpr std::string_view kFarMeshSuffix = "@far";
 inline constexpr std::string_view kTinyMeshSuffix = "@tiny";
+inline constexpr std::string_view kSpeckMeshSuffix = "@speck";
 
 // Named meshes. Builders run once, on first use.
 class MeshLibrary {

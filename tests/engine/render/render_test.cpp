@@ -558,7 +558,8 @@ TEST_F(RenderTest, SkinnedFigureOnAnOutlinedLayerIsOutlinedWhereItsBonesAre) {
 }
 
 // A figure part near the camera is drawn whole; farther, where it covers a few dozen pixels, it
-// is drawn with its far mesh, and where a few, with its tiny one; a part without them stays whole.
+// is drawn with its far mesh, where a few, with its tiny one, and farther still as a speck; a
+// part without them stays whole.
 // At a render scale under 1 the part covers fewer of the scene's pixels, and its detail follows.
 TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
   auto triangles = [](const char* mesh) {
@@ -566,6 +567,7 @@ TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
   };
   const std::string far = std::string("Figure/Head") + std::string(kFarMeshSuffix);
   const std::string tiny = std::string("Figure/Head") + std::string(kTinyMeshSuffix);
+  const std::string speck = std::string("Figure/Head") + std::string(kSpeckMeshSuffix);
   const CameraView view = TestView();
   const Vec3 ahead = view.rotation * kForward;
   struct Case {
@@ -575,10 +577,12 @@ TEST_F(RenderTest, SmallFigurePartsAreDrawnWithTheirFarMeshes) {
   } const cases[] = {
       {"Figure/Head", 2, 1, triangles("Figure/Head")},
       {"Figure/Head", 4, 1, triangles(far.c_str())},
-      {"Figure/Head", 60, 1, triangles(tiny.c_str())},
+      {"Figure/Head", 5.1f, 1, triangles(tiny.c_str())},
+      {"Figure/Head", 60, 1, triangles(speck.c_str())},
       {"Sphere", 60, 1, triangles("Sphere")},
       {"Figure/Head", 2, 0.5f, triangles(far.c_str())},
-      {"Figure/Head", 4, 0.25f, triangles(tiny.c_str())},
+      {"Figure/Head", 2.55f, 0.5f, triangles(tiny.c_str())},
+      {"Figure/Head", 4, 0.25f, triangles(speck.c_str())},
       {"Sphere", 60, 0.25f, triangles("Sphere")},
   };
   // One world throughout: a renderer draws the meshes of the world it was made for.

@@ -253,6 +253,8 @@ int MeshBuilder::Sides(int sides) const {
     case Detail::Tiny:
       // Bodies still keep six, or they turn into boxes.
       return sides >= 8 ? 6 : std::min(sides, 4);
+    case Detail::Speck:
+      return sides >= 8 ? 5 : 3;
   }
   return sides;
 }

@@ -35,7 +35,9 @@ class MeshBuilder {
   //    triangles a software rasteriser has to set up.
   //  Tiny: bodies of six sides, four to anything thinner but a ball, balls of six sides and two
   //    rings, capsules with flat ends; for parts a few pixels wide, where a facet is a pixel.
-  enum class Detail { Full, Far, Tiny };
+  //  Speck: as tiny, with bodies of five sides and three to anything thinner; for a figure a
+  //    few dozen pixels tall in a packed crowd, where each triangle set up is what a frame costs.
+  enum class Detail { Full, Far, Tiny, Speck };
   // While one lives, builders made on this thread make meshes at `detail`.
   class FarDetail {
    public:
@@ -92,10 +94,11 @@ class MeshBuilder {
   void Append(const MeshData& other, const Mat4& at);
 
   std::size_t VertexCount() const { return mesh_.vertices.size(); }
-  // Whether this builder makes a far (or tiny) mesh, for art that drops details a few pixels
-  // wide; and whether a tiny one.
+  // Whether this builder makes a far (or tiny, or speck) mesh, for art that drops details a few
+  // pixels wide; whether a tiny one (a speck is one too); and whether a speck.
   bool Far() const { return detail_ != Detail::Full; }
-  bool Tiny() const { return detail_ == Detail::Tiny; }
+  bool Tiny() const { return detail_ == Detail::Tiny || detail_ == Detail::Speck; }
+  bool Speck() const { return detail_ == Detail::Speck; }
   MeshData Build() && { return std::move(mesh_); }
 
  private:
