@@ -214,10 +214,12 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
   }
   if (drawing) drawing->drawing = true;
   std::vector<double> ms;
+  std::vector<double> physicsMs;  // each frame's physics step, for the worst frames' list
   std::vector<double> fightMs;    // frames with allies or enemies still on the platform
   std::vector<double> drawMs;     // of those, the drawing and its wait
   std::vector<double> drawCpuMs;  // and the drawing thread's own work in it
   ms.reserve(600);
+  physicsMs.reserve(600);
   drawMs.reserve(600);
   fightMs.reserve(600);
   long long fightAllocations = 0;
@@ -233,6 +235,7 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
   const long long allocationsBefore = bench::allocations.load();
   for (auto _ : state) {
     ms.clear();
+    physicsMs.clear();
     fightMs.clear();
     drawMs.clear();
     for (int f = 0; f < 600; ++f) {
@@ -268,6 +271,7 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
       ms.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count());
+      physicsMs.push_back(s.world.Physics().LastStepMs());
       // On a shared machine a frame can wait for a core; its own work is the thread's CPU time.
       if (!renderer && ThreadCpuMs() - cpuStart > worstCpu) {
         worstCpu = ThreadCpuMs() - cpuStart;
@@ -296,8 +300,8 @@ void TimeFight(benchmark::State& state, int groups, int enemies, GlRenderer* ren
     std::sort(order.begin(), order.end(), [&ms](int a, int b) { return ms[a] > ms[b]; });
     const size_t n = std::min(order.size(), static_cast<size_t>(std::max(0, std::atoi(worst))));
     for (size_t i = 0; i < n; ++i)
-      std::fprintf(stderr, "bench: frame %d %.3f ms\n", order[i],
-                   ms[static_cast<size_t>(order[i])]);
+      std::fprintf(stderr, "bench: frame %d %.3f ms (physics %.3f)\n", order[i],
+                   ms[static_cast<size_t>(order[i])], physicsMs[static_cast<size_t>(order[i])]);
   }
   std::vector<double> sorted = ms;
   std::sort(sorted.begin(), sorted.end());

@@ -65,9 +65,9 @@ bool Attacker::InFight() {
 void Attacker::ReachCheck() {
   tempTimer = attackCooldown;
   const Vec3 at = Object().Position();
-  Defender* victim = FirstInReach<Defender>(*this, sphereRadius, opponentLayers, hits_);
+  Defender* victim = FirstInReach<Defender>(*this, sphereRadius, opponentLayers);
   // Without a victim the check still answers to anything in reach, on any layer, with "Run".
-  if (!victim && hits_.empty() && !Physics().AnyOverlap(at, sphereRadius, kAllLayers)) return;
+  if (!victim && !Physics().AnyOverlap(at, sphereRadius, kAllLayers)) return;
   // The variant shown may have changed since the last check; nothing below changes it, so one
   // lookup and one "Run" stand for the walk's one per collider before the victim.
   animator = Object().GetComponentInChildren<Animator>();

@@ -57,9 +57,6 @@ class Attacker : public Component, public Melee {
   StandingAllyPoolable* FindAlly();
   Routine ReturnToPool(Ref<StandingAllyPoolable> ally);
 
-  // One scratch for every ally, read before anything else can query: it grows once for the
-  // whole game rather than once for each of hundreds of pooled figures.
-  inline static std::vector<Collider*> hits_;
   RoutineHandle returning_;  // the fallen ally's way back to its pool, while it runs
   bool warnedNoAlly_ = false;
   bool warnedNoPlayer_ = false;

@@ -48,7 +48,7 @@ void Defender::OnUpdate() {
 void Defender::ReachCheck() {
   tempTimer = attackCooldown;
   const Vec3 at = Object().Position();
-  Attacker* victim = FirstInReach<Attacker>(*this, sphereRadius, opponentLayers, hits_);
+  Attacker* victim = FirstInReach<Attacker>(*this, sphereRadius, opponentLayers);
   // Held allies are no opponents: they count as anything else in reach.
   if (!Attacker::InFight()) victim = nullptr;
   Animator* anim = animator.Get();
@@ -59,7 +59,7 @@ void Defender::ReachCheck() {
     return;
   }
   // Anything else in reach, on any layer, resets the trigger; once is the same as once each.
-  if (anim && (!hits_.empty() || Physics().AnyOverlap(at, sphereRadius, kAllLayers)))
+  if (anim && Physics().AnyOverlap(at, sphereRadius, kAllLayers))
     anim->ResetTrigger(Animator::kAttack);
 }
 

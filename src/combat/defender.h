@@ -43,9 +43,6 @@ class Defender : public Component, public Melee {
   void ShowDieEffect();
   void ReportDeath();
 
-  // One scratch for every unit, read before anything else can query: it grows once for the
-  // whole game rather than once for each unit.
-  inline static std::vector<Collider*> hits_;
   bool warnedNoPools_ = false;
 };
 

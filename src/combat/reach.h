@@ -2,8 +2,6 @@
 // pick their victim the same way.
 #pragma once
 
-#include <vector>
-
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/component.h"
@@ -12,14 +10,14 @@
 namespace sky {
 
 // The first collider within `radius` of `self` on `layers` whose object holds a `Victim`, in
-// the query's order; `hits` keeps everything the query found, for the caller's other checks.
+// the sphere query's order. The query stops there: a fighter in a dense crowd reads no more of
+// it than one in a sparse one.
 template <class Victim>
-Victim* FirstInReach(const Component& self, float radius, LayerMask layers,
-                     std::vector<Collider*>& hits) {
-  self.Physics().OverlapSphere(self.Object().Position(), radius, layers, hits);
-  for (Collider* hit : hits)
-    if (Victim* victim = hit->Object().GetComponent<Victim>()) return victim;
-  return nullptr;
+Victim* FirstInReach(const Component& self, float radius, LayerMask layers) {
+  const Collider* hit = self.Physics().FirstOverlap(
+      self.Object().Position(), radius, layers,
+      [](const Collider& c) { return c.Object().template GetComponent<Victim>() != nullptr; });
+  return hit ? hit->Object().template GetComponent<Victim>() : nullptr;
 }
 
 }  // namespace sky

@@ -180,6 +180,21 @@ bool StandingAllyPoolable::OnPoolHide() {
   return true;
 }
 
+void StandingAllyPoolable::OnPoolShow() {
+  hidden_.Restore();
+  // The bar stays off: a figure is lent with its bar hidden.
+  hiddenBar_ = {};
+}
+
+void StandingAllyPoolable::DressForLanding(StandardPoolable& ally, int32_t look) {
+  auto* standing = dynamic_cast<StandingAllyPoolable*>(&ally);
+  if (!standing) return;
+  // As ChangeMesh, but nothing is posed yet: the look stays hidden until the ally is lent.
+  const uint32_t posed = standing->posedLooks_;
+  standing->ChangeMesh(look);
+  standing->posedLooks_ = posed;
+}
+
 void StandingAllyPoolable::OnPoolLeave() {
   RestoreFromTemplate();
   currentRequestDelay = requestDelay;

@@ -64,6 +64,10 @@ class StandingAllyPoolable : public StandardPoolable {
   void OnPoolReturn() override;
   void OnPoolSettle() override;
   bool OnPoolHide() override;
+  void OnPoolShow() override;
+  // Shows the look at `look` on an ally waiting in its pool, for a landing to come (a pool's
+  // dressing before it prepares the ally).
+  static void DressForLanding(StandardPoolable& ally, int32_t look);
 
   // Removes the ally from play: a spike under it has fired.
   virtual void GetSpiked();

@@ -70,6 +70,7 @@ StandardPoolable* Pool::Request() {
     if (!poolable) return nullptr;
   }
   CountTraffic();
+  if (poolable->Prepared()) --prepared_;
   // Whatever its last return left is tidied before it is seen again.
   poolable->Settle();
   // Listed first, so a leave handler that gives the object straight back finds it lent.
@@ -118,6 +119,32 @@ void Pool::CountTraffic() {
 
 int Pool::TrafficThisFrame() const {
   return trafficFrame_ == world_.Time().FrameCount() ? traffic_ : 0;
+}
+
+void Pool::Expect(int change) {
+  expected_ = std::max(0, expected_ + change);
+}
+
+int Pool::Prepare(int budget, Dress dress, int32_t look) {
+  // The queue lends from its front: the first `expected_` objects waiting are the ones wanted.
+  int position = 0, ready = 0;
+  for (const Ref<StandardPoolable>& ref : queue) {
+    if (position >= expected_ && prepared_ == ready) break;  // nothing further to give up
+    StandardPoolable* p = ref.Get();
+    if (!p) continue;  // destroyed elsewhere; Request passes over it
+    if (position++ < expected_) {
+      if (!p->Prepared() && budget > 0) {
+        --budget;
+        if (p->Prepare(dress, look)) ++prepared_;
+      }
+      if (p->Prepared()) ++ready;
+    } else if (p->Prepared()) {
+      p->Unprepare(world_.Time().FrameCount());
+      --prepared_;
+      unsettled.push_back(p);
+    }
+  }
+  return ready;
 }
 
 void Pool::ReclaimAll() {

@@ -52,6 +52,17 @@ class Pool {
   int Settle(int budget);
   // Objects lent and given back in the current frame.
   int TrafficThisFrame() const;
+  // Borrowers about to ask for many objects at once (a group in flight to its landing) say how
+  // many, as a change to the pool's count of expected lendings.
+  void Expect(int change);
+  int Expected() const { return expected_; }
+  // Switches on, hidden (StandardPoolable::OnPoolHide), up to `budget` more of the objects the
+  // expected lendings will be given next, so that lending them costs little; prepared objects
+  // beyond those are given up, to be switched off as they settle. Returns how many of the
+  // expected lendings are prepared. `dress` (with `look`) readies each for its borrower first.
+  using Dress = void (*)(StandardPoolable&, int32_t look);  // as StandardPoolable::Dress
+  int Prepare(int budget, Dress dress = nullptr, int32_t look = 0);
+  int PreparedCount() const { return prepared_; }
 
  private:
   World& world_;
@@ -60,6 +71,8 @@ class Pool {
   bool exhaustionLogged_ = false;
   std::vector<Ref<StandardPoolable>> lentScratch_;  // ReclaimAll's snapshot, kept for reuse
   void CountTraffic();
+  int expected_ = 0;
+  int prepared_ = 0;  // objects waiting in the queue prepared
   int64_t trafficFrame_ = -1;
   int traffic_ = 0;
 };

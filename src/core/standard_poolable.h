@@ -43,6 +43,11 @@ class StandardPoolable : public Component {
   // found, leaving its tree on; false when it cannot, and the object is switched off at once.
   // OnPoolSettle follows with the object switched off, to undo what this did.
   virtual bool OnPoolHide() { return false; }
+  // Undoes OnPoolHide with the object still switched on: a prepared object is being lent.
+  virtual void OnPoolShow() {}
+  // Waiting in its pool switched on, all it shows and does stopped (see Pool::Prepare): lending
+  // it then costs only what OnPoolShow switches on again.
+  bool Prepared() const { return prepared_; }
   // Back in its pool with its settling still to come.
   bool AwaitsSettling() const { return awaitsSettling_; }
   // Back in its pool hidden, its tree still switched on until it settles.
@@ -60,6 +65,14 @@ class StandardPoolable : public Component {
     if (pool == &owner) pool = nullptr;
   }
   void Settle();
+  // Switches the waiting object on hidden, dressed by `dress` first; false when it cannot be
+  // hidden (it stays off).
+  using Dress = void (*)(StandardPoolable&, int32_t look);
+  bool Prepare(Dress dress, int32_t look);
+  // A prepared object no one is about to lend: it is switched off when it settles.
+  void Unprepare(int64_t frame);
+  bool prepared_ = false;
+  bool enableOnSettle_ = false;  // given up prepared, itself switched off until it settles
   bool awaitsSettling_ = false;
   bool switchOffPending_ = false;
   int64_t returnFrame_ = -1;  // the frame of its last return

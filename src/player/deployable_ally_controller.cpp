@@ -5,6 +5,7 @@
 
 #include "combat/standing_ally_poolable.h"
 #include "core/logger.h"
+#include "core/pool.h"
 #include "core/pooling_manager.h"
 #include "core/standard_poolable.h"
 #include "engine/data/enum_names.h"
@@ -35,6 +36,9 @@ constexpr float kGrowInSeconds = 0.75f;
 constexpr float kLaunchCradleScale = 1.5f;
 constexpr float kFormationRadius = 0.75f;
 constexpr float kLandingScatter = 1.25f;
+// Standing figures a group in flight prepares a frame: a capped group is ready within a tenth
+// of its flight, and no flight frame pays much for it.
+constexpr int kPreparesPerFrame = 32;
 constexpr Vec3 kDown{0, -1, 0};
 }  // namespace
 
@@ -56,6 +60,11 @@ void DeployableAllyController::OnCreate() {
   if (!figure) return;
   figure->SetLocalScale(Vec3(0));
   tween = Tweens().Scale(*figure, Vec3(1), kGrowInSeconds);
+}
+
+void DeployableAllyController::OnDestroy() {
+  // Gone mid-flight (a scene unloaded under it): the pool expects nothing more from it.
+  if (expecting_ != 0) PrepareLanding(0);
 }
 
 void DeployableAllyController::WarnOnce(Missing what, const char* message) {
@@ -104,6 +113,10 @@ Routine DeployableAllyController::FlyRoutine(Vec3 start, Vec3 end, float height)
     const Pose pose =
         FlightPose(start, end, height, startingForward, startingUp, currentTravelTime);
     group.SetPositionAndRotation(pose.position, pose.rotation);
+    // A group whose platform the player has left will not land.
+    const PlayerController* player = PlayerController::instance.Get();
+    const bool landsHere = player && player->GetActivePlatform() == targetPlatform.Get();
+    PrepareLanding(landsHere ? HeadCount() : 0);
     co_await NextFrame();
   }
   Land();
@@ -179,10 +192,30 @@ void DeployableAllyController::Land() {
     }
     standing.clear();
   }
+  // Those that were prepared for it have just been lent.
+  PrepareLanding(0);
 
   flyRoutine = {};
   ReportLanding(onTarget, landed);
   CleanUp();
+}
+
+Pool* DeployableAllyController::LandingPool() const {
+  const PoolingManager* pools = PoolingManager::instance.Get();
+  return pools ? pools->FindPool(standingAllyRecipe.Get()) : nullptr;
+}
+
+void DeployableAllyController::PrepareLanding(int32_t heads) {
+  Pool* pool = LandingPool();
+  if (!pool) return;
+  if (heads != expecting_) {
+    pool->Expect(heads - expecting_);
+    expecting_ = heads;
+  } else if (heads == 0) {
+    return;  // nothing asked for and nothing to give up
+  }
+  pool->Prepare(heads > 0 ? kPreparesPerFrame : 0, &StandingAllyPoolable::DressForLanding,
+                meshIndex);
 }
 
 void DeployableAllyController::ReportLanding(bool landed, int32_t allies) {
@@ -298,6 +331,7 @@ void DeployableAllyController::CleanUp() {
   if (PlatformController* platform = targetPlatform.Get())
     platform->PlatformClearedEvent.Unsubscribe(this, &DeployableAllyController::CleanUp);
   RemoveAllAllies();
+  PrepareLanding(0);
   if (GroupCountPoolable* label = countLabel.Get()) label->Dispose();
   countLabel = {};
   if (PlayerController* player = PlayerController::instance.Get()) player->DecrementAlly();

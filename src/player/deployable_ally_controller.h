@@ -20,6 +20,7 @@ namespace sky {
 
 class GateController;
 class GroupCountPoolable;
+class Pool;
 class PlatformController;
 class StandardPoolable;
 
@@ -51,6 +52,7 @@ class DeployableAllyController : public Component {
   void Reflect(Fields& f) override;
   void OnCreate() override;
   void OnTriggerEnter(Collider& other) override;
+  void OnDestroy() override;
 
   // Starts the flight; its first step runs within the call.
   void Shoot(Vec3 startPos, Vec3 endPos, float height);
@@ -100,6 +102,13 @@ class DeployableAllyController : public Component {
 
   Routine FlyRoutine(Vec3 start, Vec3 end, float height);
   void Land();
+  // The standing allies' pool, when there is one.
+  Pool* LandingPool() const;
+  // Tells the standing allies' pool how many of its figures this group will ask for (0: none
+  // any more, and what was prepared for it is given up), and prepares some of them for the
+  // landing within a frame's budget, so that the landing frame only shows and places them.
+  void PrepareLanding(int32_t heads);
+  int32_t expecting_ = 0;  // what the pool was last told
   // The figures of the landing under way; one list for every group (each shot's group is new),
   // so a warm landing allocates nothing.
   inline static std::vector<Ref<StandardPoolable>> landing_;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -332,6 +333,97 @@ TEST_F(GroupTest, ALandedGroupsFiguresVanishAtOnceAndAreDrawnWhenLentAgain) {
   DeployableAllyController& next = Fire();
   Cross(next, Gate("GateA", Function::Add, 3));
   for (SceneObject* f : Figures(next)) EXPECT_EQ(drawn(*f), 1) << f->Path();
+}
+
+// A group in flight switches on, hidden, the standing figures its landing will be lent, so that
+// the landing frame only shows and places them: those are the ones that land (in the variant the
+// gates left, whenever it changed), and a group that ends in the air gives them back.
+TEST_F(GroupTest, FiguresPreparedInFlightAreTheOnesThatLandAndAGroupEndingInTheAirGivesThemBack) {
+  Pool& pool = PoolOf("StandingAlly");
+  // Seen or found: a drawn skin, or a collider enemies find, switched on in the world.
+  auto seen = [](const SceneObject& figure) {
+    std::vector<SkinnedMeshRenderer*> skins;
+    figure.GetComponentsInChildren(skins);
+    std::vector<Collider*> colliders;
+    figure.GetComponentsInChildren(colliders);
+    int n = 0;
+    for (const SkinnedMeshRenderer* skin : skins)
+      n += skin->Enabled() && skin->Object().ActiveInHierarchy() ? 1 : 0;
+    for (const Collider* collider : colliders)
+      n += collider->Enabled() && collider->Object().ActiveInHierarchy() ? 1 : 0;
+    return n;
+  };
+  auto prepared = [&pool] {
+    std::vector<StandardPoolable*> out;
+    for (const Ref<StandardPoolable>& p : pool.queue)
+      if (p && p->Prepared()) out.push_back(p.Get());
+    return out;
+  };
+  struct Case {
+    const char* name;
+    Function lookGate;  // met once the figures are prepared
+    bool clearedInTheAir;
+  };
+  for (const Case& c : {Case{"lands", Function::Add, false},
+                        Case{"lands in a new variant", Function::Mutant2, false},
+                        Case{"cleared in the air", Function::Add, true}}) {
+    SCOPED_TRACE(c.name);
+    const size_t landingsBefore = TraceLines(tracePath, "landing").size();
+    const size_t figuresBefore = pool.queue.size() + pool.actives.size();
+    DeployableAllyController& group = Fire(Vec3(1.5f, 1, 0));
+    Ref<SceneObject> groupObject = &group.Object();
+    Cross(group, Gate("GateA", Function::Add, 5));
+    // As many as the pool holds waiting (it grows only when lent from empty).
+    const size_t wanted = std::min<size_t>(6, pool.queue.size());
+    ASSERT_TRUE(testing_support::StepUntil(
+        [&] { Step(); }, [&] { return prepared().size() == wanted || !groupObject; }));
+    ASSERT_TRUE(groupObject) << "prepared well before the landing";
+    const std::vector<StandardPoolable*> ready = prepared();
+    for (size_t i = 0; i < ready.size(); ++i) {
+      EXPECT_EQ(pool.queue[i].Get(), ready[i]) << "the next to be lent";
+      EXPECT_TRUE(ready[i]->insidePool);
+      EXPECT_TRUE(ready[i]->Object().ActiveSelf());
+      EXPECT_EQ(seen(ready[i]->Object()), 0) << "neither drawn nor found while prepared";
+    }
+    // A gate met afterwards: the new variant is what lands.
+    Cross(group, Gate("GateB", c.lookGate, 0));
+    const int variant = group.meshIndex;
+    if (c.clearedInTheAir) platform->PlatformClearedEvent.Raise();
+    ASSERT_TRUE(testing_support::StepUntil([&] { Step(); }, [&] { return !groupObject; }));
+    EXPECT_TRUE(prepared().empty()) << "none left prepared";
+    EXPECT_EQ(pool.Expected(), 0);
+
+    if (c.clearedInTheAir) {
+      EXPECT_EQ(TraceLines(tracePath, "landing").size(), landingsBefore);
+      EXPECT_EQ(pool.actives.size(), 0u) << "none lent";
+      ASSERT_TRUE(
+          testing_support::StepUntil([&] { Step(); }, [&] { return pool.unsettled.empty(); }));
+      for (const StandardPoolable* p : ready) {
+        EXPECT_FALSE(p->Object().ActiveSelf()) << "switched off as it settled";
+        EXPECT_TRUE(p->Enabled());
+      }
+    } else {
+      Pool& counters = PoolOf("AllyCounter");
+      ASSERT_EQ(counters.actives.size(), 1u);
+      auto* counter = dynamic_cast<AllyCounterPoolable*>(counters.actives.front().Get());
+      ASSERT_TRUE(counter);
+      ASSERT_EQ(counter->currentAllies.size(), 6u);
+      for (size_t i = 0; i < 6; ++i) {
+        StandardPoolable* ally = counter->currentAllies[i].Get();
+        if (i < ready.size()) {
+          EXPECT_EQ(ally, ready[i]) << "the prepared figures land, in order";
+        }
+        EXPECT_FALSE(ally->insidePool);
+        EXPECT_TRUE(ally->Enabled());
+        EXPECT_EQ(seen(ally->Object()), 2) << "its skin and its collider";
+        EXPECT_EQ(ShownVariant(ally->Object().GetComponent<StandingAllyPoolable>()->mutantList),
+                  variant);
+      }
+      for (const Ref<StandardPoolable>& ally : std::vector(counter->currentAllies)) ally->Dispose();
+    }
+    EXPECT_EQ(pool.queue.size() + pool.actives.size(), std::max<size_t>(figuresBefore, 6))
+        << "no figure lost or made beyond the group's";
+  }
 }
 
 TEST_F(GroupTest, TheHeadCountStopsAtTheCapHoweverTheGatesMultiply) {

@@ -166,9 +166,26 @@ class SphereGrid {
     }
   }
 
-  // Cells are kept once made, emptied or not: a crowd walking back and forth reuses them.
+  // Cells are kept once made, emptied or not: a crowd walking back and forth reuses them. A cell
+  // is made with the rest of its block of ground, so that a fight spreading over a platform the
+  // first figures there reached makes no cells, and allocates nothing, while it goes on.
+  static constexpr int32_t kBlock = 8;  // cells a side
   size_t FindOrAdd(uint64_t key) {
     if (const int32_t i = Find(key); i >= 0) return static_cast<size_t>(i);
+    if (key == kNowhere) return Add(key);
+    const auto x0 = static_cast<int32_t>(static_cast<uint32_t>(key >> 32)) & ~(kBlock - 1);
+    const auto z0 = static_cast<int32_t>(static_cast<uint32_t>(key)) & ~(kBlock - 1);
+    size_t found = 0;
+    for (int32_t x = x0; x < x0 + kBlock; ++x)
+      for (int32_t z = z0; z < z0 + kBlock; ++z) {
+        const uint64_t k = Pack(x, z);
+        const int32_t i = Find(k);
+        const size_t cell = i >= 0 ? static_cast<size_t>(i) : Add(k);
+        if (k == key) found = cell;
+      }
+    return found;
+  }
+  size_t Add(uint64_t key) {
     if ((cells_.size() + 1) * 2 > table_.size()) Grow();
     cells_.push_back({key, {}});
     // Roomy from the start: a crowd walking in then grows it rarely, if ever.
@@ -178,8 +195,9 @@ class SphereGrid {
   }
 
   void Grow() {
-    if (table_.empty()) cells_.reserve(kFirstCells);
     const size_t size = std::max<size_t>(2 * kFirstCells, table_.size() * 2);
+    // The cells' room grows with the table's, in the same call.
+    cells_.reserve(size / 2);
     table_.assign(size, -1);
     shift_ = 64;
     for (size_t s = size; s > 1; s >>= 1) --shift_;
