@@ -81,12 +81,11 @@ float GateFade::TargetAlpha(float gateSpan, float gateSize, float platformCover,
   return 1 - amount * (1 - least);
 }
 
-void GateFade::Measure() {
+void GateFade::Measure(const GateController& gate) {
   span = 0;
   size = 0;
   cover = 0;
-  const GateController* gate = Object().GetComponent<GateController>();
-  const SceneObject* cradle = gate ? gate->cradle.Get() : nullptr;
+  const SceneObject* cradle = gate.cradle.Get();
   const glm::ivec2 screen = Input().ScreenSize();
   if (!cradle || screen.x <= 0 || screen.y <= 0) return;
   const UiSystem& ui = Ui();
@@ -131,7 +130,7 @@ void GateFade::OnLateUpdate() {
   const GateController* gate = Object().GetComponent<GateController>();
   MeshRenderer* frame = gate && gate->mesh ? gate->mesh->GetComponent<MeshRenderer>() : nullptr;
   if (!frame) return;
-  Measure();
+  Measure(*gate);
   const float target = TargetAlpha(span, size, cover, gate->outlineActive);
   if (!settled_) {
     // Shown already before the view: it starts faded rather than fading in front of the player.

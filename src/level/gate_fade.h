@@ -11,6 +11,7 @@
 
 namespace sky {
 
+class GateController;
 class PlatformController;
 
 class GateFade : public Component {
@@ -45,7 +46,7 @@ class GateFade : public Component {
 
  private:
   // Sets `span`, `size` and `cover` from the current view.
-  void Measure();
+  void Measure(const GateController& gate);
 
   Ref<PlatformController> platform_;
   bool settled_ = false;  // false until the first frame after enabling, which takes the target
